@@ -1,0 +1,123 @@
+#include "image/Bitmap.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+#include "image/Errors.h"
+
+namespace orlenta {
+
+namespace {
+
+// The classic default scheme; indices without a colour of their own are black.
+constexpr std::array<Colour, 31> kSystemColours = {
+    rgbColour(212, 208, 200),  // 0 scroll bar
+    rgbColour(58, 110, 165),   // 1 desktop
+    rgbColour(10, 36, 106),    // 2 active caption
+    rgbColour(128, 128, 128),  // 3 inactive caption
+    rgbColour(212, 208, 200),  // 4 menu
+    rgbColour(255, 255, 255),  // 5 window
+    rgbColour(0, 0, 0),        // 6 window frame
+    rgbColour(0, 0, 0),        // 7 menu text
+    rgbColour(0, 0, 0),        // 8 window text
+    rgbColour(255, 255, 255),  // 9 caption text
+    rgbColour(212, 208, 200),  // 10 active border
+    rgbColour(212, 208, 200),  // 11 inactive border
+    rgbColour(128, 128, 128),  // 12 application workspace
+    rgbColour(10, 36, 106),    // 13 highlight
+    rgbColour(255, 255, 255),  // 14 highlight text
+    rgbColour(212, 208, 200),  // 15 button face
+    rgbColour(128, 128, 128),  // 16 button shadow
+    rgbColour(128, 128, 128),  // 17 gray text
+    rgbColour(0, 0, 0),        // 18 button text
+    rgbColour(212, 208, 200),  // 19 inactive caption text
+    rgbColour(255, 255, 255),  // 20 button highlight
+    rgbColour(64, 64, 64),     // 21 3D dark shadow
+    rgbColour(212, 208, 200),  // 22 3D light
+    rgbColour(0, 0, 0),        // 23 info text
+    rgbColour(255, 255, 225),  // 24 info background
+    rgbColour(0, 0, 0),        // 25 (none)
+    rgbColour(0, 0, 128),      // 26 hot light
+    rgbColour(166, 202, 240),  // 27 gradient active caption
+    rgbColour(192, 192, 192),  // 28 gradient inactive caption
+    rgbColour(10, 36, 106),    // 29 menu highlight
+    rgbColour(212, 208, 200),  // 30 menu bar
+};
+
+}  // namespace
+
+Colour resolveColour(Colour c) noexcept {
+    if ((c & 0xFF000000u) == 0) return c;
+    if ((c & 0x80000000u) == 0) return c & 0x00FFFFFFu;
+    const std::size_t index = c & 0xFFu;
+    return index < kSystemColours.size() ? kSystemColours[index] : Colour{0};
+}
+
+Bitmap::Bitmap(int width, int height, PixelFormat format)
+    : width_(width), height_(height), format_(format) {
+    if (width < 0 || height < 0) throw std::invalid_argument("negative bitmap size");
+    if (std::int64_t{width} * height > kMaxPixelCount) throw ImageTooLarge();
+    data_.assign(stride() * static_cast<std::size_t>(height), 0);
+}
+
+void Bitmap::setColourTable(std::vector<Colour> table) {
+    if (table.size() > 256) throw std::invalid_argument("colour table with more than 256 entries");
+    colourTable_ = std::move(table);
+}
+
+Colour Bitmap::pixel(int x, int y) const noexcept {
+    if (!contains(x, y)) return kOutsideColour;
+    const std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * bytesPerPixel();
+    if (format_ == PixelFormat::Bgr24) return rgbColour(p[2], p[1], p[0]);
+    return *p < colourTable_.size() ? colourTable_[*p] : Colour{0};
+}
+
+void Bitmap::setPixel(int x, int y, Colour c) noexcept {
+    if (!contains(x, y)) return;
+    const Colour colour = resolveColour(c);
+    std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * bytesPerPixel();
+    if (format_ == PixelFormat::Bgr24) {
+        p[0] = blueOf(colour);
+        p[1] = greenOf(colour);
+        p[2] = redOf(colour);
+    } else {
+        *p = nearestIndex(colourTable_, colour);
+    }
+}
+
+Bitmap Bitmap::toBgr24() const {
+    if (format_ == PixelFormat::Bgr24) return *this;
+    Bitmap result(width_, height_, PixelFormat::Bgr24);
+    std::array<Colour, 256> table{};
+    std::copy(colourTable_.begin(), colourTable_.end(), table.begin());
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* src = row(y);
+        std::uint8_t* dst = result.row(y);
+        for (int x = 0; x < width_; ++x, dst += 3) {
+            const Colour c = table[src[x]];
+            dst[0] = blueOf(c);
+            dst[1] = greenOf(c);
+            dst[2] = redOf(c);
+        }
+    }
+    return result;
+}
+
+std::uint8_t nearestIndex(const std::vector<Colour>& table, Colour c) noexcept {
+    std::uint8_t best = 0;
+    int bestDistance = -1;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const int dr = int{redOf(table[i])} - redOf(c);
+        const int dg = int{greenOf(table[i])} - greenOf(c);
+        const int db = int{blueOf(table[i])} - blueOf(c);
+        const int distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {
+            bestDistance = distance;
+            best = static_cast<std::uint8_t>(i);
+        }
+    }
+    return best;
+}
+
+}  // namespace orlenta

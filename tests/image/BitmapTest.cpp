@@ -1,0 +1,84 @@
+#include "image/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include "image/Errors.h"
+
+namespace orlenta {
+namespace {
+
+TEST(PixelRules, ReadsOutsideAsWhiteSentinel) {
+    const Bitmap bmp(3, 2);
+    struct Case {
+        int x, y;
+    };
+    for (const Case c : {Case{-1, 0}, Case{3, 0}, Case{0, 2}, Case{0, -1}, Case{-5, 99}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(bmp.pixel(c.x, c.y), 0xFFFFFFFFu);
+        EXPECT_EQ(bmp.gray(c.x, c.y), 255);
+    }
+}
+
+TEST(PixelRules, WritesResolveToStoredColour) {
+    struct Case {
+        const char* what;
+        Colour written;
+        Colour read;
+    };
+    const Case cases[] = {
+        {"plain colour", 0x00123456u, 0x00123456u},
+        {"outside read writes black", 0xFFFFFFFFu, 0x00000000u},
+        {"system colour window", 0x80000005u, 0x00FFFFFFu},
+        {"system colour button face", 0x8000000Fu, rgbColour(212, 208, 200)},
+        {"system index without colour", 0x800000FEu, 0x00000000u},
+        {"gray colour", Graufarbe(77), 0x004D4D4Du},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bitmap bmp(2, 2);
+        bmp.setPixel(1, 1, c.written);
+        EXPECT_EQ(bmp.pixel(1, 1), c.read);
+        EXPECT_EQ(bmp.gray(1, 1), redOf(c.read));
+        EXPECT_EQ(bmp.pixel(0, 0), 0u) << "a neighbour changed";
+    }
+}
+
+TEST(PixelRules, WritesOutsideChangeNothing) {
+    Bitmap bmp(2, 1);
+    const Bitmap before = bmp;
+    for (const auto [x, y] : {std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 1}}) {
+        bmp.setPixel(x, y, 0x00FFFFFFu);
+    }
+    EXPECT_EQ(bmp, before);
+}
+
+TEST(PixelRules, GraufarbeRepeatsTheValueInEveryChannel) {
+    EXPECT_EQ(Graufarbe(0), 0x000000u);
+    EXPECT_EQ(Graufarbe(128), 0x808080u);
+    EXPECT_EQ(Graufarbe(255), 0xFFFFFFu);
+}
+
+TEST(Bitmap, IndexedReadsThroughColourTableAndConvertsToBgr24) {
+    Bitmap bmp(2, 1, PixelFormat::Indexed8);
+    bmp.setColourTable({Graufarbe(10), rgbColour(1, 2, 3)});
+    bmp.row(0)[0] = 1;
+    bmp.row(0)[1] = 7;  // past the table's end
+    EXPECT_EQ(bmp.pixel(0, 0), rgbColour(1, 2, 3));
+    EXPECT_EQ(bmp.pixel(1, 0), 0u);
+    bmp.setPixel(1, 0, Graufarbe(12));
+    EXPECT_EQ(bmp.row(0)[1], 0) << "nearest table entry";
+
+    const Bitmap wide = bmp.toBgr24();
+    EXPECT_EQ(wide.format(), PixelFormat::Bgr24);
+    EXPECT_EQ(wide.pixel(0, 0), rgbColour(1, 2, 3));
+    EXPECT_EQ(wide.pixel(1, 0), Graufarbe(10));
+}
+
+TEST(Bitmap, RefusesSizesBeyondTheLimit) {
+    EXPECT_THROW(Bitmap(100000, 100000), ImageTooLarge);
+    EXPECT_THROW(Bitmap(-1, 1), std::invalid_argument);
+    EXPECT_TRUE(Bitmap(0, 5).isEmpty());
+}
+
+}  // namespace
+}  // namespace orlenta
