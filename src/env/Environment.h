@@ -1,0 +1,56 @@
+#pragma once
+
+// Where the program keeps its files, decided once at start-up before any
+// window exists: the settings directory, the program INI file, the temporary
+// directory, the documents folder and the program folder. Folder values end
+// in '/'; the settings directory may be empty (usethis.ini without a folder),
+// and the documents folder is empty when the system names none.
+
+#include <QString>
+#include <QStringList>
+
+#include "env/PlatformFacts.h"
+
+namespace orlenta::env {
+
+class Environment {
+  public:
+    // In this order: the settings directory (SettingsFolder, then the
+    // developer override), the documents folder, the temporary directory (may
+    // throw UserError), the program INI file, the program folder, and the
+    // entry in the shared program list (a failure to write it throws UserError).
+    static Environment initialise(const PlatformFacts& facts);
+
+    // Moves the settings into settings directory + applicationTitle + '/':
+    // creates that folder, copies each named file there unless it exists
+    // already (deleting the old one only after a successful copy), and makes
+    // the folder the settings directory. Failures leave files where they are
+    // and are not reported.
+    void MoveSettingsFiles(const QStringList& names, const QString& applicationTitle);
+
+    QString settingsDirectory() const { return settingsDirectory_; }
+    // settings directory + the executable's name with ".ini" (see programIniName).
+    QString programIniFile() const { return programIniFile_; }
+    QString temporaryDirectory() const { return temporaryDirectory_; }
+    QString documentsFolder() const { return documentsFolder_; }
+    QString programFolder() const { return programFolder_; }
+    QString executablePath() const { return executablePath_; }
+
+  private:
+    Environment() = default;
+
+    QString settingsDirectory_;
+    QString programIniFile_;
+    QString temporaryDirectory_;
+    QString documentsFolder_;
+    QString programFolder_;
+    QString executablePath_;
+};
+
+// Sets the program-wide environment once; a later call does nothing. A
+// UserError leaves it unset.
+void initialiseEnvironment(const PlatformFacts& facts = PlatformFacts::fromSystem());
+// Throws std::logic_error before initialiseEnvironment succeeded.
+Environment& environment();
+
+}  // namespace orlenta::env
