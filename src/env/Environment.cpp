@@ -9,6 +9,7 @@
 #include "env/Folders.h"
 #include "env/ProgramList.h"
 #include "env/TempFolder.h"
+#include "env/UserStore.h"
 
 namespace orlenta::env {
 
@@ -42,6 +43,7 @@ std::optional<Environment>& programEnvironment() {
 Environment Environment::initialise(const PlatformFacts& facts) {
     Environment env;
     env.executablePath_ = facts.executablePath;
+    env.userStoreFile_ = UserStore::defaultFileName(facts);
     env.programFolder_ = folderOf(facts.executablePath);
     env.settingsDirectory_ = SettingsFolder(facts.appDataFolder, env.programFolder_);
     if (isDeveloperMachine(facts)) env.settingsDirectory_ = asFolder(facts.developerFolder);

@@ -35,6 +35,8 @@ class Environment {
     QString documentsFolder() const { return documentsFolder_; }
     QString programFolder() const { return programFolder_; }
     QString executablePath() const { return executablePath_; }
+    // The per-user store standing in for the registry.
+    QString userStoreFile() const { return userStoreFile_; }
 
   private:
     Environment() = default;
@@ -45,6 +47,7 @@ class Environment {
     QString documentsFolder_;
     QString programFolder_;
     QString executablePath_;
+    QString userStoreFile_;
 };
 
 // Sets the program-wide environment once; a later call does nothing. A

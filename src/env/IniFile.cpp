@@ -228,8 +228,7 @@ void IniFile::save() const {
     QSaveFile file(fileName_);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {
-        throw UserError("Die Datei \"" + fileName_.toStdString() +
-                        "\" kann nicht gespeichert werden: " + file.errorString().toStdString());
+        throw UserError("In " + fileName_.toStdString() + " kann nicht geschrieben werden");
     }
 }
 

@@ -12,7 +12,7 @@ TEST(PixelRules, ReadsOutsideAsWhiteSentinel) {
     struct Case {
         int x, y;
     };
-    for (const Case c : {Case{-1, 0}, Case{3, 0}, Case{0, 2}, Case{0, -1}, Case{-5, 99}}) {
+    for (const Case& c : {Case{-1, 0}, Case{3, 0}, Case{0, 2}, Case{0, -1}, Case{-5, 99}}) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         EXPECT_EQ(bmp.pixel(c.x, c.y), 0xFFFFFFFFu);
         EXPECT_EQ(bmp.gray(c.x, c.y), 255);
@@ -46,7 +46,7 @@ TEST(PixelRules, WritesResolveToStoredColour) {
 TEST(PixelRules, WritesOutsideChangeNothing) {
     Bitmap bmp(2, 1);
     const Bitmap before = bmp;
-    for (const auto [x, y] : {std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 1}}) {
+    for (const auto& [x, y] : {std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 1}}) {
         bmp.setPixel(x, y, 0x00FFFFFFu);
     }
     EXPECT_EQ(bmp, before);

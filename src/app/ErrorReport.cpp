@@ -1,0 +1,25 @@
+#include "app/ErrorReport.h"
+
+#include <QMessageBox>
+#include <new>
+
+namespace orlenta {
+
+void showErrorReport(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, QString::fromUtf8(kApplicationTitle), text);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        showErrorReport(activeWindow(), QStringLiteral("Zu wenig Arbeitsspeicher"));
+    } catch (const std::exception& e) {
+        showErrorReport(activeWindow(), QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+}  // namespace orlenta

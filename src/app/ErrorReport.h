@@ -1,0 +1,37 @@
+#pragma once
+
+// The application's default error report: an error that a command does not
+// handle itself ends the command and is shown in a modal message box with its
+// text; the program goes on.
+
+#include <QApplication>
+#include <QString>
+#include <exception>
+#include <utility>
+
+class QWidget;
+
+namespace orlenta {
+
+inline constexpr char kApplicationTitle[] = "Orlenta Ruzaruvazovizadud";
+
+void showErrorReport(QWidget* parent, const QString& text);
+
+// Runs a handler; whatever it throws becomes the error report.
+template <class Handler>
+void runHandler(QWidget* parent, Handler&& handler) {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& e) {
+        showErrorReport(parent, QString::fromUtf8(e.what()));
+    }
+}
+
+// Catches what escapes an event handler anywhere, as a last resort.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace orlenta

@@ -1,0 +1,356 @@
+#include "app/Orlentabildverbesserermain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QUrl>
+
+#include "app/ErrorReport.h"
+#include "app/PictureView.h"
+#include "codecs/Readers.h"
+#include "codecs/Writers.h"
+#include "env/Routinen.h"
+#include "env/UserStore.h"
+
+#ifndef ORLENTA_WEBSITE
+#define ORLENTA_WEBSITE "https://www.quendra.example/"
+#endif
+
+namespace orlenta {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Orlenta Bilder Verbesserer");
+const QString kFont = QStringLiteral("MS Sans Serif");
+const QString kLoaded = QStringLiteral(" wurde geladen");
+const QString kCannotLoad = QStringLiteral(" kann nicht geladen werden !");
+const QString kErrorTitle = QStringLiteral("Fehler");
+const QString kPreviewHint = QStringLiteral("Veränderte Bildteile in Weiss darstellen");
+const QString kHelpPage = QStringLiteral("orlenta-bildverbesserer.html");
+const QString kSaved = QStringLiteral(" wurde gespeichert");
+const QString kReverted = QStringLiteral("Originalbild geladen");
+const QString kClearRecentFiles = QStringLiteral("&Clear MRU List");
+const QString kCommitFile = QStringLiteral("temp2.bmp");
+const QString kPasteFile = QStringLiteral("temp.bmp");
+const QString kRecentFilesKey =
+    QStringLiteral("HKEY_CURRENT_USER\\Software\\Orlenta Ruzaruvazovizadud\\MRU Items");
+const QStringList kPictureFilters = {
+    QStringLiteral("Alle Bilder (*.bmp *.jpg *.jpeg *.gif *.png *.ico *.tif *.tiff *.emf *.wmf)"),
+    QStringLiteral("Bitmaps (*.bmp)"),
+    QStringLiteral("JPEG-Bilder (*.jpg *.jpeg)"),
+    QStringLiteral("GIF-Bilder (*.gif)"),
+    QStringLiteral("PNG-Bilder (*.png)"),
+    QStringLiteral("Symbole (*.ico)"),
+    QStringLiteral("TIFF-Bilder (*.tif *.tiff)"),
+    QStringLiteral("Metadateien (*.emf *.wmf)"),
+    QStringLiteral("Alle Dateien (*)"),
+};
+constexpr int kRecentFilesWidth = 200;
+
+std::filesystem::path toPath(const QString& name) { return std::filesystem::path(name.toStdU16String()); }
+
+}  // namespace
+
+TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& arguments,
+                                                     QWidget* parent)
+    : QMainWindow(parent) {
+    setObjectName(QStringLiteral("OrlentaRuzaruVazovizadud"));
+    setWindowTitle(kCaption);
+    QFont font(kFont);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+
+    img = new PictureView(this);
+    img->setObjectName(QStringLiteral("img"));
+    setCentralWidget(img);
+    createMenus();
+    createStatusBar();
+    createFileDialogs();
+    enableImageCommands(false);
+    FormCreate(arguments);
+}
+
+TOrlentaRuzaruVazovizadud::~TOrlentaRuzaruVazovizadud() {
+    try {
+        FormDestroy();
+    } catch (const std::exception&) {
+        // Too late to tell anyone; closing normally reports it in closeEvent.
+    }
+}
+
+void TOrlentaRuzaruVazovizadud::createMenus() {
+    Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
+    Datei1->setObjectName(QStringLiteral("Datei1"));
+    QAction* oeffnen = addItem(Datei1, "oeffnen", QStringLiteral("Ö&ffnen"),
+                               QKeySequence(Qt::CTRL | Qt::Key_O), false);
+    connect(oeffnen, &QAction::triggered, this, [this] { runHandler(this, [this] { Oeffnenclick(); }); });
+    QAction* speichern = addItem(Datei1, "Speichern1", QStringLiteral("&Speichern"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_S), true);
+    connect(speichern, &QAction::triggered, this,
+            [this] { runHandler(this, [this] { Speichern1Click(); }); });
+    Beenden1 = addItem(Datei1, "Beenden1", QStringLiteral("&Beenden"),
+                       QKeySequence(Qt::ALT | Qt::Key_F4), false);
+    connect(Beenden1, &QAction::triggered, this, [this] { Beenden1Click(); });
+
+    QMenu* bearbeiten = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    bearbeiten->setObjectName(QStringLiteral("Bearbeiten1"));
+    bearbeiten->setToolTipsVisible(true);
+    QAction* widerrufen = addItem(bearbeiten, "Widerrufen", QStringLiteral("&Widerrufen"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Z), true);
+    connect(widerrufen, &QAction::triggered, this,
+            [this] { runHandler(this, [this] { Widerrufenclick(); }); });
+    addItem(bearbeiten, "Zeilenauffllen1", QStringLiteral("&Zeilen auffüllen"),
+            QKeySequence(Qt::CTRL | Qt::Key_A), true);
+    Vorschau = addItem(bearbeiten, "Vorschau", QStringLiteral("&Vorschau"), {}, true);
+    Vorschau->setCheckable(true);
+    Vorschau->setToolTip(kPreviewHint);
+    addItem(bearbeiten, "Einfgen1", QStringLiteral("&Einfügen"), QKeySequence(Qt::CTRL | Qt::Key_V),
+            false);
+    addItem(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"),
+            QKeySequence(Qt::CTRL | Qt::Key_C), true);
+    addItem(bearbeiten, "Farbpalette1", QStringLiteral("Bis zum Grenzwert einfärben"),
+            QKeySequence(Qt::CTRL | Qt::Key_F), true);
+    addItem(bearbeiten, "Pixelfehlereliminieren1", QStringLiteral("Pixelfehler eliminieren"),
+            QKeySequence(Qt::CTRL | Qt::Key_P), true);
+    addItem(bearbeiten, "Zeilenfehlereliminieren1", QStringLiteral("Zeilenfehler eliminieren"), {},
+            true);
+    addItem(bearbeiten, "FehlendePixels", QStringLiteral("Fehlende Pixels ergänzen"), {}, true);
+    addItem(bearbeiten, "Maskeentfernen", QStringLiteral("Maske entfernen"), {}, true);
+    addItem(bearbeiten, "Schrfen1", QStringLiteral("Helligkeit strecken"), {}, true);
+    addItem(bearbeiten, "Rotierenum90Grad1", QStringLiteral("Rotieren um 90 Grad"), {}, true);
+
+    QMenu* einstellungen = menuBar()->addMenu(QStringLiteral("&Einstellungen"));
+    einstellungen->setObjectName(QStringLiteral("Einstellungen1"));
+    addItem(einstellungen, "Grenzwert1", QStringLiteral("&Einstellungen"),
+            QKeySequence(Qt::CTRL | Qt::Key_E), false);
+
+    QMenu* hilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    hilfe->setObjectName(QStringLiteral("Hilfe1"));
+    QAction* hilfe2 = addItem(hilfe, "Hilfe2", QStringLiteral("&Hilfe"), {}, false);
+    connect(hilfe2, &QAction::triggered, this, [this] { Hilfe2Click(); });
+    addItem(hilfe, "Info1", QStringLiteral("&Info"), QKeySequence(Qt::Key_F1), false);
+    addItem(hilfe, "NeueVersionholen1", QStringLiteral("Neue Version holen"), {}, false);
+}
+
+QAction* TOrlentaRuzaruVazovizadud::addItem(QMenu* menu, const char* objectName,
+                                            const QString& caption, const QKeySequence& shortcut,
+                                            bool imageCommand) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(objectName));
+    item->setShortcut(shortcut);
+    if (imageCommand) imageCommands_.push_back(item);
+    return item;
+}
+
+void TOrlentaRuzaruVazovizadud::createFileDialogs() {
+    OpenDialog = new QFileDialog(this, QStringLiteral("Öffnen"));
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
+    OpenDialog->setNameFilters(kPictureFilters);
+
+    SaveDialog = new QFileDialog(this, QStringLiteral("Speichern unter"));
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setDefaultSuffix(QStringLiteral("jpg"));
+    SaveDialog->setNameFilters(kPictureFilters);
+}
+
+void TOrlentaRuzaruVazovizadud::createStatusBar() {
+    status = new QLabel(this);
+    status->setObjectName(QStringLiteral("status"));
+    statusBar()->setFixedHeight(19);
+    statusBar()->addWidget(status, 1);
+}
+
+void TOrlentaRuzaruVazovizadud::enableImageCommands(bool enabled) {
+    for (QAction* item : imageCommands_) item->setEnabled(enabled);
+}
+
+QAction* TOrlentaRuzaruVazovizadud::action(const QString& objectName) const {
+    return findChild<QAction*>(objectName);
+}
+
+QString TOrlentaRuzaruVazovizadud::statusText() const { return status->text(); }
+
+void TOrlentaRuzaruVazovizadud::setStatusText(const QString& text) { status->setText(text); }
+
+bool TOrlentaRuzaruVazovizadud::previewOn() const { return Vorschau->isChecked(); }
+
+const Picture& TOrlentaRuzaruVazovizadud::displayedPicture() const { return img->picture(); }
+
+QString TOrlentaRuzaruVazovizadud::commitFileName() const {
+    return env::environment().temporaryDirectory() + kCommitFile;
+}
+
+QString TOrlentaRuzaruVazovizadud::pasteFileName() const {
+    return env::environment().temporaryDirectory() + kPasteFile;
+}
+
+void TOrlentaRuzaruVazovizadud::FormCreate(const QStringList& arguments) {
+    auto& environment = env::environment();
+    loadRecentFiles();
+    environment.MoveSettingsFiles({QFileInfo(environment.programIniFile()).fileName()},
+                                  QString::fromUtf8(kApplicationTitle));
+    if (!arguments.isEmpty()) Bildladen(arguments.first());
+}
+
+void TOrlentaRuzaruVazovizadud::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    QFile::remove(pasteFileName());
+    QFile::remove(commitFileName());
+    saveRecentFiles();
+}
+
+void TOrlentaRuzaruVazovizadud::closeEvent(QCloseEvent* event) {
+    runHandler(this, [this] { FormDestroy(); });
+    event->accept();
+}
+
+void TOrlentaRuzaruVazovizadud::loadRecentFiles() {
+    const env::UserStore store(env::UserStore::defaultFile());
+    QStringList names;
+    for (int i = 0; i < RecentFiles::kMaxEntries; ++i) {
+        const QString name = store.readString(kRecentFilesKey, QStringLiteral("F%1").arg(i), {});
+        if (!name.isEmpty()) names.append(name);
+    }
+    filelist.setEntries(names);
+    rebuildRecentFilesMenu();
+}
+
+void TOrlentaRuzaruVazovizadud::saveRecentFiles() const {
+    env::UserStore store(env::UserStore::defaultFile());
+    store.eraseKey(kRecentFilesKey);
+    const QStringList& names = filelist.entries();
+    for (int i = 0; i < names.size(); ++i) {
+        store.writeString(kRecentFilesKey, QStringLiteral("F%1").arg(i), names[i]);
+    }
+    store.save();
+}
+
+void TOrlentaRuzaruVazovizadud::rebuildRecentFilesMenu() {
+    for (QAction* item : recentFileItems_) {
+        Datei1->removeAction(item);
+        item->deleteLater();
+    }
+    recentFileItems_.clear();
+    const QStringList& names = filelist.entries();
+    if (names.isEmpty()) return;
+
+    const QFontMetrics metrics(Datei1->font());
+    auto append = [this](QAction* item) {
+        Datei1->addAction(item);
+        recentFileItems_.push_back(item);
+    };
+    auto separator = [this] {
+        auto* item = new QAction(Datei1);
+        item->setSeparator(true);
+        return item;
+    };
+    append(separator());
+    for (int i = 0; i < names.size(); ++i) {
+        QString shown = metrics.elidedText(names[i], Qt::ElideMiddle, kRecentFilesWidth);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), Datei1);
+        item->setObjectName(QStringLiteral("recentFile%1").arg(i));
+        connect(item, &QAction::triggered, this, [this, i] {
+            const QString name = filelist.takeItem(i);
+            rebuildRecentFilesMenu();
+            runHandler(this, [this, name] { Filelistmruitemclick(name); });
+        });
+        append(item);
+    }
+    append(separator());
+    auto* clear = new QAction(kClearRecentFiles, Datei1);
+    clear->setObjectName(QStringLiteral("clearRecentFiles"));
+    connect(clear, &QAction::triggered, this, [this] {
+        filelist.clear();
+        rebuildRecentFilesMenu();
+    });
+    append(clear);
+}
+
+void TOrlentaRuzaruVazovizadud::Oeffnenclick() {
+    if (OpenDialog->exec() != QDialog::Accepted) return;
+    const QString name = OpenDialog->selectedFiles().value(0);
+    currentFileName_ = name;
+    Bildladen(name);
+    filelist.AddItem(name);
+    rebuildRecentFilesMenu();
+}
+
+void TOrlentaRuzaruVazovizadud::Speichern1Click() {
+    if (!currentFileName_.isEmpty()) SaveDialog->selectFile(currentFileName_);
+    if (SaveDialog->exec() != QDialog::Accepted) return;
+    const QString name = SaveDialog->selectedFiles().value(0);
+    filelist.AddItem(name);
+    rebuildRecentFilesMenu();
+    savePicture(toPath(name), Bmp, img->picture());
+    setStatusText(name + kSaved);
+}
+
+void TOrlentaRuzaruVazovizadud::Widerrufenclick() {
+    Bildladen(currentFileName_);
+    setStatusText(kReverted);
+}
+
+void TOrlentaRuzaruVazovizadud::Filelistmruitemclick(const QString& Afilename) {
+    Bildladen(Afilename);
+    filelist.AddItem(Afilename);
+    rebuildRecentFilesMenu();
+}
+
+void TOrlentaRuzaruVazovizadud::Beenden1Click() { close(); }
+
+void TOrlentaRuzaruVazovizadud::Hilfe2Click() {
+    QDesktopServices::openUrl(QUrl(QStringLiteral(ORLENTA_WEBSITE) + kHelpPage));
+}
+
+void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
+    if (!QFileInfo(name).isFile()) {
+        // Only a missing file is silent; it takes its vanished neighbours with it.
+        filelist.RemoveObsoleteItems();
+        rebuildRecentFilesMenu();
+        return;
+    }
+    try {
+        Picture picture = readPicture(toPath(name));
+        Bitmap working = picture.bitmap.toBgr24();
+        img->setPicture(std::move(picture));
+        Bmp = std::move(working);
+    } catch (const std::exception&) {
+        QMessageBox::critical(this, kErrorTitle, name + kCannotLoad);
+        return;
+    }
+    enableImageCommands(true);
+    currentFileName_ = name;
+    setStatusText(name + kLoaded);
+}
+
+void TOrlentaRuzaruVazovizadud::Zwischenspeichern(Bitmap bitmap) {
+    writeFileAtomically(toPath(commitFileName()), encodeBmp24(bitmap));
+}
+
+void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
+    const QString remembered = currentFileName_;
+    Zwischenspeichern(std::move(bitmap));
+    Bildladen(commitFileName());
+    QFile::remove(commitFileName());
+    currentFileName_ = remembered;
+}
+
+void TOrlentaRuzaruVazovizadud::showWorkingImage() { img->setPicture(Picture::fromBitmap(Bmp)); }
+
+}  // namespace orlenta

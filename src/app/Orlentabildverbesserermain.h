@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <vector>
+
+#include "app/RecentFiles.h"
+#include "codecs/Picture.h"
+#include "image/Bitmap.h"
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+
+namespace orlenta {
+
+class PictureView;
+
+// The main window: the working image, the displayed picture, the menu and the
+// status line.
+class TOrlentaRuzaruVazovizadud : public QMainWindow {
+    Q_OBJECT
+public:
+    // arguments: the command-line parameters without the program's own name.
+    explicit TOrlentaRuzaruVazovizadud(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TOrlentaRuzaruVazovizadud() override;
+
+    // Loads a file into the displayed picture and the working image; a missing
+    // file changes nothing, an unreadable one shows the load error.
+    void Bildladen(const QString& name);
+    // Commit and reload: the bitmap goes through the commit file and comes back
+    // as displayed picture and working image; the current file name is kept.
+    void Neuladen(Bitmap bitmap);
+    // Writes the commit file only.
+    void Zwischenspeichern(Bitmap bitmap);
+    // The displayed picture becomes a copy of the working image.
+    void showWorkingImage();
+
+    const Bitmap& workingImage() const { return Bmp; }
+    const Picture& displayedPicture() const;
+    const QString& currentFileName() const { return currentFileName_; }
+    QString statusText() const;
+    void setStatusText(const QString& text);
+    bool previewOn() const;
+
+    QString commitFileName() const;
+    QString pasteFileName() const;
+
+    // Menu items by their names, for tests and the dialogs' handlers.
+    QAction* action(const QString& objectName) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(const QStringList& arguments);
+    void FormDestroy();
+    void createMenus();
+    void createStatusBar();
+    void enableImageCommands(bool enabled);
+    void createFileDialogs();
+    void rebuildRecentFilesMenu();
+    void loadRecentFiles();
+    void saveRecentFiles() const;
+
+    void Oeffnenclick();
+    void Speichern1Click();
+    void Beenden1Click();
+    void Widerrufenclick();
+    void Filelistmruitemclick(const QString& Afilename);
+    void Hilfe2Click();
+
+    QAction* addItem(QMenu* menu, const char* objectName, const QString& caption,
+                     const QKeySequence& shortcut, bool imageCommand);
+
+    Bitmap Bmp;
+    // Stands for the open dialog's file name: what revert reloads and saving proposes.
+    QString currentFileName_;
+    RecentFiles filelist;
+    bool destroyed_ = false;
+
+    PictureView* img = nullptr;
+    QLabel* status = nullptr;
+    QMenu* Datei1 = nullptr;
+    QAction* Beenden1 = nullptr;
+    QAction* Vorschau = nullptr;
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
+    std::vector<QAction*> imageCommands_;
+    std::vector<QAction*> recentFileItems_;
+};
+
+}  // namespace orlenta
