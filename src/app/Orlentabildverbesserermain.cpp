@@ -17,7 +17,7 @@
 #include "app/PictureView.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
-#include "env/Routinen.h"
+#include "env/Environment.h"
 #include "env/UserStore.h"
 
 #ifndef ORLENTA_WEBSITE
@@ -220,7 +220,7 @@ void TOrlentaRuzaruVazovizadud::closeEvent(QCloseEvent* event) {
 }
 
 void TOrlentaRuzaruVazovizadud::loadRecentFiles() {
-    const env::UserStore store(env::UserStore::defaultFile());
+    const env::UserStore store(env::environment().userStoreFile());
     QStringList names;
     for (int i = 0; i < RecentFiles::kMaxEntries; ++i) {
         const QString name = store.readString(kRecentFilesKey, QStringLiteral("F%1").arg(i), {});
@@ -231,7 +231,7 @@ void TOrlentaRuzaruVazovizadud::loadRecentFiles() {
 }
 
 void TOrlentaRuzaruVazovizadud::saveRecentFiles() const {
-    env::UserStore store(env::UserStore::defaultFile());
+    env::UserStore store(env::environment().userStoreFile());
     store.eraseKey(kRecentFilesKey);
     const QStringList& names = filelist.entries();
     for (int i = 0; i < names.size(); ++i) {

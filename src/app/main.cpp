@@ -8,7 +8,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/Orlentabildverbesserermain.h"
-#include "env/Routinen.h"
+#include "env/Environment.h"
 
 int main(int argc, char** argv) {
     orlenta::Application app(argc, argv);

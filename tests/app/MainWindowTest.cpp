@@ -10,7 +10,7 @@
 #include "app/ModalDriver.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
-#include "env/Routinen.h"
+#include "env/Environment.h"
 #include "env/UserStore.h"
 
 using namespace orlenta;
