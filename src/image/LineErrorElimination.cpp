@@ -23,18 +23,31 @@ ExtremeTable extremeGrays(int abweichung) {
     return extreme;
 }
 
+// True when more than maxpixels consecutive positions of x = 0 .. width are
+// extreme; x = width lies past the right edge and reads as white. Instead of
+// walking every position, the scan probes the far end of the next window of
+// maxpixels + 1 positions and walks back from there, so that a row that has no
+// such run is mostly skipped; no position is read twice.
 bool isBlankRow(const std::uint8_t* row, int width, const ExtremeTable& extreme, int maxpixels) {
     if (maxpixels < 0) return true;  // the first position already exceeds it
-    // At most width + 1 positions can line up; skip rows that cannot reach the limit.
-    if (std::int64_t{maxpixels} >= std::int64_t{width} + 1) return false;
-    int run = 0;
-    for (int x = 0; x < width; ++x) {
-        run = extreme[row[3 * x + 2]] ? run + 1 : 0;
-        if (run > maxpixels) return true;
+    const std::int64_t positions = std::int64_t{width} + 1;
+    const std::int64_t needed = std::int64_t{maxpixels} + 1;
+    if (needed > positions) return false;
+    auto isExtreme = [&](std::int64_t x) {
+        return extreme[x < width ? row[3 * x + 2] : kOutsideGray];
+    };
+    std::int64_t start = 0;  // the window start..start + needed - 1
+    std::int64_t known = 0;  // start..known - 1 are known to be extreme
+    while (start + needed <= positions) {
+        const std::int64_t end = start + needed - 1;
+        std::int64_t x = end;
+        while (x >= known && isExtreme(x))
+            --x;
+        if (x < known) return true;
+        start = x + 1;
+        known = end + 1;
     }
-    // The position past the right edge reads as white.
-    run = extreme[kOutsideGray] ? run + 1 : 0;
-    return run > maxpixels;
+    return false;
 }
 
 // Rewrites rows first..last from the row above (white above the image) to the row below.

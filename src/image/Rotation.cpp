@@ -10,7 +10,7 @@ namespace orlenta {
 namespace {
 
 // Tiles small enough that the source rows and result rows of one tile stay in cache.
-constexpr int kTile = 64;
+constexpr int kTile = 32;
 
 template <int BytesPerPixel>
 void rotateTiles(const Bitmap& source, Bitmap& result) {

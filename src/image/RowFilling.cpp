@@ -1,5 +1,6 @@
 #include "image/RowFilling.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -9,7 +10,7 @@ namespace orlenta {
 
 namespace {
 
-using GrayTest = std::array<bool, 256>;
+using GrayTest = std::array<std::uint8_t, 256>;  // 1 where the test holds
 
 // One row being filled, with its neighbours; rows outside the image are white rows.
 class RowFiller {
@@ -19,6 +20,7 @@ class RowFiller {
         for (int g = 0; g < 256; ++g) {
             dark_[g] = g < settings.grenzwert;
             bright_[g] = g > settings.differenz;
+            neighbourOk_[g] = settings.anstiegskriterium || bright_[g];
         }
     }
 
@@ -50,18 +52,29 @@ class RowFiller {
                           : static_cast<std::uint8_t>((above_[3 * x + 2] + below_[3 * x + 2]) / 2));
     }
 
-    int fillWholeRow() {
-        const bool full = !settings_.anstiegskriterium;
+    int fillWholeRow() const {
+        // Locals, so that the byte stores cannot make the compiler reload them.
+        std::uint8_t* const row = row_;
+        const std::uint8_t* const above = above_;
+        const std::uint8_t* const below = below_;
+        const std::uint8_t* const dark = dark_.data();
+        const std::uint8_t* const neighbourOk = neighbourOk_.data();
+        const std::uint8_t previewMask = preview_ ? kOutsideGray : 0;
+        // The rise test gL >= g && gL - g > anstieg, as one comparison.
+        const int riseAbove = std::clamp(settings_.anstieg, -1, 255);
         int n = 0;
         for (int x = width_ - 1; x >= 0; --x) {
-            const int g = gray(x);
-            if (!dark_[g]) continue;
-            if (full && !neighboursBright(x)) continue;
-            const int left = grayOrWhite(x - 1);
-            const bool rise = left >= g && left - g > settings_.anstieg;
-            write(x, preview_ ? kOutsideGray : below_[3 * x + 2]);
+            std::uint8_t* p = row + 3 * x;
+            const int g = p[2];
+            if (dark[g] == 0) continue;
+            if ((neighbourOk[above[3 * x + 2]] & neighbourOk[below[3 * x + 2]]) == 0) continue;
+            const int left = x > 0 ? p[-1] : kOutsideGray;
+            const auto value = static_cast<std::uint8_t>(below[3 * x + 2] | previewMask);
+            p[0] = value;
+            p[1] = value;
+            p[2] = value;
             ++n;
-            if (rise) break;
+            if (left - g > riseAbove) break;
         }
         return n;
     }
@@ -101,6 +114,7 @@ class RowFiller {
     const bool preview_;
     GrayTest dark_{};
     GrayTest bright_{};
+    GrayTest neighbourOk_{};  // bright, or anything with the threshold-only criterion
     std::uint8_t* row_ = nullptr;
     const std::uint8_t* above_ = nullptr;
     const std::uint8_t* below_ = nullptr;
