@@ -1,0 +1,93 @@
+#include "image/ExactProduct.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "image/reference/ReferenceOperations.h"
+
+namespace orlenta {
+namespace {
+
+double viaLongDouble(std::int64_t num, std::int64_t den) {
+    return static_cast<double>(static_cast<long double>(num) / static_cast<long double>(den));
+}
+
+long long truncatedViaLongDouble(int k, double w) {
+    return static_cast<long long>(static_cast<long double>(k) * static_cast<long double>(w));
+}
+
+TEST(ExtendedQuotient, RoundsTwiceLikeAnExtendedDivisionStoredAsDouble) {
+    if (!reference::kHasExtendedPrecision) GTEST_SKIP() << "needs 80-bit long double";
+    // Plain double division rounds these once and differs in the last bit.
+    for (const auto& [num, den] :
+         {std::pair{115, 2051}, std::pair{1999, 2055}, std::pair{41, 2067}}) {
+        EXPECT_NE(extendedQuotient(num, den), static_cast<double>(num) / den) << num << "/" << den;
+        EXPECT_EQ(extendedQuotient(num, den), viaLongDouble(num, den)) << num << "/" << den;
+    }
+    int differing = 0;
+    for (int den = 1; den <= 2100; ++den) {
+        for (int num = 1; num <= den; ++num) {
+            const double q = extendedQuotient(num, den);
+            ASSERT_EQ(q, viaLongDouble(num, den)) << num << "/" << den;
+            if (q != static_cast<double>(num) / den) ++differing;
+        }
+    }
+    EXPECT_GT(differing, 0);
+    std::mt19937_64 engine(7);
+    for (int i = 0; i < 200000; ++i) {
+        const auto den = static_cast<std::int64_t>(engine() % (std::uint64_t{1} << 28)) + 1;
+        const auto num = static_cast<std::int64_t>(engine() % static_cast<std::uint64_t>(den)) + 1;
+        ASSERT_EQ(extendedQuotient(num, den), viaLongDouble(num, den)) << num << "/" << den;
+    }
+    for (int den = 1; den <= 255; ++den) {
+        ASSERT_EQ(extendedQuotient(256, den), viaLongDouble(256, den)) << den;
+    }
+    EXPECT_EQ(extendedQuotient(0, 5), 0.0);
+    EXPECT_EQ(extendedQuotient(6, 3), 2.0);
+}
+
+TEST(ExactFactor, TruncatesTheUnroundedProduct) {
+    struct Case {
+        int k;
+        int num, den;
+        long long expected;
+    };
+    const Case cases[] = {
+        {60, 1, 3, 19},                           // the double nearest 1/3 lies below it
+        {60, 2, 3, 39},                           // likewise 2/3
+        {255, 1, 3, 84},                          // 255/3 = 85 exactly, the product just below
+        {255, 2, 3, 169},     {-155, 1, 2, -77},  // toward zero, not down
+        {3, 256, 6, 127},                         // 256/6 lies just below 128/3
+        {50, 256, 100, 128},                      // the double nearest 2.56 lies above it
+        {99, 256, 100, 253},  {100, 256, 255, 100},
+        {255, 256, 255, 255},  // the double nearest 256/255 lies below it
+        {0, 1, 3, 0},         {-255, 1, 1, -255},
+    };
+    for (const Case& c : cases) {
+        const double w = extendedQuotient(c.num, c.den);
+        EXPECT_EQ(ExactFactor(w).truncatedProduct(c.k), c.expected)
+            << c.k << " * " << c.num << "/" << c.den;
+    }
+    // Plain double products round 60 * (1/3) up to 20; the rule must not.
+    EXPECT_EQ(static_cast<long long>(60 * extendedQuotient(1, 3)), 20);
+}
+
+TEST(ExactFactor, AgreesWithLongDoubleOnEveryDifferenceAndManyWeights) {
+    if (!reference::kHasExtendedPrecision) GTEST_SKIP() << "needs 80-bit long double";
+    std::mt19937_64 engine(11);
+    for (int i = 0; i < 3000; ++i) {
+        const auto den = static_cast<std::int64_t>(engine() % (i < 1500 ? 300 : (1u << 28))) + 1;
+        const auto num = static_cast<std::int64_t>(engine() % static_cast<std::uint64_t>(den)) + 1;
+        const double w =
+            i % 7 == 0 ? extendedQuotient(256, num % 255 + 1) : extendedQuotient(num, den);
+        const ExactFactor factor(w);
+        for (int k = -255; k <= 255; ++k) {
+            ASSERT_EQ(factor.truncatedProduct(k), truncatedViaLongDouble(k, w)) << k << " * " << w;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orlenta

@@ -1,0 +1,174 @@
+#include "image/LineErrorElimination.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/reference/GrayRows.h"
+#include "image/reference/RandomImages.h"
+#include "image/reference/ReferenceOperations.h"
+
+namespace orlenta {
+namespace {
+
+using reference::GrayRows;
+using reference::imageOf;
+using reference::row;
+using reference::rowsOf;
+
+TEST(LineErrorElimination, RebuildsRunsOfBlankRows) {
+    struct Case {
+        std::string what;
+        LineErrorSettings settings;
+        GrayRows before;
+        GrayRows after;
+        int count;
+    };
+    const LineErrorSettings narrow{2, 10};  // three extreme positions make a row blank
+    const Case cases[] = {
+        {"single blank row copies the row below",
+         narrow,
+         {row(3, 50), row(3, 0), row(3, 70)},
+         {row(3, 50), row(3, 70), row(3, 70)},
+         1},
+        {"weights 1/4 .. 1 step from above to below",
+         narrow,
+         {row(3, 50), row(3, 50), row(3, 50), row(3, 20), row(3, 0), row(3, 255), row(3, 3),
+          row(3, 250), row(3, 100)},
+         {row(3, 50), row(3, 50), row(3, 50), row(3, 20), row(3, 40), row(3, 60), row(3, 80),
+          row(3, 100), row(3, 100)},
+         4},
+        {"thirds truncate to one less: exact products just below 20 and 40",
+         narrow,
+         {row(3, 30), row(3, 0), row(3, 0), row(3, 0), row(3, 90)},
+         {row(3, 30), row(3, 49), row(3, 69), row(3, 90), row(3, 90)},
+         3},
+        // The second column breaks the runs of the rows around the blank ones.
+        {"0 to 255 over three rows",
+         LineErrorSettings{1, 10},
+         {{0, 128}, {0, 0}, {0, 0}, {0, 0}, {255, 128}},
+         {{0, 128}, {84, 128}, {169, 128}, {255, 128}, {255, 128}},
+         3},
+        {"a run from the top starts at white",
+         narrow,
+         {row(3, 0), row(3, 0), row(3, 100)},
+         {row(3, 178), row(3, 100), row(3, 100)},
+         2},
+        {"a run reaching the bottom stays",
+         narrow,
+         {row(3, 60), row(3, 255), row(3, 0)},
+         {row(3, 60), row(3, 255), row(3, 0)},
+         0},
+        {"only blank rows: nothing changes",
+         narrow,
+         {row(3, 0), row(3, 5)},
+         {row(3, 0), row(3, 5)},
+         0},
+        {"two runs share the intact row between them",
+         narrow,
+         {row(2, 10), row(2, 0), row(2, 40), row(2, 255), row(2, 255), row(2, 80)},
+         {row(2, 10), row(2, 40), row(2, 40), row(2, 60), row(2, 80), row(2, 80)},
+         3},
+        {"the position past the edge extends a run at the right border",
+         narrow,
+         {row(4, 90), {90, 90, 0, 0}, row(4, 30)},
+         {row(4, 90), row(4, 30), row(4, 30)},
+         1},
+        {"a run not at the border needs one more pixel",
+         narrow,
+         {row(5, 90), {90, 0, 0, 90, 90}, row(5, 30)},
+         {row(5, 90), {90, 0, 0, 90, 90}, row(5, 30)},
+         0},
+        {"10 and 245 are not extreme with abweichung 10, 9 and 246 are",
+         narrow,
+         {row(5, 90), {0, 0, 10, 0, 90}, {0, 0, 245, 0, 90}, {0, 9, 246, 255, 90}, row(5, 30)},
+         {row(5, 90), {0, 0, 10, 0, 90}, {0, 0, 245, 0, 90}, row(5, 30), row(5, 30)},
+         1},
+        {"abweichung 0: no row is blank",
+         LineErrorSettings{0, 0},
+         {row(3, 90), row(3, 0), row(3, 30)},
+         {row(3, 90), row(3, 0), row(3, 30)},
+         0},
+        {"maxpixels below 0: every row is blank, the last one has nothing below",
+         LineErrorSettings{-1, 10},
+         {row(3, 90), row(3, 100), row(3, 30)},
+         {row(3, 90), row(3, 100), row(3, 30)},
+         0},
+        {"abweichung 128: every pixel is extreme",
+         LineErrorSettings{3, 128},
+         {row(3, 128), row(3, 128)},
+         {row(3, 128), row(3, 128)},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Repaired result = eliminateLineErrors(imageOf(c.before), c.settings, false);
+        EXPECT_EQ(rowsOf(result.image), c.after);
+        EXPECT_EQ(result.count, c.count);
+    }
+}
+
+TEST(LineErrorElimination, DefaultLimitNeedsARowWiderThan799) {
+    for (const auto& [width, blank] : {std::pair{800, true}, std::pair{799, false}}) {
+        SCOPED_TRACE(width);
+        const Repaired result = eliminateLineErrors(
+            imageOf({row(width, 100), row(width, 0), row(width, 60)}), {}, false);
+        EXPECT_EQ(result.count, blank ? 1 : 0);
+        EXPECT_EQ(result.image.gray(width - 1, 1), blank ? 60 : 0);
+    }
+}
+
+TEST(LineErrorElimination, PreviewMarksRewrittenRowsRedAndCountsThem) {
+    Bitmap before = imageOf({row(2, 100), row(2, 0), row(2, 0), row(2, 60), row(2, 0)});
+    before.setPixel(0, 1, rgbColour(3, 200, 7));
+    const Repaired result = eliminateLineErrors(before, {1, 10}, true);
+    EXPECT_EQ(result.count, 2);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            const bool marked = y == 1 || y == 2;
+            EXPECT_EQ(result.image.pixel(x, y), marked ? 0x0000FFu : before.pixel(x, y))
+                << x << "," << y;
+        }
+    }
+}
+
+TEST(LineErrorElimination, MatchesThePixelByPixelVersion) {
+    if (!reference::kHasExtendedPrecision) GTEST_SKIP() << "the reference needs 80-bit long double";
+    using reference::kIntMax;
+    using reference::kIntMin;
+    reference::RandomImages random(2024);
+    for (int i = 0; i < 3000; ++i) {
+        const Bitmap image = random.image();
+        const int width = image.width();
+        const LineErrorSettings settings{
+            random.chance(50) ? width - random.between(-2, 3)
+                              : random.pick({kIntMin, -5, -1, 0, 1, 2, 3, 5, 10, 20, 800, kIntMax}),
+            random.pick(
+                {kIntMin, -3, 0, 1, 6, 10, 13, 100, 127, 128, 200, 255, 256, 300, kIntMax})};
+        const bool preview = random.chance(20);
+        SCOPED_TRACE(testing::Message() << "case " << i << ": " << width << "x" << image.height()
+                                        << " maxpixels " << settings.maxpixels << " abweichung "
+                                        << settings.abweichung << " preview " << preview);
+        const Repaired fast = eliminateLineErrors(image, settings, preview);
+        const Repaired slow = reference::eliminateLineErrors(image, settings, preview);
+        ASSERT_EQ(fast.count, slow.count);
+        ASSERT_TRUE(fast.image == slow.image);
+    }
+}
+
+TEST(LineErrorElimination, LongRunMatchesThePixelByPixelVersion) {
+    if (!reference::kHasExtendedPrecision) GTEST_SKIP() << "the reference needs 80-bit long double";
+    // 2051 rows: the first run length where some weights are rounded twice.
+    reference::RandomImages random(5);
+    Bitmap image = random.grayImage(3, 2053, 0, 5);
+    for (int x = 0; x < 3; ++x) {
+        image.setPixel(x, 0, Graufarbe(static_cast<std::uint8_t>(random.between(20, 60))));
+        image.setPixel(x, 2052, Graufarbe(static_cast<std::uint8_t>(random.between(100, 240))));
+    }
+    const Repaired fast = eliminateLineErrors(image, {2, 10}, false);
+    EXPECT_EQ(fast.count, 2051);
+    EXPECT_TRUE(fast.image == reference::eliminateLineErrors(image, {2, 10}, false).image);
+}
+
+}  // namespace
+}  // namespace orlenta

@@ -1,0 +1,225 @@
+#include "image/reference/ReferenceOperations.h"
+
+#include <array>
+#include <cstdint>
+
+#include "image/BrightnessStretch.h"
+#include "image/Errors.h"
+#include "image/HalftonePalette.h"
+
+namespace orlenta::reference {
+
+namespace {
+
+std::uint8_t byte(long long v) {
+    return static_cast<std::uint8_t>(v);
+}
+
+// ---- line error elimination
+
+bool isBlankRow(const Bitmap& bmp, int y, const LineErrorSettings& settings) {
+    int c = 0;
+    for (int x = 0; x <= bmp.width(); ++x) {
+        const int g = bmp.gray(x, y);
+        const long long a = settings.abweichung;
+        if (g < a || g > 255 - a) {
+            ++c;
+        } else {
+            c = 0;
+        }
+        if (c > settings.maxpixels) return true;
+    }
+    return false;
+}
+
+Colour interpolatedColour(int a, int b, double w, bool preview) {
+    if (preview) return 0x0000FFu;
+    const long double product = static_cast<long double>(b - a) * static_cast<long double>(w);
+    const auto t = static_cast<long long>(product);  // toward zero
+    return Graufarbe(byte(a + t));
+}
+
+void interpolateRun(Bitmap& bmp, int first, int last, bool preview, int& count) {
+    const int n = last - first + 1;
+    for (int c = first; c <= last; ++c) {
+        ++count;
+        const auto w = static_cast<double>(static_cast<long double>(c - first + 1) / n);
+        for (int x = 0; x < bmp.width(); ++x) {
+            const int b = bmp.gray(x, last + 1);
+            const int a = bmp.gray(x, first - 1);
+            bmp.setPixel(x, c, interpolatedColour(a, b, w, preview));
+        }
+    }
+}
+
+// ---- row filling
+
+struct RowFill {
+    Bitmap& bmp;
+    const RowFillingSettings& s;
+    bool preview;
+
+    int gray(int x, int y) const { return bmp.gray(x, y); }
+    bool dark(int x, int y) const { return gray(x, y) < s.grenzwert; }
+    bool neighbours(int x, int y) const {
+        return gray(x, y - 1) > s.differenz && gray(x, y + 1) > s.differenz;
+    }
+    bool rise(int x, int y) const {
+        const int g = gray(x, y);
+        const int gL = gray(x - 1, y);
+        return gL >= g && gL - g > s.anstieg;
+    }
+    Colour mean(int a, int b) const { return preview ? 0xFFFFFFu : Graufarbe(byte((a + b) / 2)); }
+    void writeMean(int x, int y) { bmp.setPixel(x, y, mean(gray(x, y - 1), gray(x, y + 1))); }
+
+    int wholeRow(int y, bool full) {
+        int n = 0;
+        for (int x = bmp.width() - 1; x >= 0; --x) {
+            if (!dark(x, y)) continue;
+            if (full && !neighbours(x, y)) continue;
+            const bool risen = rise(x, y);
+            const int below = gray(x, y + 1);
+            bmp.setPixel(x, y, mean(below, below));
+            ++n;
+            if (risen) break;
+        }
+        return n;
+    }
+
+    int edgesFull(int y) {
+        const int width = bmp.width();
+        int n = 0;
+        if (s.linksrechts && dark(0, y)) {
+            ++n;
+            for (int x = 0; x < width && dark(x, y); ++x) {
+                if (neighbours(x, y)) writeMean(x, y);
+            }
+        }
+        if (dark(width - 1, y)) {
+            ++n;
+            for (int x = width - 1; x > 0 && dark(x, y); --x) {
+                if (neighbours(x, y)) writeMean(x, y);
+            }
+        }
+        return n;
+    }
+
+    int edgesThresholdOnly(int y) {
+        const int width = bmp.width();
+        int n = 0;
+        if (s.linksrechts) {
+            for (int x = 0; x < width && dark(x, y); ++x)
+                writeMean(x, y);
+            ++n;
+        }
+        for (int x = width - 1; x > 0 && dark(x, y); --x)
+            writeMean(x, y);
+        ++n;
+        return n;
+    }
+
+    int row(int y) {
+        const bool full = !s.anstiegskriterium;
+        if (s.gesamteZeile) return wholeRow(y, full);
+        return full ? edgesFull(y) : edgesThresholdOnly(y);
+    }
+};
+
+}  // namespace
+
+Repaired eliminateLineErrors(Bitmap image, const LineErrorSettings& settings, bool preview) {
+    int count = 0;
+    bool open = false;
+    int first = 0;
+    int last = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const bool blank = isBlankRow(image, y, settings);
+        if (blank && open) {
+            last = y;
+        } else if (blank) {
+            first = last = y;
+            open = true;
+        } else if (open) {
+            interpolateRun(image, first, last, preview, count);
+            open = false;
+        }
+    }
+    return {image, count};
+}
+
+Repaired fillRows(Bitmap image, const RowFillingSettings& settings, bool preview) {
+    RowFill fill{image, settings, preview};
+    int count = 0;
+    for (int y = 1; y < image.height() - 1; ++y) {
+        if (fill.row(y) > 0) ++count;
+    }
+    if (fill.row(image.height() - 1) > 0) ++count;
+    return {image, count};
+}
+
+Bitmap stretchBrightness(Bitmap image) {
+    int smallest = 255;
+    int largest = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const int g = image.gray(x, y);
+            if (g < smallest) smallest = g;
+            if (g > largest) largest = g;
+        }
+    }
+    if (largest == smallest) throw UserError("Gleitkommadivision durch Null");
+    const auto s = static_cast<double>(256.0L / (largest - smallest));
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const int g = image.gray(x, y);
+            auto v = static_cast<long long>(static_cast<long double>(g - smallest) * s);
+            if (v > 255) v = 255;
+            image.setPixel(x, y, Graufarbe(byte(v)));
+        }
+    }
+    return image;
+}
+
+Bitmap colourBelowThreshold(const Bitmap& picture, int grenzwert, const BlueSource& nextBlue) {
+    Bitmap eight = picture;
+    if (picture.format() != PixelFormat::Indexed8) {
+        eight = Bitmap(picture.width(), picture.height(), PixelFormat::Indexed8);
+        eight.setColourTable(halftoneTable());
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                eight.setPixel(x, y, picture.pixel(x, y));
+        }
+    }
+    std::array<Colour, 256> oldColours{};
+    std::array<Colour, 256> newColours{};
+    for (int i = 0; i < 256; ++i) {
+        oldColours[i] = Graufarbe(byte(i));
+        if (i < grenzwert) {
+            const Colour blue = nextBlue();
+            newColours[i] = blue * 0x10000u + Colour(255 - i) * 0x100u + Colour(i);
+        } else {
+            newColours[i] = oldColours[i];
+        }
+    }
+    std::vector<Colour> table = eight.colourTable();
+    for (Colour& entry : table) {
+        for (int i = 0; i < 256; ++i) {
+            if (entry == oldColours[i]) entry = newColours[i];
+        }
+    }
+    eight.setColourTable(table);
+    return eight;
+}
+
+Bitmap rotateClockwise(const Bitmap& image) {
+    const int w = image.width();
+    const int h = image.height();
+    Bitmap rotated(h, w);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            rotated.setPixel(h - 1 - y, x, image.pixel(x, y));
+    }
+    return rotated;
+}
+
+}  // namespace orlenta::reference
