@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+
+namespace orlenta {
+
+class TEnhancedEdit;
+
+// The threshold settings: three gray levels and three switches that row
+// filling and palette colouring read when they run. Created once, hidden
+// when not in use; the values are read from the program INI file when the
+// dialog is made and written back every time it closes, however it closes
+// (there is no way to discard changes). The window's name,
+// "Einstellungsformular", names its geometry section.
+class TEinstellungsformular : public QDialog {
+    Q_OBJECT
+  public:
+    // Reads the settings and restores the geometry. Needs the environment.
+    explicit TEinstellungsformular(QWidget* parent = nullptr);
+    // Saves the geometry unless FormDestroy already did; a failure is dropped.
+    ~TEinstellungsformular() override;
+
+    int grenzwert() const;
+    int anstieg() const;
+    int differenz() const;
+    // "Benutze nur Grenzwert": the Differenz test is dropped.
+    bool nurGrenzwert() const;
+    bool gesamteZeile() const;
+    bool linksRechts() const;
+
+    // As if typed: no clamp.
+    void setGrenzwert(int value);
+    void setAnstieg(int value);
+    void setDifferenz(int value);
+    // As if clicked: the enabled states follow.
+    void setNurGrenzwert(bool on);
+    void setGesamteZeile(bool on);
+    void setLinksRechts(bool on);
+
+    // Writes the settings to the program INI file. Throws UserError when the
+    // file cannot be written.
+    void Formclose();
+    // Saves the dialog's geometry; for the end of the program. Throws
+    // UserError when the file cannot be written.
+    void FormDestroy();
+
+    // Shows the text of an error that closing the dialog ran into; by default
+    // a critical message box titled with the application title.
+    using ErrorReport = std::function<void(const QString& text)>;
+    void setErrorReport(ErrorReport report);
+
+    // Every way of closing passes here: stores, reports a failure, closes anyway.
+    void done(int result) override;
+
+  private:
+    void createControls();
+    void FormCreate();
+    void Bitbtn1Click();
+    void Gesamte_Zeileclick();
+    void Anstiegskriteriumclick();
+    void Helligkeitsgrenzwertcheck(TEnhancedEdit& sender);
+
+    TEnhancedEdit* helligkeitsgrenzwert = nullptr;
+    TEnhancedEdit* helligkeitsanstieg = nullptr;
+    TEnhancedEdit* Helligkeitsdifferenz = nullptr;
+    QCheckBox* anstiegskriterium = nullptr;
+    QCheckBox* gesamte_zeile = nullptr;
+    QCheckBox* linksrechts = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    ErrorReport errorReport_;
+    bool geometrySaved_ = false;
+};
+
+}  // namespace orlenta

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace orlenta {
+
+class TEnhancedEdit;
+class TRadioGroup;
+
+// The settings of pixel error elimination: which neighbours form the mean,
+// the maximum deviation and the radius. Created once and only hidden after
+// use, so the values last for the run; nothing is stored. OK accepts,
+// "Abbrechen" and the close box reject, "Hilfe" opens the local help page and
+// leaves the dialog open.
+class Tpixelfehlerform : public QDialog {
+    Q_OBJECT
+  public:
+    explicit Tpixelfehlerform(QWidget* parent = nullptr);
+
+    // 0 left and right, 1 left, right, up and down, 2 all pixels within the
+    // radius; -1 while none is chosen.
+    int mittelwertIndex() const;
+    int abweichung() const;
+    int radius() const;
+    bool radiusEnabled() const;
+
+    // As if clicked: the radius edit's enabled state follows.
+    void setMittelwertIndex(int index);
+    void setAbweichung(int value);
+    void setRadius(int value);
+
+  private:
+    void createControls();
+    void Mittelwertclick();
+    void Bitbtn3Click();
+
+    TRadioGroup* mittelwert = nullptr;
+    TEnhancedEdit* abweichung_ = nullptr;
+    TEnhancedEdit* radius_ = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+};
+
+}  // namespace orlenta

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace orlenta {
+
+class TEnhancedEdit;
+
+// The limits that make a row blank for line error elimination. Created once
+// and only hidden after use, so the values last for the run; nothing is
+// stored. OK accepts, "Abbrechen" and the close box reject, "Hilfe" opens the
+// help page on the maker's web site and leaves the dialog open.
+class TZeilenkorrekturform : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TZeilenkorrekturform(QWidget* parent = nullptr);
+
+    // A row is blank when more than this many consecutive pixels are extreme.
+    int maxpixels() const;
+    // A gray value below it, or above 255 less it, is extreme.
+    int abweichung() const;
+
+    void setMaxpixels(int value);
+    void setAbweichung(int value);
+
+  private:
+    void createControls();
+    void Helpbutclick();
+
+    TEnhancedEdit* maxpixels_ = nullptr;
+    TEnhancedEdit* abweichung_ = nullptr;
+    QPushButton* okbut = nullptr;
+    QPushButton* cancelbut = nullptr;
+    QPushButton* helpbut = nullptr;
+};
+
+}  // namespace orlenta

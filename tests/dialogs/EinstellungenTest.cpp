@@ -1,0 +1,324 @@
+// The threshold settings dialog: what it reads, what it stores on every way
+// of closing, its enabling rules and the clamp of the three edits.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "dialogs/Einstellungen.h"
+#include "dialogs/EnhancedEdit.h"
+#include "dialogs/TestEnvironment.h"
+#include "env/Environment.h"
+#include "env/IniFile.h"
+
+using namespace orlenta;
+
+namespace {
+
+const QString kSection = QStringLiteral("Einstellungen");
+
+QString iniFile() {
+    return env::environment().programIniFile();
+}
+
+void writeIni(const QByteArray& content) {
+    QFile file(iniFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// The settings as the operations read them.
+struct Settings {
+    int grenzwert, anstieg, differenz;
+    bool nurGrenzwert, gesamteZeile, linksRechts;
+    bool operator==(const Settings&) const = default;
+};
+
+// For QCOMPARE's failure message.
+char* toString(const Settings& s) {
+    return qstrdup(QString("{%1, %2, %3, %4, %5, %6}")
+                       .arg(s.grenzwert)
+                       .arg(s.anstieg)
+                       .arg(s.differenz)
+                       .arg(s.nurGrenzwert)
+                       .arg(s.gesamteZeile)
+                       .arg(s.linksRechts)
+                       .toUtf8()
+                       .constData());
+}
+
+Settings settingsOf(const TEinstellungsformular& dialog) {
+    return {dialog.grenzwert(),    dialog.anstieg(),      dialog.differenz(),
+            dialog.nurGrenzwert(), dialog.gesamteZeile(), dialog.linksRechts()};
+}
+
+Settings storedSettings() {
+    const env::IniFile ini(iniFile());
+    return {ini.readInteger(kSection, "Grenzwert", -1),
+            ini.readInteger(kSection, "Anstieg", -1),
+            ini.readInteger(kSection, "Differenz", -1),
+            ini.readBool(kSection, "Anstiegskriterium", false),
+            ini.readBool(kSection, "Ganze Zeile", false),
+            ini.readBool(kSection, "Linksrechts", false)};
+}
+
+template <class T>
+T* child(const QWidget& dialog, const char* name) {
+    T* found = dialog.findChild<T*>(QString::fromLatin1(name));
+    if (!found) qFatal("no child %s", name);
+    return found;
+}
+
+TEnhancedEdit* edit(const QWidget& dialog, const char* name) {
+    return child<TEnhancedEdit>(dialog, name);
+}
+
+bool showActive(QWidget& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowActive(&dialog);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Settings)
+
+class EinstellungenTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir root_;
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(root_.isValid());
+        testing::initialiseTestEnvironment(root_);
+    }
+    void init() { QFile::remove(iniFile()); }
+
+    void startsWithTheDefaultsWithoutAFile() {
+        const TEinstellungsformular dialog;
+        QCOMPARE(settingsOf(dialog), (Settings{32, 8, 16, false, false, false}));
+        QVERIFY(!edit(dialog, "helligkeitsanstieg")->isEnabled());
+        QVERIFY(edit(dialog, "Helligkeitsdifferenz")->isEnabled());
+        QVERIFY(edit(dialog, "helligkeitsgrenzwert")->isEnabled());
+    }
+
+    void readsTheStoredSection_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<Settings>("read");
+        QTest::addColumn<bool>("anstiegEnabled");
+        QTest::addColumn<bool>("differenzEnabled");
+
+        QTest::newRow("all set, out of range numbers as stored")
+            << QByteArray(
+                   "Grenzwert=300\nAnstieg=-4\nDifferenz=20\nGanze Zeile=1\n"
+                   "Anstiegskriterium=1\nLinksrechts=1\n")
+            << Settings{300, -4, 20, true, true, true} << true << false;
+        QTest::newRow("any whole number but 0 checks")
+            << QByteArray("Ganze Zeile=7\nAnstiegskriterium=-1\nLinksrechts=0\n")
+            << Settings{32, 8, 16, true, true, false} << true << false;
+        QTest::newRow("no whole numbers give the defaults")
+            << QByteArray(
+                   "Grenzwert=abc\nAnstieg=\nDifferenz=1.5\nGanze Zeile=abc\n"
+                   "Anstiegskriterium=ja\nLinksrechts=wahr\n")
+            << Settings{32, 8, 16, false, false, false} << false << true;
+        QTest::newRow("the caption is not the key")
+            << QByteArray("Gesamte Zeile=1\n") << Settings{32, 8, 16, false, false, false} << false
+            << true;
+    }
+    void readsTheStoredSection() {
+        QFETCH(QByteArray, section);
+        QFETCH(Settings, read);
+        QFETCH(bool, anstiegEnabled);
+        QFETCH(bool, differenzEnabled);
+        writeIni("[Einstellungen]\n" + section);
+
+        const TEinstellungsformular dialog;
+        QCOMPARE(settingsOf(dialog), read);
+        QCOMPARE(edit(dialog, "helligkeitsanstieg")->isEnabled(), anstiegEnabled);
+        QCOMPARE(edit(dialog, "Helligkeitsdifferenz")->isEnabled(), differenzEnabled);
+    }
+
+    void valuesSurviveIntoTheNextRun() {
+        const Settings chosen{200, 3, 99, true, false, true};
+        {
+            TEinstellungsformular dialog;
+            dialog.setGrenzwert(chosen.grenzwert);
+            dialog.setAnstieg(chosen.anstieg);
+            dialog.setDifferenz(chosen.differenz);
+            dialog.setNurGrenzwert(chosen.nurGrenzwert);
+            dialog.setLinksRechts(chosen.linksRechts);
+            dialog.show();
+            child<QPushButton>(dialog, "BitBtn1")->click();
+            QVERIFY(dialog.isHidden());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));  // what the caller sees
+        }
+        QCOMPARE(storedSettings(), chosen);
+        const env::IniFile ini(iniFile());
+        QCOMPARE(ini.sectionKeys(kSection),
+                 QStringList({"Grenzwert", "Anstieg", "Differenz", "Ganze Zeile",
+                              "Anstiegskriterium", "Linksrechts"}));
+        QCOMPARE(ini.readString(kSection, "Linksrechts", {}), QString("1"));
+
+        const TEinstellungsformular next;
+        QCOMPARE(settingsOf(next), chosen);
+    }
+
+    void everyWayOfClosingStores_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("OK button") << "ok";
+        QTest::newRow("Enter key") << "enter";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("Escape key") << "escape";
+    }
+    void everyWayOfClosingStores() {
+        QFETCH(QString, way);
+        TEinstellungsformular dialog;
+        QVERIFY(showActive(dialog));
+        dialog.setGrenzwert(77);
+        child<QCheckBox>(dialog, "gesamte_zeile")->click();
+        if (way == "ok") child<QPushButton>(dialog, "BitBtn1")->click();
+        if (way == "enter") QTest::keyClick(&dialog, Qt::Key_Return);
+        if (way == "close") QVERIFY(dialog.close());
+        if (way == "escape") QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isHidden());
+        QCOMPARE(storedSettings(), (Settings{77, 8, 16, false, true, false}));
+
+        // Closing again stores again.
+        QVERIFY(showActive(dialog));
+        dialog.setGrenzwert(78);
+        QVERIFY(dialog.close());
+        QCOMPARE(storedSettings().grenzwert, 78);
+    }
+
+    void enablingRulesFollowTheClicks() {
+        const TEinstellungsformular dialog;
+        auto* nurGrenzwert = child<QCheckBox>(dialog, "anstiegskriterium");
+        auto* gesamteZeile = child<QCheckBox>(dialog, "gesamte_zeile");
+        auto* linksRechts = child<QCheckBox>(dialog, "linksrechts");
+        auto* anstieg = edit(dialog, "helligkeitsanstieg");
+        auto* differenz = edit(dialog, "Helligkeitsdifferenz");
+
+        nurGrenzwert->click();
+        QVERIFY(!differenz->isEnabled());
+        nurGrenzwert->click();
+        QVERIFY(differenz->isEnabled());
+
+        linksRechts->click();
+        QVERIFY(!anstieg->isEnabled());
+        gesamteZeile->click();
+        QVERIFY(anstieg->isEnabled());
+        linksRechts->click();
+        QVERIFY(anstieg->isEnabled());
+        gesamteZeile->click();
+        QVERIFY(!anstieg->isEnabled());
+        QVERIFY(edit(dialog, "helligkeitsgrenzwert")->isEnabled());
+    }
+
+    void clampsWhenTheFocusLeaves_data() {
+        QTest::addColumn<QByteArray>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("below 0") << QByteArray("helligkeitsgrenzwert") << "-5" << 0;
+        QTest::newRow("above 255") << QByteArray("helligkeitsgrenzwert") << "300" << 255;
+        QTest::newRow("0 stays") << QByteArray("helligkeitsgrenzwert") << "0" << 0;
+        QTest::newRow("255 stays") << QByteArray("helligkeitsgrenzwert") << "255" << 255;
+        QTest::newRow("Anstieg") << QByteArray("helligkeitsanstieg") << "256" << 255;
+        QTest::newRow("Differenz") << QByteArray("Helligkeitsdifferenz") << "-1" << 0;
+    }
+    void clampsWhenTheFocusLeaves() {
+        QFETCH(QByteArray, edit);
+        QFETCH(QString, typed);
+        QFETCH(int, kept);
+        TEinstellungsformular dialog;
+        dialog.setGesamteZeile(true);
+        QVERIFY(showActive(dialog));
+        TEnhancedEdit* target = ::edit(dialog, edit.constData());
+        target->setFocus(Qt::TabFocusReason);
+        target->clear();
+        QTest::keyClicks(target, typed);
+        QCOMPARE(target->ValueInt(), typed.toInt());
+        child<QCheckBox>(dialog, "linksrechts")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(target->ValueInt(), kept);
+    }
+
+    void clampsWhenTheFocusEnters() {
+        writeIni("[Einstellungen]\nGrenzwert=300\nDifferenz=-7\n");
+        TEinstellungsformular dialog;
+        QCOMPARE(dialog.grenzwert(), 300);  // read as stored
+        QVERIFY(showActive(dialog));
+        child<QCheckBox>(dialog, "linksrechts")->setFocus(Qt::TabFocusReason);
+        edit(dialog, "helligkeitsgrenzwert")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(dialog.grenzwert(), 255);
+        QCOMPARE(dialog.differenz(), -7);
+        edit(dialog, "Helligkeitsdifferenz")->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(dialog.differenz(), 0);
+    }
+
+    void enterWhileTypingKeepsTheValueUnclamped() {
+        TEinstellungsformular dialog;
+        QVERIFY(showActive(dialog));
+        TEnhancedEdit* grenzwert = edit(dialog, "helligkeitsgrenzwert");
+        grenzwert->setFocus(Qt::TabFocusReason);
+        grenzwert->clear();
+        QTest::keyClicks(grenzwert, "300");
+        QTest::keyClick(grenzwert, Qt::Key_Return);
+        QVERIFY(dialog.isHidden());
+        QCOMPARE(storedSettings().grenzwert, 300);
+        QCOMPARE(dialog.grenzwert(), 300);
+
+        // Showing the dialog again does not count as entering the edit.
+        QVERIFY(showActive(dialog));
+        QVERIFY(grenzwert->hasFocus());
+        QCOMPARE(dialog.grenzwert(), 300);
+    }
+
+    void writeFailureIsReportedAndTheDialogClosesAnyway() {
+        QVERIFY(QDir().mkpath(iniFile()));  // a folder where the file should be
+        QStringList reports;
+        {
+            TEinstellungsformular dialog;
+            dialog.setErrorReport([&reports](const QString& text) { reports.append(text); });
+            dialog.show();
+            child<QPushButton>(dialog, "BitBtn1")->click();
+            QVERIFY(dialog.isHidden());
+            // The end of the program meets the same file; that failure is dropped.
+        }
+        QCOMPARE(reports, QStringList("In " + iniFile() + " kann nicht geschrieben werden"));
+        QVERIFY(QDir(iniFile()).removeRecursively());
+    }
+
+    void formCloseThrowsTheWriteFailure() {
+        QVERIFY(QDir().mkpath(iniFile()));
+        TEinstellungsformular dialog;
+        QVERIFY_THROWS_EXCEPTION(std::exception, dialog.Formclose());
+        QVERIFY_THROWS_EXCEPTION(std::exception, dialog.FormDestroy());
+        QVERIFY(QDir(iniFile()).removeRecursively());
+    }
+
+    void geometryComesBackWithTheSettingsKept() {
+        writeIni("[Einstellungen]\nGrenzwert=50\n");
+        {
+            TEinstellungsformular dialog;
+            dialog.move(40, 30);
+            dialog.resize(200, 280);
+            dialog.FormDestroy();
+        }
+        const env::IniFile ini(iniFile());
+        QCOMPARE(ini.readInteger("Einstellungsformular", "Left", -1), 40);
+        QCOMPARE(ini.readInteger(kSection, "Grenzwert", -1), 50);
+
+        const TEinstellungsformular next;
+        QCOMPARE(next.pos(), QPoint(40, 30));
+        QCOMPARE(next.size(), QSize(200, 280));
+        QCOMPARE(next.grenzwert(), 50);
+    }
+};
+
+QTEST_MAIN(EinstellungenTest)
+#include "EinstellungenTest.moc"

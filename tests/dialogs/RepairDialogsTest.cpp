@@ -1,0 +1,152 @@
+// The dialogs of pixel and line error elimination: start values, the radius
+// rule, the buttons' results and the help pages.
+
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include "dialogs/EnhancedEdit.h"
+#include "dialogs/Pixelfehlereinstellungen.h"
+#include "dialogs/RadioGroup.h"
+#include "dialogs/TestEnvironment.h"
+#include "dialogs/Zeilenfehlereinstellung.h"
+#include "env/Environment.h"
+
+using namespace orlenta;
+
+// Takes the addresses the dialogs hand to the desktop instead of opening them.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+namespace {
+
+QRadioButton* item(const Tpixelfehlerform& dialog, int index) {
+    return dialog.findChild<TRadioGroup*>("mittelwert")->findChildren<QRadioButton*>().at(index);
+}
+
+// Runs the dialog modally and clicks the named button once it is up.
+int execClicking(QDialog& dialog, const QString& button) {
+    QTimer::singleShot(0, &dialog,
+                       [&dialog, button] { dialog.findChild<QPushButton*>(button)->click(); });
+    return dialog.exec();
+}
+
+}  // namespace
+
+class RepairDialogsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir root_;
+    UrlRecorder recorder_;
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(root_.isValid());
+        testing::initialiseTestEnvironment(root_);
+        QDesktopServices::setUrlHandler("file", &recorder_, "open");
+        QDesktopServices::setUrlHandler("https", &recorder_, "open");
+        QDesktopServices::setUrlHandler("http", &recorder_, "open");
+    }
+    void cleanupTestCase() {
+        for (const char* scheme : {"file", "https", "http"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    void init() { recorder_.opened.clear(); }
+
+    void pixelDialogStartValues() {
+        const Tpixelfehlerform dialog;
+        QCOMPARE(dialog.mittelwertIndex(), -1);
+        for (int index = 0; index < 3; ++index)
+            QVERIFY(!item(dialog, index)->isChecked());
+        QCOMPARE(dialog.abweichung(), 64);
+        QCOMPARE(dialog.radius(), 2);
+        QVERIFY(dialog.radiusEnabled());
+    }
+
+    void radiusIsUsableForTheRadiusMeanOnly_data() {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("radiusEnabled");
+        QTest::newRow("left and right") << QList<int>{0} << 0 << false;
+        QTest::newRow("four neighbours") << QList<int>{1} << 1 << false;
+        QTest::newRow("radius") << QList<int>{2} << 2 << true;
+        QTest::newRow("radius, then left and right") << QList<int>{2, 0} << 0 << false;
+        QTest::newRow("four neighbours, then radius") << QList<int>{1, 2} << 2 << true;
+        QTest::newRow("radius twice") << QList<int>{2, 2} << 2 << true;
+    }
+    void radiusIsUsableForTheRadiusMeanOnly() {
+        QFETCH(QList<int>, clicks);
+        QFETCH(int, index);
+        QFETCH(bool, radiusEnabled);
+        const Tpixelfehlerform dialog;
+        for (const int click : clicks)
+            item(dialog, click)->click();
+        QCOMPARE(dialog.mittelwertIndex(), index);
+        QCOMPARE(dialog.radiusEnabled(), radiusEnabled);
+    }
+
+    void pixelSettersGoBackToNone() {
+        Tpixelfehlerform dialog;
+        dialog.setMittelwertIndex(2);
+        QVERIFY(dialog.radiusEnabled());
+        dialog.setMittelwertIndex(-1);
+        QCOMPARE(dialog.mittelwertIndex(), -1);
+        QVERIFY(!dialog.radiusEnabled());
+    }
+
+    void pixelButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK") << "BitBtn1" << int(QDialog::Accepted);
+        QTest::newRow("Abbrechen") << "BitBtn2" << int(QDialog::Rejected);
+    }
+    void pixelButtons() {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        Tpixelfehlerform dialog;
+        dialog.setAbweichung(30);
+        QCOMPARE(execClicking(dialog, button), result);
+        QVERIFY(dialog.isHidden());
+        QCOMPARE(dialog.abweichung(), 30);  // kept for the next time
+    }
+
+    void pixelHelpOpensTheLocalPageAndStaysOpen() {
+        Tpixelfehlerform dialog;
+        dialog.show();
+        dialog.findChild<QPushButton*>("BitBtn3")->click();
+        QCOMPARE(recorder_.opened, QList<QUrl>{QUrl::fromLocalFile(
+                                       env::environment().programFolder() + "pixelfehler.html")});
+        QVERIFY(dialog.isVisible());
+    }
+
+    void lineDialogStartValuesAndButtons() {
+        TZeilenkorrekturform dialog;
+        QCOMPARE(dialog.maxpixels(), 800);
+        QCOMPARE(dialog.abweichung(), 10);
+        dialog.setMaxpixels(5);
+        QCOMPARE(execClicking(dialog, "okbut"), int(QDialog::Accepted));
+        QCOMPARE(execClicking(dialog, "cancelbut"), int(QDialog::Rejected));
+        QCOMPARE(dialog.maxpixels(), 5);
+    }
+
+    void lineHelpOpensTheWebPageAndStaysOpen() {
+        TZeilenkorrekturform dialog;
+        dialog.show();
+        dialog.findChild<QPushButton*>("helpbut")->click();
+        QCOMPARE(recorder_.opened, QList<QUrl>{QUrl(ORLENTA_WEBSITE "zeilenfehler.html")});
+        QVERIFY(dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(RepairDialogsTest)
+#include "RepairDialogsTest.moc"
