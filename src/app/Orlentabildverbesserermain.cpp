@@ -12,12 +12,16 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QUrl>
+#include <chrono>
 
 #include "app/ErrorReport.h"
+#include "app/FilePath.h"
 #include "app/PictureView.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
+#include "dialogs/Einstellungen.h"
 #include "env/Environment.h"
+#include "env/Formpos.h"
 #include "env/UserStore.h"
 
 #ifndef ORLENTA_WEBSITE
@@ -35,13 +39,8 @@ const QString kCannotLoad = QStringLiteral(" kann nicht geladen werden !");
 const QString kErrorTitle = QStringLiteral("Fehler");
 const QString kPreviewHint = QStringLiteral("Veränderte Bildteile in Weiss darstellen");
 const QString kHelpPage = QStringLiteral("orlenta-bildverbesserer.html");
-const QString kSaved = QStringLiteral(" wurde gespeichert");
-const QString kReverted = QStringLiteral("Originalbild geladen");
-const QString kClearRecentFiles = QStringLiteral("&Clear MRU List");
 const QString kCommitFile = QStringLiteral("temp2.bmp");
 const QString kPasteFile = QStringLiteral("temp.bmp");
-const QString kRecentFilesKey =
-    QStringLiteral("HKEY_CURRENT_USER\\Software\\Orlenta Ruzaruvazovizadud\\MRU Items");
 const QStringList kPictureFilters = {
     QStringLiteral("Alle Bilder (*.bmp *.jpg *.jpeg *.gif *.png *.ico *.tif *.tiff *.emf *.wmf)"),
     QStringLiteral("Bitmaps (*.bmp)"),
@@ -53,15 +52,14 @@ const QStringList kPictureFilters = {
     QStringLiteral("Metadateien (*.emf *.wmf)"),
     QStringLiteral("Alle Dateien (*)"),
 };
-constexpr int kRecentFilesWidth = 200;
 
-std::filesystem::path toPath(const QString& name) { return std::filesystem::path(name.toStdU16String()); }
 
 }  // namespace
 
 TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& arguments,
                                                      QWidget* parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent), random_(static_cast<std::mt19937::result_type>(
+                               std::chrono::steady_clock::now().time_since_epoch().count())) {
     setObjectName(QStringLiteral("OrlentaRuzaruVazovizadud"));
     setWindowTitle(kCaption);
     QFont font(kFont);
@@ -75,7 +73,9 @@ TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& argument
     createStatusBar();
     createFileDialogs();
     enableImageCommands(false);
+    connectRepairCommands();
     FormCreate(arguments);
+    createDialogs();
 }
 
 TOrlentaRuzaruVazovizadud::~TOrlentaRuzaruVazovizadud() {
@@ -203,12 +203,15 @@ void TOrlentaRuzaruVazovizadud::FormCreate(const QStringList& arguments) {
     loadRecentFiles();
     environment.MoveSettingsFiles({QFileInfo(environment.programIniFile()).fileName()},
                                   QString::fromUtf8(kApplicationTitle));
+    env::RestoreFormPosition(*this);
     if (!arguments.isEmpty()) Bildladen(arguments.first());
 }
 
 void TOrlentaRuzaruVazovizadud::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    env::SaveFormPosition(*this);
+    if (Einstellungsformular != nullptr) Einstellungsformular->FormDestroy();
     QFile::remove(pasteFileName());
     QFile::remove(commitFileName());
     saveRecentFiles();
@@ -217,99 +220,6 @@ void TOrlentaRuzaruVazovizadud::FormDestroy() {
 void TOrlentaRuzaruVazovizadud::closeEvent(QCloseEvent* event) {
     runHandler(this, [this] { FormDestroy(); });
     event->accept();
-}
-
-void TOrlentaRuzaruVazovizadud::loadRecentFiles() {
-    const env::UserStore store(env::environment().userStoreFile());
-    QStringList names;
-    for (int i = 0; i < RecentFiles::kMaxEntries; ++i) {
-        const QString name = store.readString(kRecentFilesKey, QStringLiteral("F%1").arg(i), {});
-        if (!name.isEmpty()) names.append(name);
-    }
-    filelist.setEntries(names);
-    rebuildRecentFilesMenu();
-}
-
-void TOrlentaRuzaruVazovizadud::saveRecentFiles() const {
-    env::UserStore store(env::environment().userStoreFile());
-    store.eraseKey(kRecentFilesKey);
-    const QStringList& names = filelist.entries();
-    for (int i = 0; i < names.size(); ++i) {
-        store.writeString(kRecentFilesKey, QStringLiteral("F%1").arg(i), names[i]);
-    }
-    store.save();
-}
-
-void TOrlentaRuzaruVazovizadud::rebuildRecentFilesMenu() {
-    for (QAction* item : recentFileItems_) {
-        Datei1->removeAction(item);
-        item->deleteLater();
-    }
-    recentFileItems_.clear();
-    const QStringList& names = filelist.entries();
-    if (names.isEmpty()) return;
-
-    const QFontMetrics metrics(Datei1->font());
-    auto append = [this](QAction* item) {
-        Datei1->addAction(item);
-        recentFileItems_.push_back(item);
-    };
-    auto separator = [this] {
-        auto* item = new QAction(Datei1);
-        item->setSeparator(true);
-        return item;
-    };
-    append(separator());
-    for (int i = 0; i < names.size(); ++i) {
-        QString shown = metrics.elidedText(names[i], Qt::ElideMiddle, kRecentFilesWidth);
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), Datei1);
-        item->setObjectName(QStringLiteral("recentFile%1").arg(i));
-        connect(item, &QAction::triggered, this, [this, i] {
-            const QString name = filelist.takeItem(i);
-            rebuildRecentFilesMenu();
-            runHandler(this, [this, name] { Filelistmruitemclick(name); });
-        });
-        append(item);
-    }
-    append(separator());
-    auto* clear = new QAction(kClearRecentFiles, Datei1);
-    clear->setObjectName(QStringLiteral("clearRecentFiles"));
-    connect(clear, &QAction::triggered, this, [this] {
-        filelist.clear();
-        rebuildRecentFilesMenu();
-    });
-    append(clear);
-}
-
-void TOrlentaRuzaruVazovizadud::Oeffnenclick() {
-    if (OpenDialog->exec() != QDialog::Accepted) return;
-    const QString name = OpenDialog->selectedFiles().value(0);
-    currentFileName_ = name;
-    Bildladen(name);
-    filelist.AddItem(name);
-    rebuildRecentFilesMenu();
-}
-
-void TOrlentaRuzaruVazovizadud::Speichern1Click() {
-    if (!currentFileName_.isEmpty()) SaveDialog->selectFile(currentFileName_);
-    if (SaveDialog->exec() != QDialog::Accepted) return;
-    const QString name = SaveDialog->selectedFiles().value(0);
-    filelist.AddItem(name);
-    rebuildRecentFilesMenu();
-    savePicture(toPath(name), Bmp, img->picture());
-    setStatusText(name + kSaved);
-}
-
-void TOrlentaRuzaruVazovizadud::Widerrufenclick() {
-    Bildladen(currentFileName_);
-    setStatusText(kReverted);
-}
-
-void TOrlentaRuzaruVazovizadud::Filelistmruitemclick(const QString& Afilename) {
-    Bildladen(Afilename);
-    filelist.AddItem(Afilename);
-    rebuildRecentFilesMenu();
 }
 
 void TOrlentaRuzaruVazovizadud::Beenden1Click() { close(); }
@@ -326,7 +236,7 @@ void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
         return;
     }
     try {
-        Picture picture = readPicture(toPath(name));
+        Picture picture = readPicture(toFilePath(name));
         Bitmap working = picture.bitmap.toBgr24();
         img->setPicture(std::move(picture));
         Bmp = std::move(working);
@@ -340,7 +250,7 @@ void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
 }
 
 void TOrlentaRuzaruVazovizadud::Zwischenspeichern(Bitmap bitmap) {
-    writeFileAtomically(toPath(commitFileName()), encodeBmp24(bitmap));
+    writeFileAtomically(toFilePath(commitFileName()), encodeBmp24(bitmap));
 }
 
 void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <random>
 #include <vector>
 
 #include "app/RecentFiles.h"
@@ -16,6 +17,9 @@ class QMenu;
 namespace orlenta {
 
 class PictureView;
+class TEinstellungsformular;
+class Tpixelfehlerform;
+class TZeilenkorrekturform;
 
 // The main window: the working image, the displayed picture, the menu and the
 // status line.
@@ -50,6 +54,16 @@ public:
     // Menu items by their names, for tests and the dialogs' handlers.
     QAction* action(const QString& objectName) const;
 
+    // The dialogs, created once after the window and hidden until a command shows them.
+    TEinstellungsformular* Einstellungsformular = nullptr;
+    TZeilenkorrekturform* Zeilenkorrekturform = nullptr;
+    Tpixelfehlerform* pixelfehlerform = nullptr;
+
+    // Copies of the threshold settings, taken when row filling starts.
+    int Grenzwert = 0;
+    int Anstieg = 0;
+    int Differenz = 0;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -70,6 +84,15 @@ private:
     void Widerrufenclick();
     void Filelistmruitemclick(const QString& Afilename);
     void Hilfe2Click();
+    void Grenzwert1Click();
+
+    void connectRepairCommands();
+    void createDialogs();
+    void Zeilenauffllen1Click();
+    void Farbpalette1Click();
+    void Zeilenfehlereliminieren1Click();
+    void Schrfen1Click();
+    void Rotierenum90Grad1Click();
 
     QAction* addItem(QMenu* menu, const char* objectName, const QString& caption,
                      const QKeySequence& shortcut, bool imageCommand);
@@ -89,6 +112,7 @@ private:
     QFileDialog* SaveDialog = nullptr;
     std::vector<QAction*> imageCommands_;
     std::vector<QAction*> recentFileItems_;
+    std::mt19937 random_;
 };
 
 }  // namespace orlenta

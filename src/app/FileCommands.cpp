@@ -1,0 +1,122 @@
+// The file commands of the main window: open, save, revert and the recent-files list.
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QMenu>
+
+#include "app/ErrorReport.h"
+#include "app/Orlentabildverbesserermain.h"
+#include "app/PictureView.h"
+#include "app/FilePath.h"
+#include "codecs/Writers.h"
+#include "env/Environment.h"
+#include "env/UserStore.h"
+
+namespace orlenta {
+
+namespace {
+
+const QString kSaved = QStringLiteral(" wurde gespeichert");
+const QString kReverted = QStringLiteral("Originalbild geladen");
+const QString kClearRecentFiles = QStringLiteral("&Clear MRU List");
+const QString kRecentFilesKey =
+    QStringLiteral("HKEY_CURRENT_USER\\Software\\Orlenta Ruzaruvazovizadud\\MRU Items");
+constexpr int kRecentFilesWidth = 200;
+
+}  // namespace
+
+void TOrlentaRuzaruVazovizadud::loadRecentFiles() {
+    const env::UserStore store(env::environment().userStoreFile());
+    QStringList names;
+    for (int i = 0; i < RecentFiles::kMaxEntries; ++i) {
+        const QString name = store.readString(kRecentFilesKey, QStringLiteral("F%1").arg(i), {});
+        if (!name.isEmpty()) names.append(name);
+    }
+    filelist.setEntries(names);
+    rebuildRecentFilesMenu();
+}
+
+void TOrlentaRuzaruVazovizadud::saveRecentFiles() const {
+    env::UserStore store(env::environment().userStoreFile());
+    store.eraseKey(kRecentFilesKey);
+    const QStringList& names = filelist.entries();
+    for (int i = 0; i < names.size(); ++i) {
+        store.writeString(kRecentFilesKey, QStringLiteral("F%1").arg(i), names[i]);
+    }
+    store.save();
+}
+
+void TOrlentaRuzaruVazovizadud::rebuildRecentFilesMenu() {
+    for (QAction* item : recentFileItems_) {
+        Datei1->removeAction(item);
+        item->deleteLater();
+    }
+    recentFileItems_.clear();
+    const QStringList& names = filelist.entries();
+    if (names.isEmpty()) return;
+
+    const QFontMetrics metrics(Datei1->font());
+    auto append = [this](QAction* item) {
+        Datei1->addAction(item);
+        recentFileItems_.push_back(item);
+    };
+    auto separator = [this] {
+        auto* item = new QAction(Datei1);
+        item->setSeparator(true);
+        return item;
+    };
+    append(separator());
+    for (int i = 0; i < names.size(); ++i) {
+        QString shown = metrics.elidedText(names[i], Qt::ElideMiddle, kRecentFilesWidth);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), Datei1);
+        item->setObjectName(QStringLiteral("recentFile%1").arg(i));
+        connect(item, &QAction::triggered, this, [this, i] {
+            const QString name = filelist.takeItem(i);
+            rebuildRecentFilesMenu();
+            runHandler(this, [this, name] { Filelistmruitemclick(name); });
+        });
+        append(item);
+    }
+    append(separator());
+    auto* clear = new QAction(kClearRecentFiles, Datei1);
+    clear->setObjectName(QStringLiteral("clearRecentFiles"));
+    connect(clear, &QAction::triggered, this, [this] {
+        filelist.clear();
+        rebuildRecentFilesMenu();
+    });
+    append(clear);
+}
+
+void TOrlentaRuzaruVazovizadud::Oeffnenclick() {
+    if (OpenDialog->exec() != QDialog::Accepted) return;
+    const QString name = OpenDialog->selectedFiles().value(0);
+    currentFileName_ = name;
+    Bildladen(name);
+    filelist.AddItem(name);
+    rebuildRecentFilesMenu();
+}
+
+void TOrlentaRuzaruVazovizadud::Speichern1Click() {
+    if (!currentFileName_.isEmpty()) SaveDialog->selectFile(currentFileName_);
+    if (SaveDialog->exec() != QDialog::Accepted) return;
+    const QString name = SaveDialog->selectedFiles().value(0);
+    filelist.AddItem(name);
+    rebuildRecentFilesMenu();
+    savePicture(toFilePath(name), Bmp, img->picture());
+    setStatusText(name + kSaved);
+}
+
+void TOrlentaRuzaruVazovizadud::Widerrufenclick() {
+    Bildladen(currentFileName_);
+    setStatusText(kReverted);
+}
+
+void TOrlentaRuzaruVazovizadud::Filelistmruitemclick(const QString& Afilename) {
+    Bildladen(Afilename);
+    filelist.AddItem(Afilename);
+    rebuildRecentFilesMenu();
+}
+
+}  // namespace orlenta
