@@ -37,11 +37,16 @@ struct ImageRank {
     }
 };
 
+// A side beyond any readable picture is cut, so that the product cannot overflow.
+std::int64_t sideOf(std::int64_t stated) {
+    return std::clamp<std::int64_t>(stated, 0, kMaxPixelCount + 1);
+}
+
 ImageRank rankOf(std::span<const std::uint8_t> image) {
     if (isPng(image)) {
         // IHDR is the first chunk: width, height, bit depth, colour type.
-        const std::int64_t width = readBigEndian32(image, 16);
-        const std::int64_t height = readBigEndian32(image, 20);
+        const std::int64_t width = sideOf(readBigEndian32(image, 16));
+        const std::int64_t height = sideOf(readBigEndian32(image, 20));
         const int depth = codec::readU8(image, 24);
         constexpr std::array<int, 7> kChannels = {1, 0, 3, 1, 2, 0, 4};
         const std::uint8_t colourType = codec::readU8(image, 25);
@@ -52,10 +57,9 @@ ImageRank rankOf(std::span<const std::uint8_t> image) {
         return {std::int64_t{codec::readU16(image, 4)} * (codec::readU16(image, 6) / 2),
                 codec::readU16(image, 10)};
     }
-    const std::int64_t width = codec::readI32(image, 4);
-    const std::int64_t height = codec::readI32(image, 8) / 2;
-    return {std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0),
-            codec::readU16(image, 14)};
+    const std::int64_t width = sideOf(codec::readI32(image, 4));
+    const std::int64_t height = sideOf(std::int64_t{codec::readI32(image, 8)} / 2);
+    return {width * height, codec::readU16(image, 14)};
 }
 
 }  // namespace
