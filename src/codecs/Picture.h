@@ -27,8 +27,9 @@ struct Picture {
     // Palette and 8-bit gray pictures are Indexed8 with their colour table;
     // every other picture is Bgr24.
     Bitmap bitmap;
-    // Bits per pixel of the picture in its own format (1, 4, 8, 16, 24, 32);
-    // 24 for a bitmap of Bgr24 that did not come from a file.
+    // Bits per pixel of the picture in its own format, as the file stores it
+    // (1, 4, 8, 16, 24, 32; a PNG of 16-bit samples up to 64); 24 for a
+    // bitmap of Bgr24 that did not come from a file.
     int bitsPerPixel = 24;
     // Present while the picture is still the one read from a file.
     std::optional<SourceFile> source;

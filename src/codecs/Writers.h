@@ -14,7 +14,7 @@
 namespace orlenta {
 
 class SaveError : public UserError {
-public:
+  public:
     using UserError::UserError;
 };
 
@@ -24,7 +24,27 @@ std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap);
 // A Windows bitmap in the bitmap's own pixel format (Indexed8 with its colour table).
 std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap);
 
+// A baseline JPEG with one gray component, quality 90; the gray comes from
+// libjpeg's own RGB to gray conversion.
+std::vector<std::uint8_t> encodeJpegGray(const Bitmap& bitmap);
+
+// A GIF in the 216-colour web palette (levels 0, 51, 102, 153, 204, 255 per
+// channel, nearest colour, no dithering) whose colour map holds only the
+// entries some pixel uses, padded to a power of two (at least 2).
+std::vector<std::uint8_t> encodeGif216(const Bitmap& bitmap);
+
+// A PNG: RGB of 8 bits each, no alpha, not interlaced, row filter Sub,
+// compression level 7.
+std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
+
 // Writes bytes to file through a temporary file beside it.
 void writeFileAtomically(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
+// Saves under the name's extension in lower case: ".jpg"/".jpeg" the working
+// image as gray JPEG, ".gif" and ".png" the working image in that format, any
+// other the displayed picture in its own format (the file it was read from
+// while it has one, else a bitmap of its own pixel format).
+void savePicture(const std::filesystem::path& file, const Bitmap& workingImage,
+                 const Picture& displayed);
 
 }  // namespace orlenta

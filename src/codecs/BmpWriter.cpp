@@ -1,0 +1,85 @@
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "codecs/Writers.h"
+
+namespace orlenta {
+
+namespace {
+
+constexpr std::uint32_t kHeadersSize = 14 + 40;
+
+class LittleEndianWriter {
+  public:
+    explicit LittleEndianWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+    void u16(std::uint32_t v) {
+        out_.push_back(static_cast<std::uint8_t>(v));
+        out_.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void u32(std::uint32_t v) {
+        u16(v & 0xFFFFu);
+        u16(v >> 16);
+    }
+
+  private:
+    std::vector<std::uint8_t>& out_;
+};
+
+// Bgr24 as 24 bits, Indexed8 as 8 bits with its colour table.
+std::vector<std::uint8_t> writeBitmap(const Bitmap& bitmap) {
+    const bool indexed = bitmap.format() == PixelFormat::Indexed8;
+    // An empty table would read as 256 entries; one black entry keeps every pixel black.
+    const std::vector<Colour> table = !indexed                       ? std::vector<Colour>{}
+                                      : bitmap.colourTable().empty() ? std::vector<Colour>{0}
+                                                                     : bitmap.colourTable();
+    const std::size_t rowBytes = bitmap.stride();
+    const std::size_t paddedRow = (rowBytes + 3) & ~std::size_t{3};
+    const auto imageSize = static_cast<std::uint32_t>(paddedRow * bitmap.height());
+    const auto pixelOffset = static_cast<std::uint32_t>(kHeadersSize + 4 * table.size());
+
+    std::vector<std::uint8_t> out;
+    out.reserve(pixelOffset + imageSize);
+    LittleEndianWriter le(out);
+    out.push_back('B');
+    out.push_back('M');
+    le.u32(pixelOffset + imageSize);
+    le.u32(0);  // reserved
+    le.u32(pixelOffset);
+    le.u32(40);  // BITMAPINFOHEADER
+    le.u32(static_cast<std::uint32_t>(bitmap.width()));
+    le.u32(static_cast<std::uint32_t>(bitmap.height()));  // positive: bottom-up
+    le.u16(1);                                            // planes
+    le.u16(indexed ? 8 : 24);
+    le.u32(0);  // uncompressed
+    le.u32(imageSize);
+    le.u32(0);  // horizontal resolution unknown
+    le.u32(0);  // vertical resolution unknown
+    le.u32(static_cast<std::uint32_t>(table.size()));
+    le.u32(0);  // all colours important
+    for (const Colour c : table) {
+        out.push_back(blueOf(c));
+        out.push_back(greenOf(c));
+        out.push_back(redOf(c));
+        out.push_back(0);
+    }
+    for (int y = bitmap.height() - 1; y >= 0; --y) {
+        const std::uint8_t* row = bitmap.row(y);
+        out.insert(out.end(), row, row + rowBytes);
+        out.insert(out.end(), paddedRow - rowBytes, 0);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap) {
+    if (bitmap.format() == PixelFormat::Bgr24) return writeBitmap(bitmap);
+    return writeBitmap(bitmap.toBgr24());
+}
+
+std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
+    return writeBitmap(bitmap);
+}
+
+}  // namespace orlenta

@@ -1,0 +1,106 @@
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "codecs/Readers.h"
+
+namespace orlenta {
+
+namespace {
+
+struct Extension {
+    std::string_view name;
+    FileFormat format;
+};
+
+constexpr std::array<Extension, 8> kReaders = {{
+    {"bmp", FileFormat::Bmp},
+    {"jpg", FileFormat::Jpeg},
+    {"jpeg", FileFormat::Jpeg},
+    {"gif", FileFormat::Gif},
+    {"png", FileFormat::Png},
+    {"tif", FileFormat::Tiff},
+    {"tiff", FileFormat::Tiff},
+    {"ico", FileFormat::Ico},
+}};
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file) {
+    std::error_code error;
+    // Only plain files: a directory, a pipe or a device would fail or never end.
+    if (!std::filesystem::is_regular_file(file, error)) {
+        throw LoadError("Keine lesbare Datei: " + file.string());
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) throw LoadError("Die Datei kann nicht gelesen werden: " + file.string());
+    if (size == 0) throw LoadError("Die Datei ist leer: " + file.string());
+    if (size > kMaxFileSize) throw LoadError("Die Datei ist zu groß: " + file.string());
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
+        throw LoadError("Die Datei kann nicht gelesen werden: " + file.string());
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<FileFormat> readerFor(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return std::nullopt;
+    const std::string extension = lowerCase(name.substr(dot + 1));
+    for (const Extension& reader : kReaders) {
+        if (reader.name == extension) return reader.format;
+    }
+    return std::nullopt;
+}
+
+Picture decodePicture(FileFormat format, std::span<const std::uint8_t> data) {
+    switch (format) {
+        case FileFormat::Bmp:
+            return decodeBmp(data);
+        case FileFormat::Jpeg:
+            return decodeJpeg(data);
+        case FileFormat::Gif:
+            return decodeGif(data);
+        case FileFormat::Png:
+            return decodePng(data);
+        case FileFormat::Tiff:
+            return decodeTiff(data);
+        case FileFormat::Ico:
+            return decodeIco(data);
+    }
+    throw LoadError("Unbekanntes Bildformat");
+}
+
+Picture readPicture(const std::filesystem::path& file) {
+    const std::optional<FileFormat> format = readerFor(file);
+    if (!format) throw LoadError("Für diese Dateiendung gibt es keinen Leser: " + file.string());
+    try {
+        std::vector<std::uint8_t> bytes = readWholeFile(file);
+        Picture picture = decodePicture(*format, bytes);
+        picture.source = SourceFile{*format, std::move(bytes)};
+        return picture;
+    } catch (const std::bad_alloc&) {
+        throw LoadError("Zu wenig Speicher für " + file.string());
+    } catch (const ImageTooLarge&) {
+        throw LoadError("Das Bild ist zu groß: " + file.string());
+    }
+}
+
+}  // namespace orlenta

@@ -1,0 +1,35 @@
+#include "codecs/AllocationProbe.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<std::size_t> largest{0};
+}
+
+namespace orlenta::test {
+
+void resetLargestAllocation() {
+    largest = 0;
+}
+std::size_t largestAllocation() {
+    return largest;
+}
+
+}  // namespace orlenta::test
+
+void* operator new(std::size_t size) {
+    std::size_t seen = largest.load();
+    while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}

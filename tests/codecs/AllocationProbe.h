@@ -1,0 +1,13 @@
+#pragma once
+
+// Watches operator new in this test program, so a test can tell that a
+// refused picture took no large memory first.
+
+#include <cstddef>
+
+namespace orlenta::test {
+
+void resetLargestAllocation();
+std::size_t largestAllocation();
+
+}  // namespace orlenta::test

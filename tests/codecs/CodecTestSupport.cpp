@@ -1,0 +1,426 @@
+#include "codecs/CodecTestSupport.h"
+
+#include <stdlib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+namespace orlenta::test {
+
+namespace fs = std::filesystem;
+
+std::vector<Colour> coloursOf(const Bitmap& bitmap) {
+    std::vector<Colour> colours;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            colours.push_back(bitmap.pixel(x, y));
+        }
+    }
+    return colours;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "orlenta-codecs-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+fs::path TempDir::write(const std::string& name, const Bytes& bytes) const {
+    const fs::path file = path_ / name;
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    return file;
+}
+
+Bytes readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+namespace {
+
+void put16(Bytes& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put32(Bytes& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+bool masksFollowHeader(const DibSpec& spec) {
+    return spec.headerSize == 40 && spec.compression == 3;
+}
+
+std::size_t paletteEntrySize(const DibSpec& spec) {
+    return spec.headerSize == 12 ? 3 : 4;
+}
+
+}  // namespace
+
+Bytes dibBytes(const DibSpec& spec) {
+    Bytes out;
+    put32(out, static_cast<std::uint32_t>(spec.headerSize));
+    if (spec.headerSize == 12) {
+        put16(out, static_cast<std::uint32_t>(spec.width));
+        put16(out, static_cast<std::uint32_t>(spec.height));
+        put16(out, 1);
+        put16(out, static_cast<std::uint32_t>(spec.bitCount));
+    } else {
+        put32(out, static_cast<std::uint32_t>(spec.width));
+        put32(out, static_cast<std::uint32_t>(spec.height));
+        put16(out, 1);
+        put16(out, static_cast<std::uint32_t>(spec.bitCount));
+        put32(out, spec.compression);
+        put32(out, static_cast<std::uint32_t>(spec.pixels.size()));
+        put32(out, 2835);
+        put32(out, 2835);
+        put32(out, static_cast<std::uint32_t>(spec.coloursUsed >= 0
+                                                  ? spec.coloursUsed
+                                                  : static_cast<int>(spec.palette.size())));
+        put32(out, 0);
+        if (spec.headerSize > 40 || masksFollowHeader(spec)) {
+            for (const std::uint32_t mask : spec.masks) {
+                put32(out, mask);
+            }
+        }
+        if (spec.headerSize > 40) {
+            put32(out, 0);  // alpha mask
+            out.resize(static_cast<std::size_t>(spec.headerSize), 0);
+        }
+    }
+    for (const Colour c : spec.palette) {
+        out.push_back(blueOf(c));
+        out.push_back(greenOf(c));
+        out.push_back(redOf(c));
+        if (paletteEntrySize(spec) == 4) out.push_back(0);
+    }
+    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    return out;
+}
+
+Bytes bmpFile(const DibSpec& spec) {
+    const Bytes dib = dibBytes(spec);
+    const std::size_t pixelOffset = 14 + dib.size() - spec.pixels.size();
+    Bytes out = {'B', 'M'};
+    put32(out, static_cast<std::uint32_t>(14 + dib.size()));
+    put32(out, 0);
+    put32(out, static_cast<std::uint32_t>(pixelOffset));
+    out.insert(out.end(), dib.begin(), dib.end());
+    return out;
+}
+
+Bytes iconDib(DibSpec spec) {
+    const int maskStride = (spec.width + 31) / 32 * 4;
+    spec.height *= 2;
+    Bytes out = dibBytes(spec);
+    out.resize(out.size() + static_cast<std::size_t>(maskStride * spec.height / 2), 0);
+    return out;
+}
+
+Bytes icoFile(const std::vector<IconImage>& images) {
+    Bytes out;
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, static_cast<std::uint32_t>(images.size()));
+    std::size_t offset = 6 + 16 * images.size();
+    for (const IconImage& image : images) {
+        out.push_back(static_cast<std::uint8_t>(image.width));
+        out.push_back(static_cast<std::uint8_t>(image.height));
+        out.push_back(0);
+        out.push_back(0);
+        put16(out, 1);
+        put16(out, static_cast<std::uint32_t>(image.bitCount));
+        put32(out, static_cast<std::uint32_t>(image.bytes.size()));
+        put32(out, static_cast<std::uint32_t>(offset));
+        offset += image.bytes.size();
+    }
+    for (const IconImage& image : images) {
+        out.insert(out.end(), image.bytes.begin(), image.bytes.end());
+    }
+    return out;
+}
+
+namespace {
+
+int channelsOf(int colourType) {
+    switch (colourType) {
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+Bytes packRow(const int* samples, int count, int depth) {
+    Bytes row;
+    if (depth == 16) {
+        for (int i = 0; i < count; ++i) {
+            row.push_back(static_cast<std::uint8_t>(samples[i] >> 8));
+            row.push_back(static_cast<std::uint8_t>(samples[i]));
+        }
+        return row;
+    }
+    row.assign(static_cast<std::size_t>((count * depth + 7) / 8), 0);
+    for (int i = 0; i < count; ++i) {
+        const int bit = i * depth;
+        row[bit / 8] |= static_cast<std::uint8_t>(samples[i] << (8 - depth - bit % 8));
+    }
+    return row;
+}
+
+void appendPng(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+bool writePng(png_structp png, png_infop info, const PngSpec& spec, Bytes& out,
+              std::vector<Bytes>& rows, std::vector<png_bytep>& rowPointers) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, &out, appendPng, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
+                 static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) {
+        std::vector<png_color> palette;
+        for (const Colour c : spec.palette) {
+            palette.push_back({redOf(c), greenOf(c), blueOf(c)});
+        }
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    }
+    const int perRow = spec.width * channelsOf(spec.colourType);
+    for (int y = 0; y < spec.height; ++y) {
+        rows.push_back(packRow(spec.samples.data() + y * perRow, perRow, spec.bitDepth));
+    }
+    for (Bytes& row : rows) {
+        rowPointers.push_back(row.data());
+    }
+    png_set_rows(png, info, rowPointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+}  // namespace
+
+Bytes pngBytes(const PngSpec& spec) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Bytes out;
+    std::vector<Bytes> rows;
+    std::vector<png_bytep> rowPointers;
+    const bool written = writePng(png, info, spec, out, rows, rowPointers);
+    png_destroy_write_struct(&png, &info);
+    if (!written) throw std::runtime_error("test PNG not written");
+    return out;
+}
+
+Bytes jpegBytes(int width, int height, int components, const Bytes& samples, int quality) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(samples.data()) +
+                       std::size_t{cinfo.next_scanline} * width * components;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return out;
+}
+
+namespace {
+
+int appendGif(GifFileType* gif, const GifByteType* data, int size) {
+    auto* out = static_cast<Bytes*>(gif->UserData);
+    out->insert(out->end(), data, data + size);
+    return size;
+}
+
+ColorMapObject* makeMap(const std::vector<Colour>& colours) {
+    if (colours.empty()) return nullptr;
+    std::vector<GifColorType> entries;
+    for (const Colour c : colours) {
+        entries.push_back({redOf(c), greenOf(c), blueOf(c)});
+    }
+    return GifMakeMapObject(static_cast<int>(entries.size()), entries.data());
+}
+
+}  // namespace
+
+Bytes gifBytes(const GifSpec& spec) {
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, appendGif, &error);
+    ColorMapObject* global = makeMap(spec.globalMap);
+    ColorMapObject* local = makeMap(spec.localMap);
+    const int depth = global ? global->BitsPerPixel : 8;
+    bool ok = EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, depth, spec.background,
+                                global) == GIF_OK &&
+              EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced,
+                               local) == GIF_OK;
+    // Interlaced frames store their rows pass by pass.
+    std::vector<int> order;
+    const int starts[] = {0, 4, 2, 1};
+    const int steps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < (spec.interlaced ? 4 : 1); ++pass) {
+        for (int y = spec.interlaced ? starts[pass] : 0; y < spec.height;
+             y += spec.interlaced ? steps[pass] : 1) {
+            order.push_back(y);
+        }
+    }
+    for (const int y : order) {
+        Bytes row(spec.indices.begin() + y * spec.width,
+                  spec.indices.begin() + (y + 1) * spec.width);
+        ok = ok && EGifPutLine(gif, row.data(), spec.width) == GIF_OK;
+    }
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    GifFreeMapObject(global);
+    GifFreeMapObject(local);
+    if (!ok) throw std::runtime_error("test GIF not written");
+    return out;
+}
+
+Bytes tiffBytes(const TiffSpec& spec, const TempDir& scratch) {
+    const fs::path file = scratch.path() / "scratch.tif";
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    if (tif == nullptr) throw std::runtime_error("test TIFF not opened");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(spec.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(spec.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(spec.bitsPerSample));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(spec.samplesPerPixel));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(spec.photometric));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(spec.orientation));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    if (!spec.colourMap.empty()) {
+        TIFFSetField(tif, TIFFTAG_COLORMAP, spec.colourMap.data(), spec.colourMap.data() + 256,
+                     spec.colourMap.data() + 512);
+    }
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(spec.width * spec.samplesPerPixel * spec.bitsPerSample / 8);
+    bool ok = true;
+    if (spec.tileSize > 0) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, static_cast<std::uint32_t>(spec.tileSize));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, static_cast<std::uint32_t>(spec.tileSize));
+        const std::size_t pixelBytes = rowBytes / static_cast<std::size_t>(spec.width);
+        Bytes tile(static_cast<std::size_t>(TIFFTileSize(tif)));
+        for (int top = 0; top < spec.height; top += spec.tileSize) {
+            for (int left = 0; left < spec.width; left += spec.tileSize) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = top; y < std::min(top + spec.tileSize, spec.height); ++y) {
+                    for (int x = left; x < std::min(left + spec.tileSize, spec.width); ++x) {
+                        std::memcpy(
+                            tile.data() + ((y - top) * spec.tileSize + (x - left)) * pixelBytes,
+                            spec.samples.data() + y * rowBytes + x * pixelBytes, pixelBytes);
+                    }
+                }
+                ok = ok && TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(left),
+                                         static_cast<std::uint32_t>(top), 0, 0) >= 0;
+            }
+        }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2u);
+        for (int y = 0; y < spec.height; ++y) {
+            Bytes row(spec.samples.begin() + y * rowBytes,
+                      spec.samples.begin() + (y + 1) * rowBytes);
+            ok = ok && TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) >= 0;
+        }
+    }
+    TIFFClose(tif);
+    if (!ok) throw std::runtime_error("test TIFF not written");
+    return readFile(file);
+}
+
+Bytes tiffHeaderClaiming(std::uint32_t width, std::uint32_t height) {
+    Bytes out = {'I', 'I', 42, 0};
+    put32(out, 8);
+    const std::uint16_t tags[][2] = {{256, 4}, {257, 4}, {258, 3}, {259, 3},
+                                     {262, 3}, {273, 4}, {278, 4}, {279, 4}};
+    const std::uint32_t values[] = {width, height, 8, 1, 1, 200, height, 100};
+    put16(out, 8);
+    for (std::size_t i = 0; i < 8; ++i) {
+        put16(out, tags[i][0]);
+        put16(out, tags[i][1]);
+        put32(out, 1);
+        put32(out, values[i]);  // SHORT values sit in the low half
+    }
+    put32(out, 0);
+    out.resize(300, 0);
+    return out;
+}
+
+Bytes withPngSize(Bytes png, std::uint32_t width, std::uint32_t height) {
+    const auto putBig = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        }
+    };
+    putBig(16, width);
+    putBig(20, height);
+    // The checksum covers the chunk type and data: 4 + 13 bytes from offset 12.
+    putBig(29, static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)));
+    return png;
+}
+
+Bytes withJpegSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+    for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            return jpeg;
+        }
+    }
+    throw std::runtime_error("no frame header in test JPEG");
+}
+
+Bitmap patternBitmap(int width, int height) {
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bitmap.setPixel(x, y,
+                            rgbColour(static_cast<std::uint8_t>(x * 37 + y),
+                                      static_cast<std::uint8_t>(y * 53 + x * 3),
+                                      static_cast<std::uint8_t>(x * y + 11)));
+        }
+    }
+    return bitmap;
+}
+
+}  // namespace orlenta::test

@@ -1,0 +1,123 @@
+#pragma once
+
+// Small files built in code for the codec tests: bitmap and icon bytes by
+// hand, the library formats through the libraries themselves.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/Bitmap.h"
+
+namespace orlenta::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr Colour kBlack = 0x000000;
+inline constexpr Colour kWhite = 0xFFFFFF;
+inline constexpr Colour kRed = rgbColour(255, 0, 0);
+inline constexpr Colour kGreen = rgbColour(0, 255, 0);
+inline constexpr Colour kBlue = rgbColour(0, 0, 255);
+
+// Every pixel's colour, row by row from the top.
+std::vector<Colour> coloursOf(const Bitmap& bitmap);
+
+// A folder of its own, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path write(const std::string& name, const Bytes& bytes) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+Bytes readFile(const std::filesystem::path& file);
+
+// A device-independent bitmap as stored in bitmap files and icons.
+struct DibSpec {
+    int headerSize = 40;  // 12 (core), 40, 108 (V4) or 124 (V5)
+    int width = 0;
+    int height = 0;  // negative: top-down
+    int bitCount = 8;
+    std::uint32_t compression = 0;
+    std::vector<Colour> palette{};
+    int coloursUsed = -1;                  // -1: the palette's size
+    std::array<std::uint32_t, 3> masks{};  // red, green, blue for bit fields
+    Bytes pixels{};                        // as stored
+};
+
+Bytes dibBytes(const DibSpec& spec);
+Bytes bmpFile(const DibSpec& spec);
+
+struct IconImage {
+    Bytes bytes{};  // a DIB with doubled height and mask, or a PNG
+    int width = 0;
+    int height = 0;
+    int bitCount = 0;
+};
+// An icon DIB: the height doubled, a blank mask after the pixels.
+Bytes iconDib(DibSpec spec);
+Bytes icoFile(const std::vector<IconImage>& images);
+
+struct PngSpec {
+    int width = 0;
+    int height = 0;
+    int colourType = 0;
+    int bitDepth = 8;
+    std::vector<int> samples{};  // row by row, every channel of every pixel
+    std::vector<Colour> palette{};
+    bool interlaced = false;
+};
+Bytes pngBytes(const PngSpec& spec);
+
+// components 1 (gray), 3 (RGB) or 4 (CMYK, written with an Adobe marker).
+Bytes jpegBytes(int width, int height, int components, const Bytes& samples, int quality = 100);
+
+struct GifSpec {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int background = 0;
+    std::vector<Colour> globalMap{};
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<Colour> localMap{};
+    bool interlaced = false;
+    Bytes indices{};  // row by row from the top
+};
+Bytes gifBytes(const GifSpec& spec);
+
+struct TiffSpec {
+    int width = 0;
+    int height = 0;
+    int bitsPerSample = 8;
+    int samplesPerPixel = 1;
+    int photometric = 1;                     // PHOTOMETRIC_MINISBLACK
+    int orientation = 1;                     // ORIENTATION_TOPLEFT
+    int tileSize = 0;                        // 0: strips
+    std::vector<std::uint16_t> colourMap{};  // red, green, blue, 256 each
+    Bytes samples{};  // row by row from the first stored row, samples interleaved
+};
+Bytes tiffBytes(const TiffSpec& spec, const TempDir& scratch);
+
+// Header fields only, claiming a picture of the given size.
+Bytes tiffHeaderClaiming(std::uint32_t width, std::uint32_t height);
+
+// Sets a PNG's IHDR size and fixes its checksum.
+Bytes withPngSize(Bytes png, std::uint32_t width, std::uint32_t height);
+// Sets the size in a JPEG's frame header.
+Bytes withJpegSize(Bytes jpeg, std::uint16_t width, std::uint16_t height);
+
+// A picture with every pixel different, for lossless round trips.
+Bitmap patternBitmap(int width, int height);
+
+}  // namespace orlenta::test
