@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 
@@ -45,7 +46,7 @@ private:
                 return;
             }
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it, but it is virtual
         }
     }
 
