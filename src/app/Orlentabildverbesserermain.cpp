@@ -65,6 +65,7 @@ TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& argument
     QFont font(kFont);
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
+    resize(800, 600);  // until the geometry store has a size of its own
 
     img = new PictureView(this);
     img->setObjectName(QStringLiteral("img"));

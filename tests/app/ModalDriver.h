@@ -3,9 +3,11 @@
 // Answers the modal dialogs a command opens, so tests can drive the real window:
 // message boxes are recorded and closed, file dialogs get the queued names.
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -44,6 +46,10 @@ private:
             if (name.isEmpty()) {
                 dialog->reject();
                 return;
+            }
+            // A selection in the file views would win over the typed name.
+            for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
+                if (view->selectionModel() != nullptr) view->selectionModel()->clear();
             }
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
             static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it, but it is virtual
