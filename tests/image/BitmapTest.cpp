@@ -46,7 +46,7 @@ TEST(PixelRules, WritesResolveToStoredColour) {
 TEST(PixelRules, WritesOutsideChangeNothing) {
     Bitmap bmp(2, 1);
     const Bitmap before = bmp;
-    for (const auto [x, y] : {std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 1}}) {
+    for (const auto& [x, y] : {std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 1}}) {
         bmp.setPixel(x, y, 0x00FFFFFFu);
     }
     EXPECT_EQ(bmp, before);
