@@ -1,8 +1,11 @@
 #include "image/Mask.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -11,73 +14,199 @@
 namespace orlenta {
 namespace {
 
-bool isMarked(const std::uint8_t* p) {
-    return p[raw::kRed] == 0xFF && p[raw::kGreen] == 0 && p[raw::kBlue] == 0;
+using Byte = std::uint8_t;
+constexpr auto kBlockBytes = static_cast<std::size_t>(raw::kBlockBytes);
+
+bool isMarked(const Byte* p) {
+    return (p[raw::kBlue] | p[raw::kGreen] | (p[raw::kRed] ^ 0xFF)) == 0;
 }
 
-void markRow(const std::uint8_t* row, int width, std::vector<std::uint8_t>& marks) {
-    for (int x = 0; x < width; ++x)
-        marks[static_cast<std::size_t>(x)] = isMarked(raw::at(row, x));
+// Pixels of the block whose mark is set (0xFF at their blue byte in marks)
+// become pure red; the others keep their bytes. The window of three bytes
+// ending at a pixel's byte holds its blue byte and no other; marks must have
+// two readable bytes before it.
+void paintMarked(const Byte* marks, Byte* p) {
+    const raw::Block in = raw::loadBlock(p);
+    raw::Block out;
+    for (std::size_t k = 0; k < kBlockBytes; ++k) {
+        const Byte mark = marks[k - 2] | marks[k - 1] | marks[k];
+        out[k] = static_cast<Byte>((mark & raw::kRedBytes[k]) | (~mark & in[k]));
+    }
+    std::memcpy(p, out.data(), out.size());
 }
 
-struct Position {
-    int x;
-    int y;
+// 48 bytes each, not overlapping.
+void orOfThree(const Byte* __restrict a, const Byte* __restrict b, const Byte* __restrict c,
+               Byte* __restrict out) {
+    for (std::size_t k = 0; k < kBlockBytes; ++k) {
+        out[k] = a[k] | b[k] | c[k];
+    }
+}
+
+// Neighbouring pixels are three bytes apart; v has three readable bytes on
+// either side.
+void orWithNeighbours(const Byte* __restrict v, Byte* __restrict out) {
+    for (std::size_t k = 0; k < kBlockBytes; ++k) {
+        out[k] = v[k - 3] | v[k] | v[k + 3];
+    }
+}
+
+// Pixels of the 16 from p on with a gray value below limit become pure red.
+// Reads two bytes of the next pixel: each byte picks its pixel's red byte by
+// its place in the pixel.
+void markDarkBlock(Byte* p, Byte limit) {
+    raw::Block out;
+    for (std::size_t k = 0; k < kBlockBytes; ++k) {
+        const Byte red =
+            static_cast<Byte>((p[k] & raw::kRedBytes[k]) | (p[k + 1] & raw::kGreenBytes[k]) |
+                              (p[k + 2] & raw::kBlueBytes[k]));
+        const Byte mark = red < limit ? 0xFF : 0;
+        out[k] = static_cast<Byte>((mark & raw::kRedBytes[k]) | (~mark & p[k]));
+    }
+    std::memcpy(p, out.data(), out.size());
+}
+
+// Left, up, right, down: the order in which removal looks for an unmarked
+// neighbour.
+constexpr std::array<int, 4> kStepX = {-1, 0, 1, 0};
+constexpr std::array<int, 4> kStepY = {0, -1, 0, 1};
+constexpr std::size_t kUp = 1;
+
+// For each set of marked neighbours (bit i for neighbour i), the first
+// unmarked one, or up when all four are marked. A table rather than a chain
+// of tests, as marks come in no order the branch predictor could follow.
+constexpr std::array<std::uint8_t, 16> kReplacement = [] {
+    std::array<std::uint8_t, 16> table{};
+    for (std::size_t marked = 0; marked < table.size(); ++marked) {
+        std::size_t first = kUp;
+        for (std::size_t i = 4; i-- > 0;) {
+            if ((marked & (std::size_t{1} << i)) == 0) first = i;
+        }
+        table[marked] = static_cast<std::uint8_t>(first);
+    }
+    return table;
+}();
+
+// Calls f(x) for every marked pixel x of row (width pixels) with
+// first <= x < end, in order.
+template <typename F>
+void forEachMarked(const Byte* row, int width, int first, int end, F f) {
+    const int blocksEnd = std::min(end, width - 1);  // the tests read into the next pixel
+    int x = first;
+    for (; x + raw::kBlockPixels <= blocksEnd; x += raw::kBlockPixels) {
+        std::uint64_t marked = raw::byteMask(raw::pureRedPixels(raw::at(row, x)));
+        for (; marked != 0; marked &= marked - 1) {
+            f(x + std::countr_zero(marked) / 3);
+        }
+    }
+    for (; x < end; ++x) {
+        if (isMarked(raw::at(row, x))) f(x);
+    }
+}
+
+// The marks of one mask row, 0xFF at the blue byte of each marked pixel,
+// with three zero bytes before the row and zero bytes after it up to whole
+// blocks and three more: they read as unmarked pixels beyond the row's ends.
+class RowMarks {
+  public:
+    static constexpr std::size_t kLead = 3;
+
+    explicit RowMarks(std::size_t rowBytes)
+        : blocks_((rowBytes + kBlockBytes - 1) / kBlockBytes),
+          bytes_(kLead + blocks_ * kBlockBytes + kLead, 0) {}
+
+    void read(const Bitmap& mask, int y) {
+        std::fill(bytes_.begin(), bytes_.end(), 0);
+        any_ = false;
+        const Byte* row = mask.row(y);
+        int x = 0;
+        for (; x + raw::kBlockPixels < mask.width(); x += raw::kBlockPixels) {
+            const raw::Block marks = raw::pureRedPixels(raw::at(row, x));
+            std::memcpy(at(3 * static_cast<std::size_t>(x)), marks.data(), marks.size());
+            any_ = any_ || raw::anySet(marks);
+        }
+        for (; x < mask.width(); ++x) {
+            if (!isMarked(raw::at(row, x))) continue;
+            *at(3 * static_cast<std::size_t>(x)) = 0xFF;
+            any_ = true;
+        }
+    }
+    void clear() {
+        std::fill(bytes_.begin(), bytes_.end(), 0);
+        any_ = false;
+    }
+
+    bool any() const { return any_; }
+    std::size_t blocks() const { return blocks_; }
+    const Byte* at(std::size_t k) const { return bytes_.data() + kLead + k; }
+    Byte* at(std::size_t k) { return bytes_.data() + kLead + k; }
+
+  private:
+    std::size_t blocks_;
+    std::vector<Byte> bytes_;
+    bool any_ = false;
 };
-
-// The first unmarked of left, up, right, down; up when all four are marked.
-template <typename Marked>
-Position replacementSource(const Marked& marked, int x, int y) {
-    if (!marked(x - 1, y)) return {x - 1, y};
-    if (!marked(x, y - 1)) return {x, y - 1};
-    if (!marked(x + 1, y)) return {x + 1, y};
-    if (!marked(x, y + 1)) return {x, y + 1};
-    return {x, y - 1};
-}
 
 }  // namespace
 
 Bitmap buildMask(const Bitmap& reference, int comparison) {
     Bitmap mask = reference.format() == PixelFormat::Bgr24 ? reference : reference.toBgr24();
     if (comparison <= 0) return mask;
-    const int limit = std::min(comparison, 256);
+    const auto limit = static_cast<Byte>(std::min(comparison, 255));
+    const bool all = comparison > 255;
     for (int y = 0; y < mask.height(); ++y) {
-        std::uint8_t* row = mask.row(y);
-        for (int x = 0; x < mask.width(); ++x) {
-            std::uint8_t* p = raw::at(row, x);
-            if (p[raw::kRed] < limit) raw::store(p, kMaskColour);
+        Byte* row = mask.row(y);
+        int x = 0;
+        for (; x + raw::kBlockPixels < mask.width(); x += raw::kBlockPixels) {
+            if (all) {
+                std::memcpy(raw::at(row, x), raw::kRedBytes.data(), kBlockBytes);
+            } else {
+                markDarkBlock(raw::at(row, x), limit);
+            }
+        }
+        for (; x < mask.width(); ++x) {
+            Byte* p = raw::at(row, x);
+            if (all || p[raw::kRed] < limit) raw::store(p, kMaskColour);
         }
     }
     return mask;
 }
 
-// Four passes (up, down, left, right), each walking away from the side it
-// marks, add up to one 3 x 3 dilation of the marks as they were before; so a
-// single pass over the rows does it, keeping the original marks of the rows
-// above, at and below the one being written.
+// The four passes (up, down, left, right) each walk away from the side they
+// mark, so together they add one 3 x 3 dilation of the marks as they were
+// before. One pass over the rows does the same, from the original marks of
+// the rows above, at and below the row being written.
 void growMask(Bitmap& mask) {
     if (mask.format() != PixelFormat::Bgr24) mask = mask.toBgr24();
     if (mask.isEmpty()) return;
-    const int w = mask.width();
     const int h = mask.height();
-    const auto width = static_cast<std::size_t>(w);
-    std::vector<std::uint8_t> above(width, 0);
-    std::vector<std::uint8_t> current(width);
-    std::vector<std::uint8_t> below(width, 0);
-    std::vector<std::uint8_t> column(width + 2, 0);  // vertical dilation, padded
-    markRow(mask.row(0), w, current);
+    RowMarks above(mask.stride()), current(mask.stride()), below(mask.stride());
+    RowMarks vertical(mask.stride()), grown(mask.stride());
+    current.read(mask, 0);
     for (int y = 0; y < h; ++y) {
         if (y + 1 < h) {
-            markRow(mask.row(y + 1), w, below);
+            below.read(mask, y + 1);
         } else {
-            std::fill(below.begin(), below.end(), 0);
+            below.clear();
         }
-        for (std::size_t x = 0; x < width; ++x)
-            column[x + 1] = above[x] | current[x] | below[x];
-        std::uint8_t* row = mask.row(y);
-        for (int x = 0; x < w; ++x) {
-            const auto i = static_cast<std::size_t>(x);
-            if (column[i] | column[i + 1] | column[i + 2]) raw::store(raw::at(row, x), kMaskColour);
+        if (above.any() || current.any() || below.any()) {
+            const std::size_t n = current.blocks() * kBlockBytes;
+            for (std::size_t i = 0; i < n; i += kBlockBytes) {
+                orOfThree(above.at(i), current.at(i), below.at(i), vertical.at(i));
+            }
+            for (std::size_t i = 0; i < n; i += kBlockBytes) {
+                orWithNeighbours(vertical.at(i), grown.at(i));
+            }
+            Byte* row = mask.row(y);
+            int x = 0;
+            for (; x + raw::kBlockPixels <= mask.width(); x += raw::kBlockPixels) {
+                paintMarked(grown.at(3 * static_cast<std::size_t>(x)), raw::at(row, x));
+            }
+            for (; x < mask.width(); ++x) {
+                if (*grown.at(3 * static_cast<std::size_t>(x))) {
+                    raw::store(raw::at(row, x), kMaskColour);
+                }
+            }
         }
         std::swap(above, current);
         std::swap(current, below);
@@ -90,26 +219,28 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
 
     Repaired result{std::move(image), 0};
     Bitmap& target = result.image;
-    const auto marked = [&mask](int x, int y) {
-        return mask.contains(x, y) && isMarked(raw::at(mask.row(y), x));
+    const auto marked = [&mask](int x, int y) -> std::size_t {
+        return mask.contains(x, y) && isMarked(raw::at(mask.row(y), x)) ? 1 : 0;
     };
     // Positions outside the mask are unmarked, so only the common area is visited.
     const int rows = std::min(target.height(), mask.height());
     const int columns = std::min(target.width(), mask.width());
     for (int y = 1; y < rows; ++y) {
-        const std::uint8_t* maskRow = mask.row(y);
-        std::uint8_t* row = target.row(y);
-        for (int x = 1; x < columns; ++x) {
-            if (!isMarked(raw::at(maskRow, x))) continue;
+        Byte* row = target.row(y);
+        forEachMarked(mask.row(y), mask.width(), 1, columns, [&](int x) {
             ++result.count;
-            const Position source = replacementSource(marked, x, y);
-            std::uint8_t* p = raw::at(row, x);
-            if (target.contains(source.x, source.y)) {
-                std::copy_n(raw::at(target.row(source.y), source.x), 3, p);
-            } else {
-                raw::store(p, resolveColour(kOutsideColour));
+            std::size_t neighbours = 0;
+            for (std::size_t i = 0; i < 4; ++i) {
+                neighbours |= marked(x + kStepX[i], y + kStepY[i]) << i;
             }
-        }
+            const std::size_t step = kReplacement[neighbours];
+            const int sourceX = x + kStepX[step];
+            const int sourceY = y + kStepY[step];
+            const Colour colour = target.contains(sourceX, sourceY)
+                                      ? raw::colourOf(raw::at(target.row(sourceY), sourceX))
+                                      : resolveColour(kOutsideColour);
+            raw::store(raw::at(row, x), colour);
+        });
     }
     return result;
 }

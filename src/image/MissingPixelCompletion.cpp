@@ -1,8 +1,7 @@
 #include "image/MissingPixelCompletion.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -13,28 +12,34 @@ namespace {
 
 constexpr Colour kPreviewRed = 0x0000FFu;
 
-bool hasZeroByte(std::uint64_t v) {
-    return ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) != 0;
-}
-
-// The first black pixel of row in [x, end), or end. Eight pixels without any
-// zero byte are skipped at once; the scan only reads, so it may look ahead of
-// pixels a caller is about to write.
+// The first black pixel of row in [x, end), or end; end lies before the
+// row's last pixel, so the block tests may read past the block.
 int nextBlack(const std::uint8_t* row, int x, int end) {
-    while (x < end) {
-        if (x + 8 <= end) {
-            std::uint64_t words[3];
-            std::memcpy(words, raw::at(row, x), sizeof words);
-            if (!hasZeroByte(words[0]) && !hasZeroByte(words[1]) && !hasZeroByte(words[2])) {
-                x += 8;
-                continue;
-            }
-        }
-        for (const int stop = std::min(x + 8, end); x < stop; ++x) {
-            if (raw::isBlack(raw::at(row, x))) return x;
-        }
+    for (; x + raw::kBlockPixels <= end; x += raw::kBlockPixels) {
+        const std::uint64_t black = raw::byteMask(raw::blackPixels(raw::at(row, x)));
+        if (black != 0) return x + std::countr_zero(black) / 3;
+    }
+    for (; x < end; ++x) {
+        if (raw::isBlack(raw::at(row, x))) return x;
     }
     return end;
+}
+
+// Calls f(x) for every pixel of row in [0, end) that is black when f is
+// called, in order; end as for nextBlack. f may write the pixel it is given
+// and those before it.
+template <typename F>
+void forEachBlack(const std::uint8_t* row, int end, F f) {
+    int x = 0;
+    for (; x + raw::kBlockPixels <= end; x += raw::kBlockPixels) {
+        std::uint64_t black = raw::byteMask(raw::blackPixels(raw::at(row, x)));
+        for (; black != 0; black &= black - 1) {
+            f(x + std::countr_zero(black) / 3);
+        }
+    }
+    for (; x < end; ++x) {
+        if (raw::isBlack(raw::at(row, x))) f(x);
+    }
 }
 
 int completeSimple(Bitmap& image, bool preview) {
@@ -74,7 +79,8 @@ Colour channelMean(Colour a, Colour b, bool preview) {
                      static_cast<std::uint8_t>((blueOf(a) + blueOf(b)) / 2));
 }
 
-// Fills pixel at if it is a gap between a and b; returns whether it wrote.
+// Fills the black pixel at from its neighbours a and b unless their sum is 0;
+// returns whether it wrote.
 bool fillGap(std::uint8_t* at, Colour a, Colour b, bool preview) {
     const Colour sum = a + b;  // 32-bit wrap-around, as the rule demands
     if (sum == 0) return false;
@@ -91,19 +97,19 @@ int completeExtended(Bitmap& image, bool preview) {
         const std::uint8_t* above = image.row(y - 1);
         const std::uint8_t* below = y + 1 < h ? image.row(y + 1) : nullptr;
         std::uint8_t* row = image.row(y);
-        for (int x = 0; (x = nextBlack(row, x, lastColumn)) < lastColumn; ++x) {
+        forEachBlack(row, lastColumn, [&](int x) {
             const Colour a = raw::colourOf(raw::at(above, x));
             const Colour b = below ? raw::colourOf(raw::at(below, x)) : kOutsideColour;
             count += fillGap(raw::at(row, x), a, b, preview) ? 1 : 0;
-        }
+        });
     }
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = image.row(y);
-        for (int x = 0; (x = nextBlack(row, x, lastColumn)) < lastColumn; ++x) {
+        forEachBlack(row, lastColumn, [&](int x) {
             const Colour a = x == 0 ? kOutsideColour : raw::colourOf(raw::at(row, x - 1));
             const Colour b = raw::colourOf(raw::at(row, x + 1));
             count += fillGap(raw::at(row, x), a, b, preview) ? 1 : 0;
-        }
+        });
     }
     return count;
 }

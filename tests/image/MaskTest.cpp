@@ -106,8 +106,9 @@ TEST(Mask, GrowMarksTheSquareAroundEveryMark) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bitmap mask = maskOf(c.mask);
-        for (int i = 0; i < c.presses; ++i)
+        for (int i = 0; i < c.presses; ++i) {
             growMask(mask);
+        }
         EXPECT_TRUE(sameBitmap(mask, maskOf(c.expected)));
     }
     Bitmap empty;
@@ -125,8 +126,9 @@ TEST(Mask, RemovalTakesTheFirstUnmarkedNeighbour) {
     // Every pixel of the 6 x 6 image has its own gray value 10 y + x + 1.
     std::vector<std::vector<std::uint32_t>> image(6, std::vector<std::uint32_t>(6));
     for (std::uint32_t y = 0; y < 6; ++y) {
-        for (std::uint32_t x = 0; x < 6; ++x)
+        for (std::uint32_t x = 0; x < 6; ++x) {
             image[y][x] = 10 * y + x + 1;
+        }
     }
     const Case cases[] = {
         {"single mark takes its left neighbour",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <vector>
@@ -49,12 +50,37 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnRandomImages) {
     }
 }
 
-TEST(PixelErrorElimination, MatchesPlainRulesBeyondTheOldGridSize) {
+// Rows and columns longer than 2049 pixels; a band of squares more than 257
+// rows high, whose column sums no longer fit 16 bits.
+TEST(PixelErrorElimination, MatchesPlainRulesOnLongRowsAndColumns) {
     std::mt19937 rng(7);
     for (const auto& [w, h] : {std::pair{2100, 3}, std::pair{3, 2100}}) {
         const Bitmap image = randomImage(rng, w, h);
         expectSameAsPlain(image, {10, Averaging::FourNeighbours, 0, false});
         expectSameAsPlain(image, {10, Averaging::Radius, 2, false});
+    }
+    expectSameAsPlain(randomImage(rng, 4, 300), {10, Averaging::Radius, 140, false});
+}
+
+// With a radius this large the white outside outweighs everything: the mean
+// is 255 - ceil(shortfall / count) with count near 2^64, so 254 wherever an
+// unflagged pixel is darker than white.
+TEST(PixelErrorElimination, HugeRadiusStaysExact) {
+    std::mt19937 rng(99);
+    for (int i = 0; i < 40; ++i) {
+        const Bitmap image = randomImage(rng);
+        const Repaired marked = eliminatePixelErrors(image, {10, Averaging::LeftRight, 0, true});
+        const Repaired result =
+            eliminatePixelErrors(image, {10, Averaging::Radius, INT_MAX, false});
+        SCOPED_TRACE(::testing::Message() << image.width() << "x" << image.height());
+        EXPECT_EQ(result.count, marked.count);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool flagged =
+                    marked.image.pixel(x, y) == 0x00FF00u && image.pixel(x, y) != 0x00FF00u;
+                EXPECT_EQ(result.image.pixel(x, y), flagged ? Graufarbe(254) : image.pixel(x, y));
+            }
+        }
     }
 }
 
@@ -67,6 +93,10 @@ TEST(PixelErrorElimination, WorkedExamples) {
         int count;
     };
     const std::vector<std::uint32_t> flat(6, 100);
+    std::vector<std::uint32_t> step(40, 200);
+    std::fill_n(step.begin(), 18, 100);
+    std::vector<std::uint32_t> stepMarked = step;
+    stepMarked[17] = stepMarked[18] = colour(0x00FF00);
     const std::vector<std::uint32_t> spike = {100, 100, 250, 100, 100};
     const Case cases[] = {
         {"lone bright pixel, flagged by all three triples",
@@ -84,6 +114,11 @@ TEST(PixelErrorElimination, WorkedExamples) {
          {64, Averaging::FourNeighbours, 2, false},
          {flat, flat, flat},
          4},
+        {"a step flags the pixel on either side",
+         {step},
+         {64, Averaging::LeftRight, 2, true},
+         {stepMarked},
+         2},
         {"left border averages with white",
          {{250, 100, 100}},
          {64, Averaging::LeftRight, 2, false},

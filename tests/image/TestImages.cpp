@@ -40,10 +40,15 @@ Bitmap randomImage(std::mt19937& rng) {
 }
 
 Bitmap randomImage(std::mt19937& rng, int width, int height) {
-    enum Kind { Black, AlmostBlackRed, PureRed, NearBlack, NearWhite, Flat, AnyGray, AnyColour };
+    enum Kind { Black, AlmostBlack, PureRed, NearBlack, NearWhite, Flat, AnyGray, AnyColour };
+    // One channel off black or pure red: those must count as neither.
+    const std::array<Colour, 4> almostBlack = {0x000001u, 0x000001u, 0x000100u, 0x010000u};
+    const std::array<Colour, 6> redOrAlmost = {0x0000FFu, 0x0000FFu, 0x0000FFu,
+                                               0x0000FEu, 0x0001FFu, 0x0100FFu};
     std::array<int, 8> weights{};
-    for (int& weight : weights)
+    for (int& weight : weights) {
         weight = std::uniform_int_distribution(0, 10)(rng);
+    }
     weights[Flat] += 6;  // flat areas let triples agree
     std::discrete_distribution<int> kind(weights.begin(), weights.end());
     std::uniform_int_distribution<int> byte(0, 255);
@@ -57,11 +62,11 @@ Bitmap randomImage(std::mt19937& rng, int width, int height) {
                 case Black:
                     c = 0;
                     break;
-                case AlmostBlackRed:
-                    c = 0x000001u;
+                case AlmostBlack:
+                    c = almostBlack[static_cast<std::size_t>(byte(rng) % 4)];
                     break;
                 case PureRed:
-                    c = 0x0000FFu;
+                    c = redOrAlmost[static_cast<std::size_t>(byte(rng) % 6)];
                     break;
                 case NearBlack:
                     c = Graufarbe(static_cast<std::uint8_t>(byte(rng) % 8));

@@ -24,7 +24,8 @@ constexpr std::uint32_t colour(Colour c) {
 // '#' is a marked (pure red) pixel, any other character an unmarked gray 200.
 Bitmap maskOf(const std::vector<std::string>& rows);
 
-// Sizes 1x1 up to 40x30; black, 0x000001, pure red, near black, near white,
+// Sizes 1x1 up to 40x30; black and colours one channel off it (0x000001 and
+// the like), pure red and colours one channel off it, near black, near white,
 // a few flat grays, random grays and colours, mixed in proportions that vary
 // from image to image.
 Bitmap randomImage(std::mt19937& rng);

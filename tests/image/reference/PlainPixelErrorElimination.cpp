@@ -76,8 +76,9 @@ class Run {
             case Averaging::Radius: {
                 const int n = params_.radius;
                 for (int i = x - n; i <= x + n; ++i) {
-                    for (int j = y - n; j <= y + n; ++j)
+                    for (int j = y - n; j <= y + n; ++j) {
                         candidate(i, j);
+                    }
                 }
                 break;
             }
