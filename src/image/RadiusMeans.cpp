@@ -113,6 +113,20 @@ class ColumnBand {
         return std::uint64_t{byteSums_[3 * index(x) + raw::kRed]} - flaggedSum_[index(x)];
     }
 
+    // Entry x + 1 of each: the band's count and sum over columns 0 to x.
+    void prefixSums(std::vector<std::uint64_t>& unflagged, std::vector<std::uint64_t>& sums) const {
+        const auto rows = static_cast<std::uint64_t>(bottom_ - top_ + 1);
+        const Sum* grays = byteSums_.data() + raw::kRed;
+        std::uint64_t unflaggedSoFar = 0;
+        std::uint64_t sumSoFar = 0;
+        for (std::size_t i = 0; i < flaggedCount_.size(); ++i) {
+            unflaggedSoFar += rows - flaggedCount_[i];
+            sumSoFar += grays[3 * i] - flaggedSum_[i];
+            unflagged[i + 1] = unflaggedSoFar;
+            sums[i + 1] = sumSoFar;
+        }
+    }
+
   private:
     static std::size_t index(int x) { return static_cast<std::size_t>(x); }
 
@@ -164,13 +178,7 @@ class RadiusPass {
         }
         band_.moveTo(rows);
         const bool usePrefix = std::uint64_t(flagged) * squareWidth > std::uint64_t(w);
-        if (usePrefix) {
-            for (int x = 0; x < w; ++x) {
-                const auto i = static_cast<std::size_t>(x);
-                prefixUnflagged_[i + 1] = prefixUnflagged_[i] + band_.unflagged(x);
-                prefixSum_[i + 1] = prefixSum_[i] + band_.sum(x);
-            }
-        }
+        if (usePrefix) band_.prefixSums(prefixUnflagged_, prefixSum_);
         flags_.forEachInRow(y, [&](int x) {
             const Span columns = clampedSpan(x, radius_, w);
             Square s;
@@ -190,7 +198,7 @@ class RadiusPass {
     }
 
   private:
-    static constexpr std::uint64_t kWalkWidths = 4;
+    static constexpr std::uint64_t kWalkWidths = 1;
 
     void writeByWalking(int y, Span rows) {
         flags_.forEachInRow(y, [&](int x) {

@@ -63,8 +63,8 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnLongRowsAndColumns) {
 }
 
 // With a radius this large the white outside outweighs everything: the mean
-// is 255 - ceil(shortfall / count) with count near 2^64, so 254 wherever an
-// unflagged pixel is darker than white.
+// is 255 - ceil(shortfall / count) with count near 2^64, so 254 unless every
+// unflagged pixel is white.
 TEST(PixelErrorElimination, HugeRadiusStaysExact) {
     std::mt19937 rng(99);
     for (int i = 0; i < 40; ++i) {
