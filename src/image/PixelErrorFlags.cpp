@@ -1,0 +1,128 @@
+#include "image/PixelErrorFlags.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "image/RawPixels.h"
+
+namespace orlenta::pixel_errors {
+namespace {
+
+using Byte = std::uint8_t;
+
+// Written so that the block loops below compile to byte max/min instructions.
+Byte larger(Byte a, Byte b) {
+    return a > b ? a : b;
+}
+Byte smaller(Byte a, Byte b) {
+    return a < b ? a : b;
+}
+
+// 0xFF when the values differ by more than limit.
+Byte differs(Byte a, Byte b, Byte limit) {
+    return static_cast<Byte>(larger(a, b) - smaller(a, b)) > limit ? 0xFF : 0;
+}
+
+Byte grayAt(const Byte* row, int x) {
+    return raw::at(row, x)[raw::kRed];
+}
+
+// Whether x is the odd one out of a triple of its row. near(j): pixels j and
+// j+1 differ; far(j): pixels j and j+2 differ; both false where the pair
+// leaves the row, so triples past the ends never fire.
+bool flaggedAt(const Byte* row, int width, Byte limit, int x) {
+    const auto near = [&](int j) {
+        return j >= 0 && j + 1 < width && differs(grayAt(row, j), grayAt(row, j + 1), limit);
+    };
+    const auto far = [&](int j) {
+        return j >= 0 && j + 2 < width && differs(grayAt(row, j), grayAt(row, j + 2), limit);
+    };
+    return (near(x - 1) && near(x) && !far(x - 1)) ||    // middle of x-1, x, x+1
+           (near(x) && far(x) && !near(x + 1)) ||        // left of x, x+1, x+2
+           (far(x - 2) && near(x - 1) && !near(x - 2));  // right of x-2, x-1, x
+}
+
+// flaggedAt for the 16 pixels from p on, each with two pixels on either side
+// inside the row: bit i set when pixel i is flagged.
+std::uint32_t flaggedBlock(const Byte* p, Byte limit) {
+    std::array<Byte, raw::kBlockPixels + 4> g;  // gray values from two pixels before p
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        g[i] = p[3 * static_cast<std::ptrdiff_t>(i) - 4];
+    }
+    std::array<Byte, raw::kBlockPixels> flags;
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        const Byte g0 = g[i], g1 = g[i + 1], g2 = g[i + 2], g3 = g[i + 3], g4 = g[i + 4];
+        const Byte nearLeft2 = differs(g0, g1, limit), nearLeft = differs(g1, g2, limit);
+        const Byte nearRight = differs(g2, g3, limit), nearRight2 = differs(g3, g4, limit);
+        const Byte farLeft2 = differs(g0, g2, limit), farLeft = differs(g1, g3, limit);
+        const Byte farRight = differs(g2, g4, limit);
+        flags[i] = static_cast<Byte>((nearLeft & nearRight & ~farLeft) |
+                                     (nearRight & farRight & ~nearRight2) |
+                                     (farLeft2 & nearLeft & ~nearLeft2));
+    }
+    std::uint64_t words[2];
+    std::memcpy(words, flags.data(), sizeof words);
+    return static_cast<std::uint32_t>(raw::topBits(words[0]) | (raw::topBits(words[1]) << 8));
+}
+
+// Whether one of the 16 pixels from p on differs from its right neighbour
+// by more than limit, in any channel. Every flag needs such a pair beside it:
+// each of the three terms of flaggedAt holds near(x - 1) or near(x).
+bool anyDifferingPair(const Byte* p, Byte limit) {
+    Byte any = 0;
+    for (int k = 0; k < raw::kBlockBytes; ++k) {
+        any |= differs(p[k], p[k + 3], limit);
+    }
+    return any != 0;
+}
+
+constexpr int kFirstBlockPixel = 2;  // blocks need two pixels on either side
+
+}  // namespace
+
+int FlagBits::countRow(int y) const {
+    int count = 0;
+    for (std::size_t w = 0; w < wordsPerRow_; ++w) {
+        count += std::popcount(rowWords(y)[w]);
+    }
+    return count;
+}
+
+Detector::Detector(const Bitmap& image, int maxDeviation)
+    : image_(image),
+      active_(image.width() >= 3 && maxDeviation >= 0 && maxDeviation < 255),
+      limit_(static_cast<Byte>(active_ ? maxDeviation : 0)),
+      blocks_(std::max(0, (image.width() - 2 - kFirstBlockPixel) / raw::kBlockPixels)),
+      differing_(static_cast<std::size_t>(blocks_)) {}
+
+// Blocks of 16 pixels are first checked for a differing pair; a block without
+// one can have a flag only at its first pixel, from the pair it forms with
+// the pixel before. The pixels outside the blocks are tested one by one.
+void Detector::flagRow(int y, FlagBits& flags) {
+    const int w = image_.width();
+    const Byte* row = image_.row(y);
+    const auto test = [&](int x) {
+        if (flaggedAt(row, w, limit_, x)) flags.set(x, y);
+    };
+    const auto blockStart = [](int b) { return kFirstBlockPixel + b * raw::kBlockPixels; };
+    for (int b = 0; b < blocks_; ++b) {
+        differing_[static_cast<std::size_t>(b)] =
+            anyDifferingPair(raw::at(row, blockStart(b)), limit_);
+    }
+    for (int x = 0; x < std::min(kFirstBlockPixel, w); ++x) {
+        test(x);
+    }
+    for (int b = 0; b < blocks_; ++b) {
+        if (differing_[static_cast<std::size_t>(b)]) {
+            flags.setSixteen(blockStart(b), y, flaggedBlock(raw::at(row, blockStart(b)), limit_));
+        } else if (b == 0 || differing_[static_cast<std::size_t>(b) - 1]) {
+            test(blockStart(b));
+        }
+    }
+    for (int x = std::max(kFirstBlockPixel, blockStart(blocks_)); x < w; ++x) {
+        test(x);
+    }
+}
+
+}  // namespace orlenta::pixel_errors

@@ -1,0 +1,80 @@
+#pragma once
+
+// The detection pass of pixel error elimination: which pixels are the odd one
+// out of a triple of their row (see PixelErrorElimination.h for the rule).
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "image/Bitmap.h"
+
+namespace orlenta::pixel_errors {
+
+// One bit per pixel, 1 = flagged; each row starts a new 64-bit word, and the
+// bits past the row's end stay 0. Sized to the image, so any size works.
+class FlagBits {
+  public:
+    FlagBits(int width, int height)
+        : wordsPerRow_((static_cast<std::size_t>(width) + 63) / 64),
+          words_(wordsPerRow_ * static_cast<std::size_t>(height), 0) {}
+
+    bool test(int x, int y) const { return bit(x, y) != 0; }
+    unsigned bit(int x, int y) const {
+        return static_cast<unsigned>(rowWords(y)[x >> 6] >> (x & 63)) & 1u;
+    }
+    void set(int x, int y) { rowWords(y)[x >> 6] |= std::uint64_t{1} << (x & 63); }
+    // Sets x + i for every bit i of bits; x + 15 must lie in the row.
+    void setSixteen(int x, int y, std::uint32_t bits) {
+        std::uint64_t* words = rowWords(y);
+        const int shift = x & 63;
+        words[x >> 6] |= std::uint64_t{bits} << shift;
+        if (shift > 48) words[(x >> 6) + 1] |= std::uint64_t{bits} >> (64 - shift);
+    }
+
+    int countRow(int y) const;
+
+    // Calls f(x) for every flagged x of row y, in increasing order.
+    template <typename F>
+    void forEachInRow(int y, F f) const {
+        const std::uint64_t* words = rowWords(y);
+        for (std::size_t w = 0; w < wordsPerRow_; ++w) {
+            for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+                f(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+            }
+        }
+    }
+
+  private:
+    const std::uint64_t* rowWords(int y) const {
+        return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
+    }
+    std::uint64_t* rowWords(int y) {
+        return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
+    }
+
+    std::size_t wordsPerRow_;
+    std::vector<std::uint64_t> words_;
+};
+
+// Flags the rows of one image, one row at a time.
+class Detector {
+  public:
+    Detector(const Bitmap& image, int maxDeviation);
+
+    // False when nothing can be flagged: no triple fits, or gray distances
+    // (0..255) never or always exceed the maximum deviation.
+    bool active() const { return active_; }
+
+    void flagRow(int y, FlagBits& flags);
+
+  private:
+    const Bitmap& image_;
+    bool active_;
+    std::uint8_t limit_;
+    int blocks_;
+    std::vector<char> differing_;
+};
+
+}  // namespace orlenta::pixel_errors

@@ -1,0 +1,269 @@
+#include "image/RadiusMeans.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "image/RawPixels.h"
+
+namespace orlenta::pixel_errors {
+namespace {
+
+using Byte = std::uint8_t;
+
+Byte grayAt(const Byte* row, int x) {
+    return raw::at(row, x)[raw::kRed];
+}
+
+// The square of a flagged pixel: its unflagged inside positions (count and
+// gray sum) and its number of positions inside the image; the rest lie
+// outside and count as unflagged white. With O outside positions the mean is
+// (sum + 255 O) div (unflagged + O) = 255 - ceil((255 unflagged - sum) / (unflagged + O)),
+// which stays exact in 64 bits even when the square has close to 2^64 positions.
+struct Square {
+    std::uint64_t unflagged = 0;
+    std::uint64_t sum = 0;
+    std::uint64_t inside = 0;
+};
+
+Byte squareMean(const Square& s, std::uint64_t positions, Byte own) {
+    const std::uint64_t count = s.unflagged + (positions - s.inside);
+    if (count == 0) return own;
+    const std::uint64_t shortfall = kOutsideGray * s.unflagged - s.sum;
+    const std::uint64_t ceiling = shortfall == 0 ? 0 : (shortfall - 1) / count + 1;
+    return static_cast<Byte>(kOutsideGray - ceiling);
+}
+
+struct Span {
+    int first;
+    int last;
+    std::uint64_t size() const { return static_cast<std::uint64_t>(last - first + 1); }
+};
+
+Span clampedSpan(int centre, int radius, int size) {
+    return {static_cast<int>(std::max<std::int64_t>(0, std::int64_t{centre} - radius)),
+            static_cast<int>(std::min<std::int64_t>(size - 1, std::int64_t{centre} + radius))};
+}
+
+template <typename Sum>
+void addBytes(Sum* __restrict sums, const Byte* __restrict bytes, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + raw::kBlockBytes <= n; i += raw::kBlockBytes) {
+        for (std::size_t k = 0; k < raw::kBlockBytes; ++k) {
+            sums[i + k] = static_cast<Sum>(sums[i + k] + bytes[i + k]);
+        }
+    }
+    for (; i < n; ++i) {
+        sums[i] = static_cast<Sum>(sums[i] + bytes[i]);
+    }
+}
+
+template <typename Sum>
+void subtractBytes(Sum* __restrict sums, const Byte* __restrict bytes, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + raw::kBlockBytes <= n; i += raw::kBlockBytes) {
+        for (std::size_t k = 0; k < raw::kBlockBytes; ++k) {
+            sums[i + k] = static_cast<Sum>(sums[i + k] - bytes[i + k]);
+        }
+    }
+    for (; i < n; ++i) {
+        sums[i] = static_cast<Sum>(sums[i] - bytes[i]);
+    }
+}
+
+// Per column, over a band of rows that only moves down (so every row enters
+// and leaves at most once): the sum of all bytes (the red ones are the gray
+// values), and the number and gray sum of the flagged pixels. Sum holds 255
+// times the band's height.
+template <typename Sum>
+class ColumnBand {
+  public:
+    ColumnBand(const Bitmap& image, const FlagBits& flags)
+        : image_(image),
+          flags_(flags),
+          byteSums_(image.stride(), 0),
+          flaggedCount_(static_cast<std::size_t>(image.width()), 0),
+          flaggedSum_(static_cast<std::size_t>(image.width()), 0) {}
+
+    void moveTo(Span rows) {
+        if (bottom_ < rows.first) {
+            std::fill(byteSums_.begin(), byteSums_.end(), Sum{0});
+            std::fill(flaggedCount_.begin(), flaggedCount_.end(), 0);
+            std::fill(flaggedSum_.begin(), flaggedSum_.end(), 0);
+            top_ = rows.first;
+            bottom_ = rows.first - 1;
+        }
+        for (; top_ < rows.first; ++top_) {
+            subtractBytes(byteSums_.data(), image_.row(top_), byteSums_.size());
+            countFlagged(top_, -1);
+        }
+        while (bottom_ < rows.last) {
+            ++bottom_;
+            addBytes(byteSums_.data(), image_.row(bottom_), byteSums_.size());
+            countFlagged(bottom_, 1);
+        }
+    }
+
+    std::uint64_t unflagged(int x) const {
+        return static_cast<std::uint64_t>(bottom_ - top_ + 1) - flaggedCount_[index(x)];
+    }
+    std::uint64_t sum(int x) const {
+        return std::uint64_t{byteSums_[3 * index(x) + raw::kRed]} - flaggedSum_[index(x)];
+    }
+
+    // Entry x + 1 of each: the band's count and sum over columns 0 to x.
+    void prefixSums(std::vector<std::uint64_t>& unflagged, std::vector<std::uint64_t>& sums) const {
+        const auto rows = static_cast<std::uint64_t>(bottom_ - top_ + 1);
+        const Sum* grays = byteSums_.data() + raw::kRed;
+        std::uint64_t unflaggedSoFar = 0;
+        std::uint64_t sumSoFar = 0;
+        for (std::size_t i = 0; i < flaggedCount_.size(); ++i) {
+            unflaggedSoFar += rows - flaggedCount_[i];
+            sumSoFar += grays[3 * i] - flaggedSum_[i];
+            unflagged[i + 1] = unflaggedSoFar;
+            sums[i + 1] = sumSoFar;
+        }
+    }
+
+  private:
+    static std::size_t index(int x) { return static_cast<std::size_t>(x); }
+
+    void countFlagged(int y, int sign) {
+        const Byte* row = image_.row(y);
+        flags_.forEachInRow(y, [&](int x) {
+            flaggedCount_[index(x)] += static_cast<std::uint64_t>(sign);
+            flaggedSum_[index(x)] += static_cast<std::uint64_t>(sign * grayAt(row, x));
+        });
+    }
+
+    const Bitmap& image_;
+    const FlagBits& flags_;
+    std::vector<Sum> byteSums_;
+    std::vector<std::uint64_t> flaggedCount_;
+    std::vector<std::uint64_t> flaggedSum_;
+    int top_ = 0;
+    int bottom_ = -1;
+};
+
+// Each flagged row takes the cheaper of two ways, both bounded by a few times
+// the row's width: walking each square when the row has few flags and the
+// squares are small, else the column band, and within the band either the
+// few columns of each square or one prefix sum over the row.
+template <typename Sum>
+class RadiusPass {
+  public:
+    RadiusPass(const Bitmap& image, const FlagBits& flags, int radius, Bitmap& out)
+        : image_(image),
+          flags_(flags),
+          radius_(radius),
+          out_(out),
+          side_(2 * static_cast<std::uint64_t>(radius) + 1),
+          positions_(side_ * side_),
+          band_(image, flags),
+          prefixUnflagged_(static_cast<std::size_t>(image.width()) + 1, 0),
+          prefixSum_(static_cast<std::size_t>(image.width()) + 1, 0) {}
+
+    void writeRow(int y) {
+        const int flagged = flags_.countRow(y);
+        if (flagged == 0) return;
+        const int w = image_.width();
+        const Span rows = clampedSpan(y, radius_, image_.height());
+        const std::uint64_t squareWidth = std::min<std::uint64_t>(side_, std::uint64_t(w));
+        const std::uint64_t walk = std::uint64_t(flagged) * squareWidth * rows.size();
+        if (walk <= kWalkWidths * std::uint64_t(w)) {
+            writeByWalking(y, rows);
+            return;
+        }
+        band_.moveTo(rows);
+        const bool usePrefix = std::uint64_t(flagged) * squareWidth > std::uint64_t(w);
+        if (usePrefix) band_.prefixSums(prefixUnflagged_, prefixSum_);
+        flags_.forEachInRow(y, [&](int x) {
+            const Span columns = clampedSpan(x, radius_, w);
+            Square s;
+            if (usePrefix) {
+                const auto first = static_cast<std::size_t>(columns.first);
+                const auto end = static_cast<std::size_t>(columns.last) + 1;
+                s.unflagged = prefixUnflagged_[end] - prefixUnflagged_[first];
+                s.sum = prefixSum_[end] - prefixSum_[first];
+            } else {
+                for (int i = columns.first; i <= columns.last; ++i) {
+                    s.unflagged += band_.unflagged(i);
+                    s.sum += band_.sum(i);
+                }
+            }
+            write(x, y, columns, rows, s);
+        });
+    }
+
+  private:
+    static constexpr std::uint64_t kWalkWidths = 1;
+
+    void writeByWalking(int y, Span rows) {
+        flags_.forEachInRow(y, [&](int x) {
+            const Span columns = clampedSpan(x, radius_, image_.width());
+            Square s;
+            for (int j = rows.first; j <= rows.last; ++j) {
+                const Byte* row = image_.row(j);
+                for (int i = columns.first; i <= columns.last; ++i) {
+                    const unsigned unflagged = flags_.test(i, j) ? 0 : 1;
+                    s.sum += unflagged * grayAt(row, i);
+                    s.unflagged += unflagged;
+                }
+            }
+            write(x, y, columns, rows, s);
+        });
+    }
+
+    void write(int x, int y, Span columns, Span rows, Square& s) const {
+        s.inside = columns.size() * rows.size();
+        const Byte own = grayAt(image_.row(y), x);
+        raw::storeGray(raw::at(out_.row(y), x), squareMean(s, positions_, own));
+    }
+
+    const Bitmap& image_;
+    const FlagBits& flags_;
+    int radius_;
+    Bitmap& out_;
+    std::uint64_t side_;
+    std::uint64_t positions_;  // side^2 < 2^64 for every int radius
+    ColumnBand<Sum> band_;
+    std::vector<std::uint64_t> prefixUnflagged_;
+    std::vector<std::uint64_t> prefixSum_;
+};
+
+template <typename Sum>
+void run(const Bitmap& image, FlagBits& flags, int radius, Bitmap& out,
+         const std::function<void(int)>& flagRow) {
+    RadiusPass<Sum> pass(image, flags, radius, out);
+    const int h = image.height();
+    int next = 0;  // the first row not written yet
+    for (int y = 0; y < h; ++y) {
+        flagRow(y);
+        // Row r's square reaches down to r + radius.
+        for (; next < h && std::int64_t{next} + radius <= y; ++next) {
+            pass.writeRow(next);
+        }
+    }
+    for (; next < h; ++next) {
+        pass.writeRow(next);
+    }
+}
+
+}  // namespace
+
+void writeRadiusMeans(const Bitmap& image, FlagBits& flags, int radius, Bitmap& out,
+                      const std::function<void(int y)>& flagRow) {
+    const std::uint64_t bandHeight = std::min<std::uint64_t>(
+        2 * static_cast<std::uint64_t>(radius) + 1, static_cast<std::uint64_t>(image.height()));
+    if (bandHeight * 255 <= std::numeric_limits<std::uint16_t>::max()) {
+        run<std::uint16_t>(image, flags, radius, out, flagRow);
+    } else if (bandHeight * 255 <= std::numeric_limits<std::uint32_t>::max()) {
+        run<std::uint32_t>(image, flags, radius, out, flagRow);
+    } else {
+        run<std::uint64_t>(image, flags, radius, out, flagRow);
+    }
+}
+
+}  // namespace orlenta::pixel_errors

@@ -1,0 +1,211 @@
+#include "image/Mask.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "image/TestImages.h"
+#include "image/reference/PlainMask.h"
+
+namespace orlenta {
+namespace {
+
+using testing_support::colour;
+using testing_support::imageOf;
+using testing_support::maskOf;
+using testing_support::pick;
+using testing_support::randomImage;
+using testing_support::sameBitmap;
+
+constexpr std::uint32_t kRed = colour(0x0000FF);
+
+// Build, grow and remove from references of the same, a smaller, a larger and
+// no size, each stage compared with the plain rules.
+TEST(Mask, MatchesPlainRulesOnRandomImages) {
+    std::mt19937 rng(1234);
+    const std::vector<int> comparisons = {-10, 0, 1, 5, 32, 128, 255, 256, 1000};
+    for (int i = 0; i < 400; ++i) {
+        const Bitmap image = randomImage(rng);
+        Bitmap reference = image;
+        switch (i % 4) {
+            case 1:
+                reference = randomImage(rng, image.width(), image.height());
+                break;
+            case 2:
+                reference = randomImage(rng);
+                break;
+            case 3:
+                reference = i % 8 == 3 ? Bitmap() : randomImage(rng);
+                break;
+            default:
+                break;
+        }
+        const int comparison = pick(rng, comparisons);
+        SCOPED_TRACE(::testing::Message()
+                     << image.width() << "x" << image.height() << " reference " << reference.width()
+                     << "x" << reference.height() << " comparison " << comparison);
+
+        Bitmap fast = buildMask(reference, comparison);
+        Bitmap plain = plain::buildMask(reference, comparison);
+        ASSERT_TRUE(sameBitmap(fast, plain));
+        for (int press = i % 3; press > 0; --press) {
+            growMask(fast);
+            plain::growMask(plain);
+            ASSERT_TRUE(sameBitmap(fast, plain));
+        }
+        const Repaired fastRemoved = removeMask(image, fast);
+        const Repaired plainRemoved = plain::removeMask(image, plain);
+        EXPECT_TRUE(sameBitmap(fastRemoved.image, plainRemoved.image));
+        EXPECT_EQ(fastRemoved.count, plainRemoved.count);
+    }
+}
+
+TEST(Mask, BuildMarksGrayBelowTheComparisonValue) {
+    const Bitmap reference = imageOf({{0, 31, 32, 255, kRed, colour(0x10101F)}});
+    struct Case {
+        int comparison;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {-5, {0, 31, 32, 255, kRed, colour(0x10101F)}},
+        {0, {0, 31, 32, 255, kRed, colour(0x10101F)}},
+        {32, {kRed, kRed, 32, 255, kRed, kRed}},
+        {255, {kRed, kRed, kRed, 255, kRed, kRed}},
+        {256, {kRed, kRed, kRed, kRed, kRed, kRed}},
+        {1000, {kRed, kRed, kRed, kRed, kRed, kRed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comparison);
+        EXPECT_TRUE(sameBitmap(buildMask(reference, c.comparison), imageOf({c.expected})));
+    }
+}
+
+TEST(Mask, GrowMarksTheSquareAroundEveryMark) {
+    struct Case {
+        const char* what;
+        int presses;
+        std::vector<std::string> mask;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> single = {".......", ".......", ".......", "...#...",
+                                             ".......", ".......", "......."};
+    const Case cases[] = {
+        {"one press",
+         1,
+         single,
+         {".......", ".......", "..###..", "..###..", "..###..", ".......", "......."}},
+        {"two presses",
+         2,
+         single,
+         {".......", ".#####.", ".#####.", ".#####.", ".#####.", ".#####.", "......."}},
+        {"border marks grow inward", 1, {"#...", "....", "...#"}, {"##..", "####", "..##"}},
+        {"one row", 1, {"..#.."}, {".###."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bitmap mask = maskOf(c.mask);
+        for (int i = 0; i < c.presses; ++i) {
+            growMask(mask);
+        }
+        EXPECT_TRUE(sameBitmap(mask, maskOf(c.expected)));
+    }
+    Bitmap empty;
+    growMask(empty);
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(Mask, RemovalTakesTheFirstUnmarkedNeighbour) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> mask;
+        std::vector<std::vector<std::uint32_t>> expected;
+        int count;
+    };
+    // Every pixel of the 6 x 6 image has its own gray value 10 y + x + 1.
+    std::vector<std::vector<std::uint32_t>> image(6, std::vector<std::uint32_t>(6));
+    for (std::uint32_t y = 0; y < 6; ++y) {
+        for (std::uint32_t x = 0; x < 6; ++x) {
+            image[y][x] = 10 * y + x + 1;
+        }
+    }
+    const Case cases[] = {
+        {"single mark takes its left neighbour",
+         {"......", "......", "..#...", "......", "......", "......"},
+         {{1, 2, 3, 4, 5, 6},
+          {11, 12, 13, 14, 15, 16},
+          {21, 22, 22, 24, 25, 26},
+          {31, 32, 33, 34, 35, 36},
+          {41, 42, 43, 44, 45, 46},
+          {51, 52, 53, 54, 55, 56}},
+         1},
+        {"rectangle: left, above, right, below, inner carried down",
+         {"......", ".###..", ".###..", ".###..", "......", "......"},
+         {{1, 2, 3, 4, 5, 6},
+          {11, 11, 3, 4, 15, 16},
+          {21, 21, 3, 25, 25, 26},
+          {31, 31, 43, 35, 35, 36},
+          {41, 42, 43, 44, 45, 46},
+          {51, 52, 53, 54, 55, 56}},
+         9},
+        {"last column with left and up marked takes the outside read: black",
+         {"......", "......", "......", "......", ".....#", "....##"},
+         {{1, 2, 3, 4, 5, 6},
+          {11, 12, 13, 14, 15, 16},
+          {21, 22, 23, 24, 25, 26},
+          {31, 32, 33, 34, 35, 36},
+          {41, 42, 43, 44, 45, 45},
+          {51, 52, 53, 54, 54, 0}},
+         3},
+        {"last row with left, up and right marked: black",
+         {"......", "......", "......", "......", "..#...", ".###.."},
+         {{1, 2, 3, 4, 5, 6},
+          {11, 12, 13, 14, 15, 16},
+          {21, 22, 23, 24, 25, 26},
+          {31, 32, 33, 34, 35, 36},
+          {41, 42, 42, 44, 45, 46},
+          {51, 51, 0, 44, 55, 56}},
+         4},
+        {"first row and column are neither changed nor counted",
+         {"######", "#.....", "#.....", "#.....", "#.....", "#....."},
+         image,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Repaired result = removeMask(imageOf(image), maskOf(c.mask));
+        EXPECT_TRUE(sameBitmap(result.image, imageOf(c.expected)));
+        EXPECT_EQ(result.count, c.count);
+    }
+}
+
+TEST(Mask, RemovalWithAMaskOfAnotherSize) {
+    const Bitmap image = imageOf({{1, 2, 3, 4}, {11, 12, 13, 14}, {21, 22, 23, 24}});
+    struct Case {
+        const char* what;
+        std::vector<std::string> mask;
+        std::vector<std::vector<std::uint32_t>> expected;
+        int count;
+    };
+    const Case cases[] = {
+        {"smaller: beyond it nothing is marked",
+         {"##", "##"},
+         {{1, 2, 3, 4}, {11, 13, 13, 14}, {21, 22, 23, 24}},
+         1},
+        {"larger: an unmarked mask pixel beyond the image gives black",
+         {"#####", "#####", "####.", "#####"},
+         {{1, 2, 3, 4}, {11, 2, 3, 4}, {21, 2, 3, 0}},
+         6},
+        {"empty", {}, {{1, 2, 3, 4}, {11, 12, 13, 14}, {21, 22, 23, 24}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Repaired result = removeMask(image, maskOf(c.mask));
+        EXPECT_TRUE(sameBitmap(result.image, imageOf(c.expected)));
+        EXPECT_EQ(result.count, c.count);
+    }
+}
+
+}  // namespace
+}  // namespace orlenta
