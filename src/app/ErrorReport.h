@@ -29,7 +29,7 @@ void runHandler(QWidget* parent, Handler&& handler) {
 
 // Catches what escapes an event handler anywhere, as a last resort.
 class Application : public QApplication {
-public:
+  public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -6,9 +6,9 @@
 #include <QMenu>
 
 #include "app/ErrorReport.h"
+#include "app/FilePath.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "app/PictureView.h"
-#include "app/FilePath.h"
 #include "codecs/Writers.h"
 #include "env/Environment.h"
 #include "env/UserStore.h"

@@ -14,7 +14,8 @@ void RecentFiles::setEntries(const QStringList& entries) {
 void RecentFiles::AddItem(const QString& name) {
     entries_.removeIf([&](const QString& e) { return e.compare(name, Qt::CaseInsensitive) == 0; });
     entries_.prepend(name);
-    while (entries_.size() > kMaxEntries) entries_.removeLast();
+    while (entries_.size() > kMaxEntries)
+        entries_.removeLast();
 }
 
 void RecentFiles::RemoveObsoleteItems() {

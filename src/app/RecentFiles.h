@@ -6,7 +6,7 @@ namespace orlenta {
 
 // The recent-files list: at most five full file names, the most recent first.
 class RecentFiles {
-public:
+  public:
     static constexpr int kMaxEntries = 5;
 
     const QStringList& entries() const { return entries_; }
@@ -20,7 +20,7 @@ public:
     QString takeItem(int i);
     void clear() { entries_.clear(); }
 
-private:
+  private:
     QStringList entries_;
 };
 

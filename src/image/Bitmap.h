@@ -36,14 +36,22 @@ inline constexpr std::uint8_t kOutsideGray = 255;
 // Larger pictures are refused before any pixel memory is taken.
 inline constexpr std::int64_t kMaxPixelCount = std::int64_t{1} << 28;
 
-constexpr Colour Graufarbe(std::uint8_t v) { return Colour{v} * 0x010101u; }
+constexpr Colour Graufarbe(std::uint8_t v) {
+    return Colour{v} * 0x010101u;
+}
 
 constexpr Colour rgbColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return Colour{r} | (Colour{g} << 8) | (Colour{b} << 16);
 }
-constexpr std::uint8_t redOf(Colour c) { return static_cast<std::uint8_t>(c); }
-constexpr std::uint8_t greenOf(Colour c) { return static_cast<std::uint8_t>(c >> 8); }
-constexpr std::uint8_t blueOf(Colour c) { return static_cast<std::uint8_t>(c >> 16); }
+constexpr std::uint8_t redOf(Colour c) {
+    return static_cast<std::uint8_t>(c);
+}
+constexpr std::uint8_t greenOf(Colour c) {
+    return static_cast<std::uint8_t>(c >> 8);
+}
+constexpr std::uint8_t blueOf(Colour c) {
+    return static_cast<std::uint8_t>(c >> 16);
+}
 
 // The colour a written value stands for: itself when its top byte is 0, the
 // classic default system colour of its low byte when the top bit is set, else black.
@@ -55,7 +63,7 @@ enum class PixelFormat : std::uint8_t {
 };
 
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     // All bytes zero: black for Bgr24, index 0 for Indexed8.
     // Throws ImageTooLarge beyond kMaxPixelCount, std::invalid_argument for negative sizes.
@@ -71,7 +79,9 @@ public:
         return static_cast<std::size_t>(width_) * static_cast<std::size_t>(bytesPerPixel());
     }
 
-    std::uint8_t* row(int y) noexcept { return data_.data() + static_cast<std::size_t>(y) * stride(); }
+    std::uint8_t* row(int y) noexcept {
+        return data_.data() + static_cast<std::size_t>(y) * stride();
+    }
     const std::uint8_t* row(int y) const noexcept {
         return data_.data() + static_cast<std::size_t>(y) * stride();
     }
@@ -98,7 +108,7 @@ public:
 
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Bgr24;

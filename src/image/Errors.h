@@ -8,12 +8,12 @@
 namespace orlenta {
 
 class UserError : public std::runtime_error {
-public:
+  public:
     explicit UserError(const std::string& text) : std::runtime_error(text) {}
 };
 
 class ImageTooLarge : public UserError {
-public:
+  public:
     ImageTooLarge() : UserError("Das Bild ist zu groß") {}
 };
 

@@ -25,7 +25,8 @@ const QString kRecentKey =
 Bitmap ramp(int width, int height) {
     Bitmap bmp(width, height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) bmp.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(x * 7 + y)));
+        for (int x = 0; x < width; ++x)
+            bmp.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(x * 7 + y)));
     }
     return bmp;
 }
@@ -49,7 +50,7 @@ QStringList recentMenuCaptions(const TOrlentaRuzaruVazovizadud& window) {
 class FileCommandsTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir root_;
     QString pictures_;
     int counter_ = 0;
@@ -72,11 +73,12 @@ private:
         return names;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(root_.isValid());
         const QString base = root_.path() + "/";
-        for (const char* folder : {"config", "documents", "run", "pictures"}) QDir().mkpath(base + folder);
+        for (const char* folder : {"config", "documents", "run", "pictures"})
+            QDir().mkpath(base + folder);
         pictures_ = base + "pictures/";
         env::PlatformFacts facts;
         facts.executablePath = base + "bin/orlenta-bildverbesserer";
@@ -106,11 +108,16 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("magic");
-        QTest::newRow("no extension gets .jpg") << "bild" << "bild.jpg" << QByteArray("\xFF\xD8");
-        QTest::newRow("upper-case JPG") << "bild.JPG" << "bild.JPG" << QByteArray("\xFF\xD8");
-        QTest::newRow("gif") << "bild.gif" << "bild.gif" << QByteArray("GIF8");
-        QTest::newRow("png") << "bild.png" << "bild.png" << QByteArray("\x89PNG");
-        QTest::newRow("bmp") << "bild.bmp" << "bild.bmp" << QByteArray("BM");
+        QTest::newRow("no extension gets .jpg") << "bild"
+                                                << "bild.jpg" << QByteArray("\xFF\xD8");
+        QTest::newRow("upper-case JPG") << "bild.JPG"
+                                        << "bild.JPG" << QByteArray("\xFF\xD8");
+        QTest::newRow("gif") << "bild.gif"
+                             << "bild.gif" << QByteArray("GIF8");
+        QTest::newRow("png") << "bild.png"
+                             << "bild.png" << QByteArray("\x89PNG");
+        QTest::newRow("bmp") << "bild.bmp"
+                             << "bild.bmp" << QByteArray("BM");
     }
     void saveWritesByExtension() {
         QFETCH(QString, typed);
@@ -182,7 +189,8 @@ private slots:
     void recentFilesKeepFiveNewestAndPersist() {
         const QString folder = newFolder();
         QStringList names;
-        for (int i = 0; i < 6; ++i) names.append(writeBmp(folder + QString("f%1.bmp").arg(i)));
+        for (int i = 0; i < 6; ++i)
+            names.append(writeBmp(folder + QString("f%1.bmp").arg(i)));
         testing::ModalDriver driver;
         {
             TOrlentaRuzaruVazovizadud window({});
@@ -210,8 +218,8 @@ private slots:
             QCOMPARE(driver.messages, QStringList());
             window.close();
         }
-        QCOMPARE(storedRecentFiles(),
-                 QStringList({"F0=" + names[4], "F1=" + names[3], "F2=" + names[5], "F3=" + names[1]}));
+        QCOMPARE(storedRecentFiles(), QStringList({"F0=" + names[4], "F1=" + names[3],
+                                                   "F2=" + names[5], "F3=" + names[1]}));
 
         {
             TOrlentaRuzaruVazovizadud window({});

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/Orlentabildverbesserermain.h"
 #include "app/ModalDriver.h"
+#include "app/Orlentabildverbesserermain.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "env/Environment.h"
@@ -18,23 +18,36 @@ using namespace orlenta;
 namespace {
 
 const QStringList kImageCommands = {
-    "Speichern1",    "Widerrufen",   "Zeilenauffllen1",          "Vorschau",
-    "Kopieren1",     "Farbpalette1", "Pixelfehlereliminieren1", "Zeilenfehlereliminieren1",
-    "FehlendePixels", "Maskeentfernen", "Schrfen1",             "Rotierenum90Grad1",
+    "Speichern1",
+    "Widerrufen",
+    "Zeilenauffllen1",
+    "Vorschau",
+    "Kopieren1",
+    "Farbpalette1",
+    "Pixelfehlereliminieren1",
+    "Zeilenfehlereliminieren1",
+    "FehlendePixels",
+    "Maskeentfernen",
+    "Schrfen1",
+    "Rotierenum90Grad1",
 };
 const QStringList kAlwaysEnabled = {"oeffnen", "Beenden1", "Einfgen1",         "Grenzwert1",
                                     "Hilfe2",  "Info1",    "NeueVersionholen1"};
 
-std::filesystem::path toPath(const QString& name) { return std::filesystem::path(name.toStdU16String()); }
+std::filesystem::path toPath(const QString& name) {
+    return std::filesystem::path(name.toStdU16String());
+}
 
 // An 8-bit gray bitmap whose pixel (x, y) has gray value 10 * x + y.
 Bitmap grayRamp(int width, int height) {
     Bitmap bmp(width, height, PixelFormat::Indexed8);
     std::vector<Colour> table;
-    for (int i = 0; i < 256; ++i) table.push_back(Graufarbe(static_cast<std::uint8_t>(i)));
+    for (int i = 0; i < 256; ++i)
+        table.push_back(Graufarbe(static_cast<std::uint8_t>(i)));
     bmp.setColourTable(table);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) bmp.row(y)[x] = static_cast<std::uint8_t>(10 * x + y);
+        for (int x = 0; x < width; ++x)
+            bmp.row(y)[x] = static_cast<std::uint8_t>(10 * x + y);
     }
     return bmp;
 }
@@ -44,7 +57,7 @@ Bitmap grayRamp(int width, int height) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir root_;
     QString pictures_;
 
@@ -74,7 +87,7 @@ private:
         return names;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(root_.isValid());
         const QString base = root_.path() + "/";
