@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <exception>
 
 #include "dialogs/DialogLook.h"
@@ -53,7 +54,9 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* objectName, const QString& 
                         const QRect& place) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QString::fromLatin1(objectName));
-    box->setGeometry(place);
+    // Fonts here run wider than the one the places were made for; never cut a caption.
+    box->setGeometry(place.x(), place.y(), std::max(place.width(), box->sizeHint().width()),
+                     place.height());
     return box;
 }
 
@@ -66,8 +69,8 @@ TEinstellungsformular::TEinstellungsformular(QWidget* parent)
     setObjectName(QStringLiteral("Einstellungsformular"));
     setWindowTitle(QStringLiteral("Einstellungen"));
     setFont(dialogFont(QStringLiteral("MS Sans Serif"), 13));
-    resize(178, 267);
     createControls();
+    resize(std::max(178, childrenRect().right() + 9), 267);
     FormCreate();
 }
 
