@@ -7,7 +7,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/Orlentabildverbesserermain.h"
-#include "app/PictureView.h"
+#include "dialogs/PictureView.h"
 #include "app/FilePath.h"
 #include "codecs/Writers.h"
 #include "env/Environment.h"

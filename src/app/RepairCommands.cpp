@@ -5,10 +5,10 @@
 #include <QDialog>
 #include <random>
 
-#include "app/BusyCursor.h"
+#include "dialogs/BusyCursor.h"
 #include "app/ErrorReport.h"
 #include "app/Orlentabildverbesserermain.h"
-#include "app/PictureView.h"
+#include "dialogs/PictureView.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
