@@ -150,9 +150,11 @@ void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
 void TOrlentaRuzaruVazovizadud::Farbpalette1Click() {
     const BusyCursor busy;
     std::uniform_int_distribution<int> blue(0, 255);
-    Bmp = colourBelowThreshold(img->picture().bitmap, Einstellungsformular->grenzwert(),
-                               [&] { return static_cast<std::uint8_t>(blue(random_)); });
-    Neuladen(Bmp);
+    // Through a copy: a failed commit leaves the working image as shown.
+    Bitmap coloured =
+        colourBelowThreshold(img->picture().bitmap, Einstellungsformular->grenzwert(),
+                             [&] { return static_cast<std::uint8_t>(blue(random_)); });
+    Neuladen(std::move(coloured));
     setStatusText(kPaletteReplaced);
 }
 

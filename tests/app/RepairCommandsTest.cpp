@@ -144,6 +144,19 @@ ModalDriver::DialogAnswer settingsAnswer(const RowFillingSettings& settings) {
     };
 }
 
+// Answers to what a command asks, each with values that change the test picture.
+void queueAnswersFor(ModalDriver& driver, const QString& command) {
+    if (command == "Pixelfehlereliminieren1") {
+        driver.queueDialog(pixelErrorAnswer(0, 64, 2, "BitBtn1"));
+    } else if (command == "Zeilenfehlereliminieren1") {
+        driver.queueDialog(lineErrorAnswer(20, 10, "okbut"));
+    } else if (command == "Maskeentfernen") {
+        driver.queueDialog([](QDialog& dialog) { clickOk(dialog, "okbbut"); });
+    } else if (command == "FehlendePixels") {
+        driver.queueButton(QMessageBox::Yes);  // the simple method
+    }
+}
+
 // Leaves `dateiname` for the next control, as Tab does.
 void leaveFileName(QDialog& dialog) {
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -733,6 +746,33 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(window.currentFileName(), file);
     }
 
+    // A commit that cannot be written is reported; the window keeps what it
+    // showed and the cursor comes back.
+    void failedCommitReportsAndChangesNothing_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"Pixelfehlereliminieren1", "FehlendePixels", "Maskeentfernen",
+                                    "Zeilenfehlereliminieren1", "Farbpalette1"}) {
+            QTest::newRow(command) << command;
+        }
+    }
+    void failedCommitReportsAndChangesNothing() {
+        QFETCH(QString, command);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap loaded = window.workingImage();
+        // A folder where the commit file belongs cannot be replaced by it.
+        QVERIFY(QDir().mkpath(window.commitFileName() + "/besetzt"));
+        queueAnswersFor(driver, command);
+
+        window.action(command)->trigger();
+        QDir(window.commitFileName()).removeRecursively();
+
+        QVERIFY(driver.messages.value(driver.messages.size() - 1)
+                    .startsWith("Datei " + window.commitFileName() + " kann nicht"));
+        checkUnchanged(window, loaded, file);
+    }
+
     // --- revert -------------------------------------------------------------
 
     void revertReloadsTheUsersFileAfterEachCommand_data() {
@@ -750,13 +790,7 @@ class RepairCommandsTest : public QObject {
         TOrlentaRuzaruVazovizadud window({file});
         const Bitmap loaded = window.workingImage();
         setSettings(driver, window, {});
-        const std::map<QString, ModalDriver::DialogAnswer> answers = {
-            {"Pixelfehlereliminieren1", pixelErrorAnswer(0, 64, 2, "BitBtn1")},
-            {"Maskeentfernen", [](QDialog& dialog) { clickOk(dialog, "okbbut"); }},
-            {"Zeilenfehlereliminieren1", lineErrorAnswer(20, 10, "okbut")},
-        };
-        if (answers.contains(command)) driver.queueDialog(answers.at(command));
-        if (command == "FehlendePixels") driver.queueButton(QMessageBox::Yes);
+        queueAnswersFor(driver, command);
 
         window.action(command)->trigger();
         QVERIFY(!(window.workingImage() == loaded));
