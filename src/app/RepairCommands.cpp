@@ -109,7 +109,7 @@ void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
 }
 
 void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
-    const BusyCursor busy;  // already while asking, as the operation has always done
+    const BusyCursor busy;  // from the question on
     // Esc and the close box count as neither answer: they take the help page.
     const auto answer = askConfirmation(this, kAskSimpleMethod,
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Help,
