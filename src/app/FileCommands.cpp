@@ -8,8 +8,8 @@
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
 #include "app/Orlentabildverbesserermain.h"
-#include "app/PictureView.h"
 #include "codecs/Writers.h"
+#include "dialogs/PictureView.h"
 #include "env/Environment.h"
 #include "env/UserStore.h"
 

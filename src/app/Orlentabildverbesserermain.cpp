@@ -16,10 +16,11 @@
 
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
-#include "app/PictureView.h"
+#include "dialogs/PictureView.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "dialogs/Einstellungen.h"
+#include "dialogs/PictureFilters.h"
 #include "env/Environment.h"
 #include "env/Formpos.h"
 #include "env/UserStore.h"
@@ -41,18 +42,6 @@ const QString kPreviewHint = QStringLiteral("Veränderte Bildteile in Weiss dars
 const QString kHelpPage = QStringLiteral("orlenta-bildverbesserer.html");
 const QString kCommitFile = QStringLiteral("temp2.bmp");
 const QString kPasteFile = QStringLiteral("temp.bmp");
-const QStringList kPictureFilters = {
-    QStringLiteral("Alle Bilder (*.bmp *.jpg *.jpeg *.gif *.png *.ico *.tif *.tiff *.emf *.wmf)"),
-    QStringLiteral("Bitmaps (*.bmp)"),
-    QStringLiteral("JPEG-Bilder (*.jpg *.jpeg)"),
-    QStringLiteral("GIF-Bilder (*.gif)"),
-    QStringLiteral("PNG-Bilder (*.png)"),
-    QStringLiteral("Symbole (*.ico)"),
-    QStringLiteral("TIFF-Bilder (*.tif *.tiff)"),
-    QStringLiteral("Metadateien (*.emf *.wmf)"),
-    QStringLiteral("Alle Dateien (*)"),
-};
-
 
 }  // namespace
 
@@ -157,7 +146,7 @@ void TOrlentaRuzaruVazovizadud::createFileDialogs() {
     OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
-    OpenDialog->setNameFilters(kPictureFilters);
+    OpenDialog->setNameFilters(pictureFileFilters());
 
     SaveDialog = new QFileDialog(this, QStringLiteral("Speichern unter"));
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
@@ -165,7 +154,7 @@ void TOrlentaRuzaruVazovizadud::createFileDialogs() {
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setDefaultSuffix(QStringLiteral("jpg"));
-    SaveDialog->setNameFilters(kPictureFilters);
+    SaveDialog->setNameFilters(pictureFileFilters());
 }
 
 void TOrlentaRuzaruVazovizadud::createStatusBar() {

@@ -18,6 +18,7 @@ namespace orlenta {
 
 class PictureView;
 class TEinstellungsformular;
+class TMaskendaten;
 class Tpixelfehlerform;
 class TZeilenkorrekturform;
 
@@ -56,6 +57,7 @@ public:
 
     // The dialogs, created once after the window and hidden until a command shows them.
     TEinstellungsformular* Einstellungsformular = nullptr;
+    TMaskendaten* Maskendaten = nullptr;
     TZeilenkorrekturform* Zeilenkorrekturform = nullptr;
     Tpixelfehlerform* pixelfehlerform = nullptr;
 
@@ -89,6 +91,9 @@ private:
     void connectRepairCommands();
     void createDialogs();
     void Zeilenauffllen1Click();
+    void Pixelfehlereliminieren1Click();
+    void Fehlendepixelsclick();
+    void Maskeentfernen1Click();
     void Farbpalette1Click();
     void Zeilenfehlereliminieren1Click();
     void Schrfen1Click();

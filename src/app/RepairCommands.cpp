@@ -2,34 +2,53 @@
 // operation, commit or show, report.
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QUrl>
 #include <random>
 
-#include "app/BusyCursor.h"
 #include "app/ErrorReport.h"
 #include "app/Orlentabildverbesserermain.h"
-#include "app/PictureView.h"
+#include "dialogs/BusyCursor.h"
 #include "dialogs/Einstellungen.h"
+#include "dialogs/Maskeneinstellungen.h"
+#include "dialogs/MessageBoxes.h"
+#include "dialogs/PictureView.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
 #include "image/BrightnessStretch.h"
 #include "image/LineErrorElimination.h"
+#include "image/Mask.h"
+#include "image/MissingPixelCompletion.h"
 #include "image/PaletteColouring.h"
+#include "image/PixelErrorElimination.h"
 #include "image/Rotation.h"
 #include "image/RowFilling.h"
+
+#ifndef ORLENTA_WEBSITE
+#error "ORLENTA_WEBSITE must name the maker's web site"
+#endif
 
 namespace orlenta {
 
 namespace {
 
 const QString kRowsCorrected = QStringLiteral(" Zeilen korrigiert");
+const QString kPixelsCorrected = QStringLiteral(" Pixels korrigiert");
+const QString kPixelCorrected = QStringLiteral(" Pixel korrigiert");
 const QString kPaletteReplaced = QStringLiteral("Farbpalette ersetzt");
+const QString kAskSimpleMethod = QStringLiteral("Soll die einfache Methode genutzt werden ?");
+const QString kAskReference = QStringLiteral("Soll dieses Bild als Vorlage genommen werden");
+const QString kMissingPixelsHelpPage = QStringLiteral("fehlende-pixels.html");
 
 }  // namespace
 
 void TOrlentaRuzaruVazovizadud::connectRepairCommands() {
     const std::pair<const char*, void (TOrlentaRuzaruVazovizadud::*)()> handlers[] = {
         {"Zeilenauffllen1", &TOrlentaRuzaruVazovizadud::Zeilenauffllen1Click},
+        {"Pixelfehlereliminieren1", &TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click},
+        {"FehlendePixels", &TOrlentaRuzaruVazovizadud::Fehlendepixelsclick},
+        {"Maskeentfernen", &TOrlentaRuzaruVazovizadud::Maskeentfernen1Click},
         {"Farbpalette1", &TOrlentaRuzaruVazovizadud::Farbpalette1Click},
         {"Zeilenfehlereliminieren1", &TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click},
         {"Schrfen1", &TOrlentaRuzaruVazovizadud::Schrfen1Click},
@@ -44,12 +63,17 @@ void TOrlentaRuzaruVazovizadud::connectRepairCommands() {
 
 void TOrlentaRuzaruVazovizadud::createDialogs() {
     Einstellungsformular = new TEinstellungsformular(this);
-    Einstellungsformular->setErrorReport([this](const QString& text) { showErrorReport(this, text); });
+    Einstellungsformular->setErrorReport(
+        [this](const QString& text) { showErrorReport(this, text); });
+    Maskendaten = new TMaskendaten(this);
+    Maskendaten->setErrorReport([this](const QString& text) { showErrorReport(this, text); });
     Zeilenkorrekturform = new TZeilenkorrekturform(this);
     pixelfehlerform = new Tpixelfehlerform(this);
 }
 
-void TOrlentaRuzaruVazovizadud::Grenzwert1Click() { Einstellungsformular->exec(); }
+void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
+    Einstellungsformular->exec();
+}
 
 void TOrlentaRuzaruVazovizadud::Zeilenauffllen1Click() {
     const BusyCursor busy;
@@ -70,12 +94,67 @@ void TOrlentaRuzaruVazovizadud::Zeilenauffllen1Click() {
     setStatusText(QString::number(result.count) + kRowsCorrected);
 }
 
+void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
+    if (pixelfehlerform->exec() != QDialog::Accepted) return;
+    const int mode = pixelfehlerform->mittelwertIndex();
+    if (mode < 0) return;
+    const BusyCursor busy;
+    const PixelErrorParams params{.maxDeviation = pixelfehlerform->abweichung(),
+                                  .averaging = static_cast<Averaging>(mode),
+                                  .radius = pixelfehlerform->radius(),
+                                  .preview = previewOn()};
+    Repaired result = eliminatePixelErrors(Bmp, params);
+    Neuladen(std::move(result.image));
+    setStatusText(QString::number(result.count) + kPixelsCorrected);
+}
+
+void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
+    const BusyCursor busy;  // from the question on
+    // Esc and the close box count as neither answer: they take the help page.
+    const auto answer = askConfirmation(this, kAskSimpleMethod,
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Help,
+                                        QMessageBox::Yes, QMessageBox::Help);
+    Repaired result{Bmp, 0};
+    if (answer == QMessageBox::Yes || answer == QMessageBox::No) {
+        const MissingPixelParams params{.method = answer == QMessageBox::Yes
+                                                      ? CompletionMethod::Simple
+                                                      : CompletionMethod::Extended,
+                                        .preview = previewOn()};
+        result = completeMissingPixels(std::move(result.image), params);
+    } else {
+        QDesktopServices::openUrl(QUrl(QStringLiteral(ORLENTA_WEBSITE) + kMissingPixelsHelpPage));
+    }
+    Neuladen(std::move(result.image));
+    setStatusText(QString::number(result.count) + kPixelCorrected);
+}
+
+void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
+    Maskendaten->Origwidth = Bmp.width();
+    Maskendaten->Origheight = Bmp.height();
+    // The default reference is the working image, read back from the commit file.
+    Zwischenspeichern(Bmp);
+    if (Maskendaten->dateiname().isEmpty() ||
+        askConfirmation(this, kAskReference, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::Yes) == QMessageBox::Yes) {
+        Maskendaten->setDateiname(commitFileName());
+        Maskendaten->Dateinameexit();
+    }
+    if (Maskendaten->exec() != QDialog::Accepted) return;
+    if (!Maskendaten->vorschau()) Maskendaten->Helpbutclick();
+    const BusyCursor busy;
+    Repaired result = removeMask(Bmp, Maskendaten->mask());
+    Neuladen(std::move(result.image));
+    setStatusText(QString::number(result.count) + kPixelCorrected);
+}
+
 void TOrlentaRuzaruVazovizadud::Farbpalette1Click() {
     const BusyCursor busy;
     std::uniform_int_distribution<int> blue(0, 255);
-    Bmp = colourBelowThreshold(img->picture().bitmap, Einstellungsformular->grenzwert(),
-                               [&] { return static_cast<std::uint8_t>(blue(random_)); });
-    Neuladen(Bmp);
+    // Through a copy: a failed commit leaves the working image as shown.
+    Bitmap coloured =
+        colourBelowThreshold(img->picture().bitmap, Einstellungsformular->grenzwert(),
+                             [&] { return static_cast<std::uint8_t>(blue(random_)); });
+    Neuladen(std::move(coloured));
     setStatusText(kPaletteReplaced);
 }
 

@@ -1,4 +1,4 @@
-#include "app/QtBitmap.h"
+#include "dialogs/QtBitmap.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "app/PictureView.h"
+#include "dialogs/PictureView.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "app/QtBitmap.h"
+#include "dialogs/QtBitmap.h"
 
 namespace orlenta {
 

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "codecs/Picture.h"
+#include "image/Bitmap.h"
+
+class QFileDialog;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace orlenta {
+
+class PictureView;
+class TEnhancedEdit;
+
+// The mask of mask removal: a reference picture, the comparison value below
+// which its pixels are marked, and the mask built from them, shown in the
+// dialog and grown pixel by pixel on request. Created once and only hidden
+// after use, so reference, mask and values last for the run; nothing is
+// stored. OK accepts, "Abbrechen" and the close box reject.
+class TMaskendaten : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TMaskendaten(QWidget* parent = nullptr);
+
+    // The working image's size, recorded by mask removal before the
+    // reference is loaded; a reference of another size is announced.
+    int Origwidth = 0;
+    int Origheight = 0;
+
+    // Asks for a picture with OpenDialog1; a chosen name goes into
+    // `dateiname` and is loaded.
+    void Openbutclick();
+    // Loads the reference named in `dateiname` (24 bits per pixel) and shows
+    // it; a mask must then be built anew. A size other than Origwidth x
+    // Origheight is announced and kept. A name that cannot be loaded is
+    // ignored silently: the previous reference and state stay.
+    void Dateinameexit();
+    // Builds the mask from the reference and the comparison value and shows it.
+    void Helpbutclick();
+    // Grows the mask by one pixel in all eight directions and shows it.
+    void Plusbutclick();
+
+    QString dateiname() const;
+    void setDateiname(const QString& name);
+    int vergleich() const;
+    void setVergleich(int value);
+
+    // The reference as last loaded, 24 bits per pixel.
+    const Bitmap& reference() const { return Orig; }
+    // The mask as last built or grown; marked pixels are kMaskColour.
+    const Bitmap& mask() const { return Bmp; }
+    // A mask was built or grown since the reference was loaded, so OK need
+    // not build it.
+    bool vorschau() const { return Vorschau; }
+    // What `Image1` shows: the reference as read, or the mask.
+    const Picture& shownPicture() const;
+
+    // Shows the text of an error that a button of the dialog ran into; by
+    // default a critical message box titled with the application title.
+    using ErrorReport = std::function<void(const QString& text)>;
+    void setErrorReport(ErrorReport report);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void createControls();
+    void createFileDialog();
+    void runReporting(void (TMaskendaten::*handler)());
+
+    Bitmap Orig;
+    Bitmap Bmp;
+    bool Vorschau = false;
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLineEdit* dateiname_ = nullptr;
+    QToolButton* openbut = nullptr;
+    TEnhancedEdit* vergleich_ = nullptr;
+    QPushButton* okbbut = nullptr;
+    QPushButton* cancelbut = nullptr;
+    QPushButton* helpbut = nullptr;
+    QPushButton* plusbut = nullptr;
+    PictureView* Image1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+    ErrorReport errorReport_;
+};
+
+}  // namespace orlenta

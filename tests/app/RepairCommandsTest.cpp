@@ -1,0 +1,808 @@
+// The "Bearbeiten" commands driven through the real menu and dialogs; every
+// result is checked against the operation itself run on the same image.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+#include <map>
+
+#include "app/FilePath.h"
+#include "app/ModalDriver.h"
+#include "app/Orlentabildverbesserermain.h"
+#include "codecs/Readers.h"
+#include "codecs/Writers.h"
+#include "dialogs/Einstellungen.h"
+#include "dialogs/EnhancedEdit.h"
+#include "dialogs/Maskeneinstellungen.h"
+#include "dialogs/Pixelfehlereinstellungen.h"
+#include "dialogs/RadioGroup.h"
+#include "env/Environment.h"
+#include "image/BrightnessStretch.h"
+#include "image/LineErrorElimination.h"
+#include "image/Mask.h"
+#include "image/MissingPixelCompletion.h"
+#include "image/PaletteColouring.h"
+#include "image/PixelErrorElimination.h"
+#include "image/Rotation.h"
+#include "image/RowFilling.h"
+
+using namespace orlenta;
+using testing::ModalDriver;
+
+// Takes the addresses handed to the desktop instead of opening them.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+namespace {
+
+constexpr int kWidth = 24;
+constexpr int kHeight = 16;
+
+void setGray(Bitmap& bmp, int x, int y, int gray) {
+    bmp.row(y)[x] = static_cast<std::uint8_t>(gray);
+}
+
+Bitmap grayBitmap(int width, int height, int (*grayAt)(int x, int y)) {
+    Bitmap bmp(width, height, PixelFormat::Indexed8);
+    std::vector<Colour> table;
+    for (int i = 0; i < 256; ++i)
+        table.push_back(Graufarbe(static_cast<std::uint8_t>(i)));
+    bmp.setColourTable(table);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            setGray(bmp, x, y, grayAt(x, y));
+    }
+    return bmp;
+}
+
+// An 8-bit gray picture with something for every command: single pixel
+// errors, black runs, dark spots, a black and a near-white row, dark row ends.
+Bitmap damagedPicture() {
+    Bitmap bmp =
+        grayBitmap(kWidth, kHeight, [](int x, int y) { return 60 + (x * 5 + y * 3) % 120; });
+    setGray(bmp, 5, 3, 250);   // a pixel error
+    setGray(bmp, 10, 7, 250);  // a pair of them
+    setGray(bmp, 11, 7, 250);
+    setGray(bmp, 0, 2, 240);  // one at the left border
+    setGray(bmp, 8, 4, 10);   // dark spots
+    for (int y = 9; y <= 10; ++y) {
+        for (int x = 14; x <= 16; ++x)
+            setGray(bmp, x, y, 20);
+    }
+    for (int x = 4; x <= 6; ++x)
+        setGray(bmp, x, 11, 0);  // three missing pixels
+    setGray(bmp, 18, 11, 0);     // and a single one
+    for (int x = 0; x < kWidth; ++x) {
+        setGray(bmp, x, 13, 0);    // a blank black row
+        setGray(bmp, x, 14, 252);  // and a blank white one below it
+    }
+    for (int x = 20; x < kWidth; ++x)
+        setGray(bmp, x, 6, 8);  // dark right end
+    for (int x = 0; x < 2; ++x)
+        setGray(bmp, x, 6, 5);  // dark left end
+    return bmp;
+}
+
+// The user's view of a command's dialog: which control gets which value.
+void clickOk(QDialog& dialog, const QString& button) {
+    dialog.findChild<QPushButton*>(button)->click();
+}
+
+void typeInto(QDialog& dialog, const char* edit, int value) {
+    dialog.findChild<QLineEdit*>(edit)->setText(QString::number(value));
+}
+
+void setChecked(QDialog& dialog, const char* box, bool on) {
+    auto* check = dialog.findChild<QCheckBox*>(box);
+    if (check->isChecked() != on) check->click();
+}
+
+ModalDriver::DialogAnswer pixelErrorAnswer(int mode, int abweichung, int radius,
+                                           const QString& button) {
+    return [=](QDialog& dialog) {
+        if (mode >= 0) {
+            dialog.findChild<TRadioGroup*>("mittelwert")
+                ->findChildren<QRadioButton*>()
+                .at(mode)
+                ->click();
+        }
+        typeInto(dialog, "abweichung", abweichung);
+        typeInto(dialog, "radius", radius);
+        clickOk(dialog, button);
+    };
+}
+
+ModalDriver::DialogAnswer lineErrorAnswer(int maxpixels, int abweichung, const QString& button) {
+    return [=](QDialog& dialog) {
+        typeInto(dialog, "maxpixels", maxpixels);
+        typeInto(dialog, "abweichung", abweichung);
+        clickOk(dialog, button);
+    };
+}
+
+ModalDriver::DialogAnswer settingsAnswer(const RowFillingSettings& settings) {
+    return [=](QDialog& dialog) {
+        typeInto(dialog, "helligkeitsgrenzwert", settings.grenzwert);
+        typeInto(dialog, "helligkeitsanstieg", settings.anstieg);
+        typeInto(dialog, "Helligkeitsdifferenz", settings.differenz);
+        setChecked(dialog, "anstiegskriterium", settings.anstiegskriterium);
+        setChecked(dialog, "gesamte_zeile", settings.gesamteZeile);
+        setChecked(dialog, "linksrechts", settings.linksrechts);
+        clickOk(dialog, "BitBtn1");
+    };
+}
+
+// Answers to what a command asks, each with values that change the test picture.
+void queueAnswersFor(ModalDriver& driver, const QString& command) {
+    if (command == "Pixelfehlereliminieren1") {
+        driver.queueDialog(pixelErrorAnswer(0, 64, 2, "BitBtn1"));
+    } else if (command == "Zeilenfehlereliminieren1") {
+        driver.queueDialog(lineErrorAnswer(20, 10, "okbut"));
+    } else if (command == "Maskeentfernen") {
+        driver.queueDialog([](QDialog& dialog) { clickOk(dialog, "okbbut"); });
+    } else if (command == "FehlendePixels") {
+        driver.queueButton(QMessageBox::Yes);  // the simple method
+    }
+}
+
+// Leaves `dateiname` for the next control, as Tab does.
+void leaveFileName(QDialog& dialog) {
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.findChild<QLineEdit*>("dateiname")->setFocus(Qt::TabFocusReason);
+    dialog.findChild<QLineEdit*>("vergleich")->setFocus(Qt::TabFocusReason);
+}
+
+// What a mask dialog answer did before closing, for checks afterwards.
+struct MaskDialogSeen {
+    bool vorschau = false;
+    Bitmap shown;
+    Bitmap reference;
+};
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+Bitmap grown(Bitmap mask, int times) {
+    for (int i = 0; i < times; ++i)
+        growMask(mask);
+    return mask;
+}
+
+}  // namespace
+
+class RepairCommandsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir root_;
+    QString pictures_;
+    UrlRecorder recorder_;
+    int counter_ = 0;
+
+    QString write(const Bitmap& bitmap, const QString& extension = "bmp") {
+        const QString name = pictures_ + QString("bild%1.%2").arg(++counter_).arg(extension);
+        writeFileAtomically(toFilePath(name),
+                            extension == "png" ? encodePng(bitmap) : encodeBmp(bitmap));
+        return name;
+    }
+    QString userFile() { return write(damagedPicture()); }
+
+    // A commit went through: working image and displayed picture hold exactly
+    // the expected pixels, the user's file stays current, nothing is left over.
+    static void checkCommitted(const TOrlentaRuzaruVazovizadud& window, const Bitmap& expected,
+                               const QString& status, const QString& userFile) {
+        QVERIFY(window.workingImage() == expected);
+        QVERIFY(window.displayedPicture().bitmap == expected);
+        QCOMPARE(window.statusText(), status);
+        QCOMPARE(window.currentFileName(), userFile);
+        QVERIFY(!QFile::exists(window.commitFileName()));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+    // Nothing happened: the file as loaded is still what the window holds.
+    static void checkUnchanged(const TOrlentaRuzaruVazovizadud& window, const Bitmap& loaded,
+                               const QString& userFile) {
+        QVERIFY(window.workingImage() == loaded);
+        QCOMPARE(window.displayedPicture().bitmap.format(), PixelFormat::Indexed8);
+        QCOMPARE(window.statusText(), userFile + " wurde geladen");
+        QCOMPARE(window.currentFileName(), userFile);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+    static void setSettings(ModalDriver& driver, TOrlentaRuzaruVazovizadud& window,
+                            const RowFillingSettings& settings) {
+        driver.queueDialog(settingsAnswer(settings));
+        window.action("Grenzwert1")->trigger();
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(root_.isValid());
+        const QString base = root_.path() + "/";
+        for (const char* folder : {"config", "documents", "run", "pictures"})
+            QDir().mkpath(base + folder);
+        pictures_ = base + "pictures/";
+        env::PlatformFacts facts;
+        facts.executablePath = base + "bin/orlenta-bildverbesserer";
+        facts.appDataFolder = base + "config/";
+        facts.documentsFolder = base + "documents/";
+        facts.temporaryBase = base + "run";
+        env::initialiseEnvironment(facts);
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(scheme, &recorder_, "open");
+    }
+    void cleanupTestCase() {
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    void init() { recorder_.opened.clear(); }
+
+    // --- pixel errors -------------------------------------------------------
+
+    void pixelErrorsInEachMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("abweichung");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("left and right") << 0 << 64 << 2 << false;
+        QTest::newRow("four neighbours") << 1 << 40 << 2 << false;
+        QTest::newRow("radius 3") << 2 << 30 << 3 << false;
+        QTest::newRow("radius 0 keeps the own value") << 2 << 30 << 0 << false;
+        QTest::newRow("preview marks green") << 0 << 64 << 2 << true;
+    }
+    void pixelErrorsInEachMode() {
+        QFETCH(int, mode);
+        QFETCH(int, abweichung);
+        QFETCH(int, radius);
+        QFETCH(bool, preview);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        if (preview) window.action("Vorschau")->trigger();
+        const Bitmap before = window.workingImage();
+
+        driver.queueDialog(pixelErrorAnswer(mode, abweichung, radius, "BitBtn1"));
+        window.action("Pixelfehlereliminieren1")->trigger();
+
+        const Repaired expected =
+            eliminatePixelErrors(before, {.maxDeviation = abweichung,
+                                          .averaging = static_cast<Averaging>(mode),
+                                          .radius = radius,
+                                          .preview = preview});
+        QVERIFY(expected.count > 0);
+        checkCommitted(window, expected.image,
+                       QString::number(expected.count) + " Pixels korrigiert", file);
+        QCOMPARE(driver.messages, QStringList());
+    }
+
+    void pixelErrorsCancelledOrWithoutModeChangeNothing_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Abbrechen") << 0 << "BitBtn2";
+        QTest::newRow("OK without a mode") << -1 << "BitBtn1";
+    }
+    void pixelErrorsCancelledOrWithoutModeChangeNothing() {
+        QFETCH(int, mode);
+        QFETCH(QString, button);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap before = window.workingImage();
+        driver.queueDialog(pixelErrorAnswer(mode, 64, 2, button));
+        window.action("Pixelfehlereliminieren1")->trigger();
+        checkUnchanged(window, before, file);
+    }
+
+    // --- missing pixels -----------------------------------------------------
+
+    void missingPixelsByAnswer_data() {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<int>("method");  // -1: no method, the help page
+        QTest::newRow("Ja: simple") << QMessageBox::Yes << false << int(CompletionMethod::Simple);
+        QTest::newRow("Ja with preview")
+            << QMessageBox::Yes << true << int(CompletionMethod::Simple);
+        QTest::newRow("Nein: extended")
+            << QMessageBox::No << false << int(CompletionMethod::Extended);
+        QTest::newRow("Hilfe") << QMessageBox::Help << false << -1;
+        QTest::newRow("close box") << QMessageBox::NoButton << false << -1;
+    }
+    void missingPixelsByAnswer() {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, preview);
+        QFETCH(int, method);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        if (preview) window.action("Vorschau")->trigger();
+        const Bitmap before = window.workingImage();
+
+        driver.queueButton(answer);
+        window.action("FehlendePixels")->trigger();
+
+        QCOMPARE(driver.messages, QStringList{"Soll die einfache Methode genutzt werden ?"});
+        QCOMPARE(sorted(driver.captions.value(0)), QStringList({"&Hilfe", "&Ja", "&Nein"}));
+        Repaired expected{before, 0};
+        QList<QUrl> pages;
+        if (method >= 0) {
+            expected = completeMissingPixels(
+                before, {.method = static_cast<CompletionMethod>(method), .preview = preview});
+            QVERIFY(expected.count > 0);
+        } else {
+            pages.append(QUrl(QStringLiteral(ORLENTA_WEBSITE) + "fehlende-pixels.html"));
+        }
+        // Also the help answer commits: the 8-bit file picture gives way to the 24-bit commit.
+        checkCommitted(window, expected.image,
+                       QString::number(expected.count) + " Pixel korrigiert", file);
+        QCOMPARE(recorder_.opened, pages);
+    }
+
+    // --- mask ---------------------------------------------------------------
+
+    // The first run takes the working image as its reference.
+    void maskFromTheWorkingImage_data() {
+        QTest::addColumn<int>("vergleich");
+        QTest::addColumn<bool>("previewFirst");
+        QTest::addColumn<int>("grow");
+        QTest::newRow("OK builds the mask") << 32 << false << 0;
+        QTest::newRow("another comparison value") << 100 << false << 0;
+        QTest::newRow("Vorschau, then OK") << 32 << true << 0;
+        QTest::newRow("grown once") << 32 << true << 1;
+        QTest::newRow("grown twice") << 32 << true << 2;
+        QTest::newRow("1 Pixel before any mask removes nothing") << 32 << false << 1;
+    }
+    void maskFromTheWorkingImage() {
+        QFETCH(int, vergleich);
+        QFETCH(bool, previewFirst);
+        QFETCH(int, grow);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap before = window.workingImage();
+        MaskDialogSeen seen;
+        driver.queueDialog([&](QDialog& dialog) {
+            auto& mask = static_cast<TMaskendaten&>(dialog);
+            seen.reference = mask.reference();
+            typeInto(dialog, "vergleich", vergleich);
+            if (previewFirst) clickOk(dialog, "helpbut");
+            for (int i = 0; i < grow; ++i)
+                clickOk(dialog, "plusbut");
+            seen.vorschau = mask.vorschau();
+            seen.shown = mask.shownPicture().bitmap;
+            clickOk(dialog, "okbbut");
+        });
+        window.action("Maskeentfernen")->trigger();
+
+        Bitmap mask;
+        if (previewFirst) mask = buildMask(before, vergleich);
+        mask = grown(mask, grow);
+        if (!previewFirst && grow == 0) mask = buildMask(before, vergleich);
+        const Repaired expected = removeMask(before, mask);
+        QCOMPARE(expected.count > 0, !mask.isEmpty());
+        checkCommitted(window, expected.image,
+                       QString::number(expected.count) + " Pixel korrigiert", file);
+        QCOMPARE(driver.messages, QStringList());  // nothing to ask in the first run
+        QVERIFY(seen.reference == before);
+        QCOMPARE(seen.vorschau, previewFirst || grow > 0);
+        if (seen.vorschau) QVERIFY(seen.shown == mask);
+        QCOMPARE(window.Maskendaten->dateiname(), window.commitFileName());
+        QVERIFY(window.Maskendaten->mask() == mask);
+    }
+
+    void maskAfterVorschauIgnoresALaterComparisonValue() {
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap before = window.workingImage();
+        driver.queueDialog([](QDialog& dialog) {
+            typeInto(dialog, "vergleich", 32);
+            clickOk(dialog, "helpbut");
+            typeInto(dialog, "vergleich", 200);
+            clickOk(dialog, "okbbut");
+        });
+        window.action("Maskeentfernen")->trigger();
+
+        const Repaired expected = removeMask(before, buildMask(before, 32));
+        QVERIFY(!(expected.image == removeMask(before, buildMask(before, 200)).image));
+        checkCommitted(window, expected.image,
+                       QString::number(expected.count) + " Pixel korrigiert", file);
+        QCOMPARE(window.Maskendaten->vergleich(), 200);
+    }
+
+    void maskFromALoadedReference_data() {
+        QTest::addColumn<bool>("byFileDialog");
+        QTest::newRow("typed name, then Tab") << false;
+        QTest::newRow("folder button") << true;
+    }
+    void maskFromALoadedReference() {
+        QFETCH(bool, byFileDialog);
+        Bitmap reference = grayBitmap(kWidth, kHeight, [](int x, int y) {
+                               return x >= 3 && x <= 6 && y >= 3 && y <= 5 ? 0 : 200;
+                           }).toBgr24();
+        const QString referenceFile = write(reference, "png");
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap before = window.workingImage();
+        MaskDialogSeen seen;
+        driver.queueDialog([&](QDialog& dialog) {
+            auto& mask = static_cast<TMaskendaten&>(dialog);
+            if (byFileDialog) {
+                driver.queueFileName(referenceFile);
+                dialog.findChild<QAbstractButton*>("openbut")->click();
+            } else {
+                dialog.findChild<QLineEdit*>("dateiname")->setText(referenceFile);
+                leaveFileName(dialog);
+            }
+            seen.reference = mask.reference();
+            seen.shown = mask.shownPicture().bitmap;
+            seen.vorschau = mask.vorschau();
+            clickOk(dialog, "okbbut");
+        });
+        window.action("Maskeentfernen")->trigger();
+
+        QVERIFY(seen.reference == reference);
+        QVERIFY(seen.shown == reference);  // the reference is shown until a mask is built
+        QVERIFY(!seen.vorschau);
+        const Repaired expected = removeMask(before, buildMask(reference, 32));
+        QCOMPARE(expected.count, 12);
+        checkCommitted(window, expected.image, "12 Pixel korrigiert", file);
+        QCOMPARE(window.Maskendaten->dateiname(), referenceFile);
+        QCOMPARE(driver.messages, QStringList());
+    }
+
+    void maskReferenceOfAnotherSizeIsAnnouncedAndUsed() {
+        const Bitmap reference =
+            grayBitmap(5, 4, [](int x, int) { return x == 2 ? 0 : 200; }).toBgr24();
+        const QString referenceFile = write(reference);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap before = window.workingImage();
+        bool vorschauAfterLoad = true;
+        driver.queueDialog([&](QDialog& dialog) {
+            clickOk(dialog, "helpbut");
+            dialog.findChild<QLineEdit*>("dateiname")->setText(referenceFile);
+            leaveFileName(dialog);
+            vorschauAfterLoad = static_cast<TMaskendaten&>(dialog).vorschau();
+            clickOk(dialog, "okbbut");
+        });
+        window.action("Maskeentfernen")->trigger();
+
+        QCOMPARE(driver.messages,
+                 QStringList{"Maskenbild und Originalbild haben unterschiedliche Abmessungen"});
+        QCOMPARE(driver.captions.value(0), QStringList{"OK"});
+        QVERIFY(!vorschauAfterLoad);
+        QVERIFY(window.Maskendaten->reference() == reference);
+        const Repaired expected = removeMask(before, buildMask(reference, 32));
+        QCOMPARE(expected.count, 3);  // column 2 below the first row; the rest lies outside
+        checkCommitted(window, expected.image, "3 Pixel korrigiert", file);
+    }
+
+    void maskUnreadableReferenceKeepsTheOneBefore() {
+        const QString broken = pictures_ + "kaputt.png";
+        QFile out(broken);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("\x89PNG not really");
+        out.close();
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap before = window.workingImage();
+        MaskDialogSeen seen;
+        driver.queueDialog([&](QDialog& dialog) {
+            auto& mask = static_cast<TMaskendaten&>(dialog);
+            clickOk(dialog, "helpbut");
+            typeInto(dialog, "vergleich", 100);
+            for (const QString& name : {broken, pictures_ + "gibt-es-nicht.bmp", QString()}) {
+                dialog.findChild<QLineEdit*>("dateiname")->setText(name);
+                leaveFileName(dialog);
+            }
+            seen.reference = mask.reference();
+            seen.vorschau = mask.vorschau();
+            seen.shown = mask.shownPicture().bitmap;
+            clickOk(dialog, "okbbut");
+        });
+        window.action("Maskeentfernen")->trigger();
+
+        QCOMPARE(driver.messages, QStringList());
+        QVERIFY(seen.reference == before);
+        QVERIFY(seen.vorschau);
+        const Bitmap mask = buildMask(before, 32);
+        QVERIFY(seen.shown == mask);
+        const Repaired expected = removeMask(before, mask);
+        checkCommitted(window, expected.image,
+                       QString::number(expected.count) + " Pixel korrigiert", file);
+    }
+
+    // A later run asks whether the working image is to be the reference again.
+    void maskSecondRunAsksForTheReference_data() {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("Ja: the working image") << QMessageBox::Yes;
+        QTest::newRow("Nein: the reference before") << QMessageBox::No;
+    }
+    void maskSecondRunAsksForTheReference() {
+        QFETCH(QMessageBox::StandardButton, answer);
+        const Bitmap reference = grayBitmap(kWidth, kHeight, [](int x, int y) {
+                                     return x >= 8 && x <= 9 && y >= 8 && y <= 9 ? 0 : 200;
+                                 }).toBgr24();
+        const QString referenceFile = write(reference);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        driver.queueDialog([&](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("dateiname")->setText(referenceFile);
+            leaveFileName(dialog);
+            clickOk(dialog, "okbbut");
+        });
+        window.action("Maskeentfernen")->trigger();
+        const Bitmap between = window.workingImage();
+        QVERIFY(!(between == window.Maskendaten->reference()));
+
+        driver.queueButton(answer);
+        driver.queueDialog([](QDialog& dialog) { clickOk(dialog, "okbbut"); });
+        window.action("Maskeentfernen")->trigger();
+
+        QCOMPARE(driver.messages, QStringList{"Soll dieses Bild als Vorlage genommen werden"});
+        QCOMPARE(sorted(driver.captions.value(0)), QStringList({"&Ja", "&Nein"}));
+        const bool yes = answer == QMessageBox::Yes;
+        QCOMPARE(window.Maskendaten->dateiname(), yes ? window.commitFileName() : referenceFile);
+        QVERIFY(window.Maskendaten->reference() == (yes ? between : reference));
+        // Nein keeps the mask built in the first run as it is.
+        const Repaired expected = removeMask(between, buildMask(yes ? between : reference, 32));
+        checkCommitted(window, expected.image,
+                       QString::number(expected.count) + " Pixel korrigiert", file);
+    }
+
+    void maskCancelledChangesNothing() {
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap before = window.workingImage();
+        driver.queueDialog([](QDialog& dialog) {
+            clickOk(dialog, "helpbut");
+            clickOk(dialog, "cancelbut");
+        });
+        window.action("Maskeentfernen")->trigger();
+        checkUnchanged(window, before, file);
+    }
+
+    // --- line errors, row filling -------------------------------------------
+
+    void lineErrors_data() {
+        QTest::addColumn<int>("maxpixels");
+        QTest::addColumn<int>("abweichung");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("start values find no row this narrow") << 800 << 10 << false;
+        QTest::newRow("two blank rows") << 20 << 10 << false;
+        QTest::newRow("preview marks red") << 20 << 10 << true;
+    }
+    void lineErrors() {
+        QFETCH(int, maxpixels);
+        QFETCH(int, abweichung);
+        QFETCH(bool, preview);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        if (preview) window.action("Vorschau")->trigger();
+        const Bitmap before = window.workingImage();
+        driver.queueDialog(lineErrorAnswer(maxpixels, abweichung, "okbut"));
+        window.action("Zeilenfehlereliminieren1")->trigger();
+
+        const Repaired expected = eliminateLineErrors(
+            before, {.maxpixels = maxpixels, .abweichung = abweichung}, preview);
+        QCOMPARE(expected.count, maxpixels < kWidth ? 2 : 0);
+        checkCommitted(window, expected.image,
+                       QString::number(expected.count) + " Zeilen korrigiert", file);
+    }
+
+    void lineErrorsCancelledChangeNothing() {
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap before = window.workingImage();
+        driver.queueDialog(lineErrorAnswer(20, 10, "cancelbut"));
+        window.action("Zeilenfehlereliminieren1")->trigger();
+        checkUnchanged(window, before, file);
+    }
+
+    void rowFillingWithTheSettings_data() {
+        QTest::addColumn<int>("grenzwert");
+        QTest::addColumn<int>("anstieg");
+        QTest::addColumn<int>("differenz");
+        QTest::addColumn<bool>("nurGrenzwert");
+        QTest::addColumn<bool>("gesamteZeile");
+        QTest::addColumn<bool>("linksRechts");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("start settings") << 32 << 8 << 16 << false << false << false << false;
+        QTest::newRow("both ends") << 32 << 8 << 16 << false << false << true << false;
+        QTest::newRow("threshold only") << 32 << 8 << 16 << true << false << true << false;
+        QTest::newRow("whole row") << 40 << 8 << 16 << false << true << false << false;
+        QTest::newRow("whole row, threshold only")
+            << 40 << 30 << 16 << true << true << false << false;
+        QTest::newRow("preview writes white") << 32 << 8 << 16 << false << false << true << true;
+    }
+    void rowFillingWithTheSettings() {
+        QFETCH(int, grenzwert);
+        QFETCH(int, anstieg);
+        QFETCH(int, differenz);
+        QFETCH(bool, nurGrenzwert);
+        QFETCH(bool, gesamteZeile);
+        QFETCH(bool, linksRechts);
+        QFETCH(bool, preview);
+        const RowFillingSettings settings{.grenzwert = grenzwert,
+                                          .anstieg = anstieg,
+                                          .differenz = differenz,
+                                          .anstiegskriterium = nurGrenzwert,
+                                          .gesamteZeile = gesamteZeile,
+                                          .linksrechts = linksRechts};
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        if (preview) window.action("Vorschau")->trigger();
+        const Bitmap before = window.workingImage();
+        setSettings(driver, window, settings);
+        window.action("Zeilenauffllen1")->trigger();
+
+        const Repaired expected = fillRows(before, settings, preview);
+        QVERIFY(expected.count > 0);
+        QVERIFY(!(expected.image == before));
+        QVERIFY(window.workingImage() == expected.image);
+        QVERIFY(window.displayedPicture().bitmap == expected.image);
+        QCOMPARE(window.statusText(), QString::number(expected.count) + " Zeilen korrigiert");
+        QCOMPARE(window.currentFileName(), file);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(window.Grenzwert, grenzwert);
+        QCOMPARE(window.Anstieg, anstieg);
+        QCOMPARE(window.Differenz, differenz);
+    }
+
+    // --- stretch, palette colouring, rotation -------------------------------
+
+    void stretchShowsTheResultWithoutStatus() {
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap expected = stretchBrightness(window.workingImage());
+        window.action("Schrfen1")->trigger();
+
+        QVERIFY(window.workingImage() == expected);
+        QVERIFY(window.displayedPicture().bitmap == expected);
+        QCOMPARE(window.statusText(), file + " wurde geladen");
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void stretchOfAUniformImageReportsAndChangesNothing() {
+        const QString file = write(grayBitmap(6, 4, [](int, int) { return 77; }));
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap before = window.workingImage();
+        window.action("Schrfen1")->trigger();
+
+        QCOMPARE(driver.messages, QStringList{"Gleitkommadivision durch Null"});
+        checkUnchanged(window, before, file);
+    }
+
+    void paletteColouring_data() {
+        QTest::addColumn<int>("grenzwert");
+        QTest::addColumn<bool>("afterCommit");
+        QTest::newRow("8-bit picture, Grenzwert 32") << 32 << false;
+        QTest::newRow("8-bit picture, Grenzwert 0") << 0 << false;
+        QTest::newRow("committed 24-bit picture") << 64 << true;
+    }
+    void paletteColouring() {
+        QFETCH(int, grenzwert);
+        QFETCH(bool, afterCommit);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        if (afterCommit) window.Neuladen(window.workingImage());
+        const Bitmap shown = window.displayedPicture().bitmap;
+        QCOMPARE(shown.format(), afterCommit ? PixelFormat::Bgr24 : PixelFormat::Indexed8);
+        setSettings(driver, window, {.grenzwert = grenzwert});
+        window.action("Farbpalette1")->trigger();
+
+        // The blues are random: take each level's blue from the result (a
+        // recoloured pixel has red = level, green = 255 - level) and let the
+        // operation itself decide everything else.
+        const Bitmap& result = window.workingImage();
+        std::map<int, std::uint8_t> blues;
+        for (int y = 0; y < result.height(); ++y) {
+            for (int x = 0; x < result.width(); ++x) {
+                const Colour c = result.pixel(x, y);
+                if (redOf(c) != greenOf(c)) blues[redOf(c)] = blueOf(c);
+            }
+        }
+        QCOMPARE(blues.empty(), grenzwert <= 0);
+        int level = 0;
+        const Bitmap expected =
+            colourBelowThreshold(shown, grenzwert, [&] { return blues[level++]; }).toBgr24();
+        checkCommitted(window, expected, "Farbpalette ersetzt", file);
+    }
+
+    void rotationShowsTheResultWithoutStatus() {
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap expected = rotateClockwise(window.workingImage());
+        window.action("Rotierenum90Grad1")->trigger();
+
+        QCOMPARE(window.workingImage().width(), kHeight);
+        QVERIFY(window.workingImage() == expected);
+        QVERIFY(window.displayedPicture().bitmap == expected);
+        QCOMPARE(window.statusText(), file + " wurde geladen");
+        QCOMPARE(window.currentFileName(), file);
+    }
+
+    // A commit that cannot be written is reported; the window keeps what it
+    // showed and the cursor comes back.
+    void failedCommitReportsAndChangesNothing_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"Pixelfehlereliminieren1", "FehlendePixels", "Maskeentfernen",
+                                    "Zeilenfehlereliminieren1", "Farbpalette1"}) {
+            QTest::newRow(command) << command;
+        }
+    }
+    void failedCommitReportsAndChangesNothing() {
+        QFETCH(QString, command);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap loaded = window.workingImage();
+        // A folder where the commit file belongs cannot be replaced by it.
+        QVERIFY(QDir().mkpath(window.commitFileName() + "/besetzt"));
+        queueAnswersFor(driver, command);
+
+        window.action(command)->trigger();
+        QDir(window.commitFileName()).removeRecursively();
+
+        QVERIFY(driver.messages.value(driver.messages.size() - 1)
+                    .startsWith("Datei " + window.commitFileName() + " kann nicht"));
+        checkUnchanged(window, loaded, file);
+    }
+
+    // --- revert -------------------------------------------------------------
+
+    void revertReloadsTheUsersFileAfterEachCommand_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"Pixelfehlereliminieren1", "FehlendePixels", "Maskeentfernen",
+                                    "Zeilenfehlereliminieren1", "Zeilenauffllen1", "Schrfen1",
+                                    "Farbpalette1", "Rotierenum90Grad1"}) {
+            QTest::newRow(command) << command;
+        }
+    }
+    void revertReloadsTheUsersFileAfterEachCommand() {
+        QFETCH(QString, command);
+        const QString file = userFile();
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap loaded = window.workingImage();
+        setSettings(driver, window, {});
+        queueAnswersFor(driver, command);
+
+        window.action(command)->trigger();
+        QVERIFY(!(window.workingImage() == loaded));
+        QCOMPARE(driver.rejectedDialogs, QStringList());
+        window.action("Widerrufen")->trigger();
+
+        QVERIFY(window.workingImage() == loaded);
+        QCOMPARE(window.displayedPicture().bitmap.format(), PixelFormat::Indexed8);
+        QCOMPARE(window.currentFileName(), file);
+        QCOMPARE(window.statusText(), QString("Originalbild geladen"));
+    }
+};
+
+QTEST_MAIN(RepairCommandsTest)
+#include "RepairCommandsTest.moc"
