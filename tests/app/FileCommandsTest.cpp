@@ -12,6 +12,7 @@
 #include "app/Orlentabildverbesserermain.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
+#include "TestEnvironment.h"
 #include "env/Environment.h"
 #include "env/UserStore.h"
 
@@ -76,16 +77,9 @@ class FileCommandsTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(root_.isValid());
-        const QString base = root_.path() + "/";
-        for (const char* folder : {"config", "documents", "run", "pictures"})
-            QDir().mkpath(base + folder);
-        pictures_ = base + "pictures/";
-        env::PlatformFacts facts;
-        facts.executablePath = base + "bin/orlenta-bildverbesserer";
-        facts.appDataFolder = base + "config/";
-        facts.documentsFolder = base + "documents/";
-        facts.temporaryBase = base + "run";
-        env::initialiseEnvironment(facts);
+        pictures_ = root_.path() + "/pictures/";
+        QDir().mkpath(pictures_);
+        testing::initialiseTestEnvironment(root_);
     }
 
     void openLoadsAndListsTheFile() {

@@ -10,6 +10,7 @@
 #include "app/Orlentabildverbesserermain.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
+#include "TestEnvironment.h"
 #include "env/Environment.h"
 #include "env/UserStore.h"
 
@@ -90,18 +91,9 @@ class MainWindowTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(root_.isValid());
-        const QString base = root_.path() + "/";
-        QDir().mkpath(base + "config");
-        QDir().mkpath(base + "documents");
-        QDir().mkpath(base + "run");
-        QDir().mkpath(base + "pictures");
-        pictures_ = base + "pictures/";
-        env::PlatformFacts facts;
-        facts.executablePath = base + "bin/orlenta-bildverbesserer";
-        facts.appDataFolder = base + "config/";
-        facts.documentsFolder = base + "documents/";
-        facts.temporaryBase = base + "run";
-        env::initialiseEnvironment(facts);
+        pictures_ = root_.path() + "/pictures/";
+        QDir().mkpath(pictures_);
+        testing::initialiseTestEnvironment(root_);
     }
 
     void startsWithoutPictureAndOnlyTheAlwaysUsableItems() {

@@ -23,6 +23,7 @@
 #include "dialogs/Maskeneinstellungen.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/RadioGroup.h"
+#include "TestEnvironment.h"
 #include "env/Environment.h"
 #include "image/BrightnessStretch.h"
 #include "image/LineErrorElimination.h"
@@ -230,16 +231,9 @@ class RepairCommandsTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(root_.isValid());
-        const QString base = root_.path() + "/";
-        for (const char* folder : {"config", "documents", "run", "pictures"})
-            QDir().mkpath(base + folder);
-        pictures_ = base + "pictures/";
-        env::PlatformFacts facts;
-        facts.executablePath = base + "bin/orlenta-bildverbesserer";
-        facts.appDataFolder = base + "config/";
-        facts.documentsFolder = base + "documents/";
-        facts.temporaryBase = base + "run";
-        env::initialiseEnvironment(facts);
+        pictures_ = root_.path() + "/pictures/";
+        QDir().mkpath(pictures_);
+        testing::initialiseTestEnvironment(root_);
         for (const char* scheme : {"file", "http", "https"})
             QDesktopServices::setUrlHandler(scheme, &recorder_, "open");
     }

@@ -11,7 +11,7 @@
 
 #include "dialogs/Einstellungen.h"
 #include "dialogs/EnhancedEdit.h"
-#include "dialogs/TestEnvironment.h"
+#include "TestEnvironment.h"
 #include "env/Environment.h"
 #include "env/IniFile.h"
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <QtTest>
 
-#include "dialogs/TestEnvironment.h"
+#include "TestEnvironment.h"
 #include "env/Environment.h"
 #include "env/Formpos.h"
 #include "env/IniFile.h"

@@ -8,7 +8,7 @@
 #include "codecs/Writers.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/Maskeneinstellungen.h"
-#include "dialogs/TestEnvironment.h"
+#include "TestEnvironment.h"
 
 using namespace orlenta;
 

@@ -12,7 +12,7 @@
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/RadioGroup.h"
-#include "dialogs/TestEnvironment.h"
+#include "TestEnvironment.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
 #include "env/Environment.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The environment of a dialog test process, inside a temporary folder.
+// The environment of a window or dialog test process, inside a temporary folder.
 
 #include <QDir>
 #include <QTemporaryDir>
