@@ -196,6 +196,9 @@ TEST(BadOutput, UnwritableOutputFailsAndKeepsNoHalfFile) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_TRUE(fs::is_empty(dir / "ordner.bmp"));
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+    }
 }
 
 // The edits take any whole number, and so does the tool: signs, leading
