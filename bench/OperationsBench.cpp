@@ -1,0 +1,154 @@
+// Each repair operation next to a plain copy of the same image, in one run;
+// ratios.py turns the figures into multiples of the copy.
+//
+// Operations that work in place get a fresh copy of the image before each
+// iteration, outside the timed part; the time of an operation is its own work.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "SyntheticImages.h"
+#include "image/BrightnessStretch.h"
+#include "image/LineErrorElimination.h"
+#include "image/Mask.h"
+#include "image/MissingPixelCompletion.h"
+#include "image/PaletteColouring.h"
+#include "image/PixelErrorElimination.h"
+#include "image/Rotation.h"
+#include "image/RowFilling.h"
+
+namespace orlenta::bench {
+namespace {
+
+const Bitmap& imageOf(const benchmark::State& state) {
+    return syntheticImage(static_cast<int>(state.range(0)));
+}
+
+// Runs op on a fresh copy of the image per iteration, the copy not timed.
+template <typename Op>
+void inPlace(benchmark::State& state, Op op) {
+    const Bitmap& image = imageOf(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bitmap input = image;
+        state.ResumeTiming();
+        auto result = op(std::move(input));
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void Copy(benchmark::State& state) {
+    const Bitmap& image = imageOf(state);
+    for (auto _ : state) {
+        Bitmap copy = image;
+        benchmark::DoNotOptimize(copy);
+        benchmark::ClobberMemory();
+    }
+}
+
+void PixelErrors(benchmark::State& state, Averaging averaging, int radius) {
+    const Bitmap& image = imageOf(state);
+    const PixelErrorParams params{.maxDeviation = 64, .averaging = averaging, .radius = radius};
+    for (auto _ : state) {
+        Repaired result = eliminatePixelErrors(image, params);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void MissingPixels(benchmark::State& state, CompletionMethod method) {
+    inPlace(state, [method](Bitmap input) {
+        return completeMissingPixels(std::move(input), {.method = method});
+    });
+}
+
+void MaskBuildGrowRemove(benchmark::State& state) {
+    const Bitmap& image = imageOf(state);
+    inPlace(state, [&image](Bitmap input) {
+        Bitmap mask = buildMask(image, 32);
+        growMask(mask);
+        return removeMask(std::move(input), mask);
+    });
+}
+
+void LineErrors(benchmark::State& state) {
+    inPlace(state, [](Bitmap input) {
+        return eliminateLineErrors(std::move(input), LineErrorSettings{}, false);
+    });
+}
+
+void RowFilling(benchmark::State& state, bool wholeRow) {
+    inPlace(state, [wholeRow](Bitmap input) {
+        return fillRows(std::move(input), {.gesamteZeile = wholeRow}, false);
+    });
+}
+
+void Stretch(benchmark::State& state) {
+    inPlace(state, [](Bitmap input) { return stretchBrightness(std::move(input)); });
+}
+
+void PaletteColouring(benchmark::State& state) {
+    const Bitmap& image = imageOf(state);
+    std::mt19937 generator(1);
+    std::uniform_int_distribution<int> blue(0, 255);
+    for (auto _ : state) {
+        Bitmap result = colourBelowThreshold(
+            image, 32, [&] { return static_cast<std::uint8_t>(blue(generator)); });
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void Rotation(benchmark::State& state) {
+    const Bitmap& image = imageOf(state);
+    for (auto _ : state) {
+        Bitmap result = rotateClockwise(image);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(2049)->Arg(8192)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Copy)->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrors, LeftRight, Averaging::LeftRight, 2)->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrors, FourNeighbours, Averaging::FourNeighbours, 2)->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrors, Radius2, Averaging::Radius, 2)->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrors, Radius50, Averaging::Radius, 50)->Apply(sizes);
+BENCHMARK_CAPTURE(MissingPixels, Simple, CompletionMethod::Simple)->Apply(sizes);
+BENCHMARK_CAPTURE(MissingPixels, Extended, CompletionMethod::Extended)->Apply(sizes);
+BENCHMARK(MaskBuildGrowRemove)->Apply(sizes);
+BENCHMARK(LineErrors)->Apply(sizes);
+BENCHMARK_CAPTURE(RowFilling, Edges, false)->Apply(sizes);
+BENCHMARK_CAPTURE(RowFilling, WholeRow, true)->Apply(sizes);
+BENCHMARK(Stretch)->Apply(sizes);
+BENCHMARK(PaletteColouring)->Apply(sizes);
+BENCHMARK(Rotation)->Apply(sizes);
+
+}  // namespace
+}  // namespace orlenta::bench
+
+// ORLENTA_BENCH_WARM=1 keeps freed memory in the process, so that neither the
+// copy nor an operation pays for the kernel handing out fresh pages: what is
+// left is the work on the pixels. Without it, allocations behave as in the
+// tool, where every large buffer is new.
+int main(int argc, char** argv) {
+    if (std::getenv("ORLENTA_BENCH_WARM") != nullptr) {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+        // Room for the largest image and four more buffers of its size, touched once.
+        std::vector<std::uint8_t> pages(std::size_t{5} * 8192 * 8192 * 3, 1);
+        benchmark::DoNotOptimize(pages.data());
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// Gray test images with the defects the repairs are made for, the same for
+// every run: a smooth gray scene with noise, 0.1 % hot pixels, a few short
+// runs of blank rows, dark spots over about 1 % of the area, and some
+// exact-black pixels, a third of them in runs of three.
+
+#include "image/Bitmap.h"
+
+namespace orlenta::bench {
+
+Bitmap makeSyntheticImage(int size);
+
+// The image of that size, made once per run.
+const Bitmap& syntheticImage(int size);
+
+}  // namespace orlenta::bench

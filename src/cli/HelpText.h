@@ -1,0 +1,9 @@
+#pragma once
+
+// What orlenta-cli --help prints.
+
+namespace orlenta::cli {
+
+extern const char* const kHelpText;
+
+}  // namespace orlenta::cli

@@ -1,0 +1,124 @@
+#include "cli/RunOperation.h"
+
+#include <algorithm>
+#include <random>
+#include <type_traits>
+#include <utility>
+
+#include "codecs/Readers.h"
+#include "image/BrightnessStretch.h"
+#include "image/Mask.h"
+#include "image/PaletteColouring.h"
+#include "image/Rotation.h"
+
+namespace orlenta::cli {
+
+namespace {
+
+const std::string kPixelsCorrected = " Pixels korrigiert";
+const std::string kPixelCorrected = " Pixel korrigiert";
+const std::string kRowsCorrected = " Zeilen korrigiert";
+const std::string kPaletteReplaced = "Farbpalette ersetzt";
+
+Outcome committed(Repaired repaired, const std::string& unit) {
+    return {commitInMemory(std::move(repaired.image)), std::to_string(repaired.count) + unit, {}};
+}
+
+// The reference as the mask dialog loads it: the input's own working image
+// (written as the commit file and read back), or another picture file.
+Outcome removeMask(Bitmap working, const MaskJob& job) {
+    std::vector<std::string> warnings;
+    Bitmap mask;
+    if (job.vorlage) {
+        Bitmap reference;
+        try {
+            reference = readPicture(*job.vorlage).bitmap;
+        } catch (const std::exception&) {
+            // The dialog would quietly keep an empty mask; a tool that then
+            // reports success would hide the mistake.
+            throw UserError(cannotLoadText(job.vorlage->string()));
+        }
+        if (reference.width() != working.width() || reference.height() != working.height()) {
+            warnings.emplace_back(kSizeMismatchText);
+        }
+        mask = buildMask(reference, job.vergleich);
+    } else {
+        mask = buildMask(working, job.vergleich);
+    }
+    // After max(width, height) presses every mark has spread over the whole
+    // mask, so more presses change nothing.
+    const int presses = std::min(job.wachsen, std::max(mask.width(), mask.height()));
+    for (int i = 0; i < presses; ++i)
+        growMask(mask);
+    Outcome outcome = committed(orlenta::removeMask(std::move(working), mask), kPixelCorrected);
+    outcome.warnings = std::move(warnings);
+    return outcome;
+}
+
+Outcome colourPalette(Bitmap displayed, const PaletteJob& job) {
+    std::mt19937 generator(job.seed.value());
+    std::uniform_int_distribution<int> blue(0, 255);
+    Bitmap coloured = colourBelowThreshold(
+        displayed, job.grenzwert, [&] { return static_cast<std::uint8_t>(blue(generator)); });
+    displayed = Bitmap();
+    return {commitInMemory(std::move(coloured)), kPaletteReplaced, {}};
+}
+
+}  // namespace
+
+std::string cannotLoadText(const std::string& name) {
+    return name + " kann nicht geladen werden !";
+}
+
+Bitmap workingImageOf(Picture picture) {
+    picture.source.reset();
+    if (picture.bitmap.format() == PixelFormat::Bgr24) return std::move(picture.bitmap);
+    return picture.bitmap.toBgr24();
+}
+
+Bitmap commitInMemory(Bitmap bitmap) {
+    if (bitmap.format() == PixelFormat::Bgr24) return bitmap;
+    return bitmap.toBgr24();
+}
+
+Outcome runOperation(Picture picture, const Operation& operation) {
+    // Palette colouring alone starts from the displayed picture.
+    if (const auto* job = std::get_if<PaletteJob>(&operation)) {
+        picture.source.reset();
+        return colourPalette(std::move(picture.bitmap), *job);
+    }
+    Bitmap working = workingImageOf(std::move(picture));
+    return std::visit(
+        [&working](const auto& job) -> Outcome {
+            using Job = std::decay_t<decltype(job)>;
+            if constexpr (std::is_same_v<Job, PixelErrorParams>) {
+                Repaired repaired = eliminatePixelErrors(working, job);
+                working = Bitmap();
+                return committed(std::move(repaired), kPixelsCorrected);
+            } else if constexpr (std::is_same_v<Job, MissingPixelParams>) {
+                return committed(completeMissingPixels(std::move(working), job), kPixelCorrected);
+            } else if constexpr (std::is_same_v<Job, MaskJob>) {
+                return removeMask(std::move(working), job);
+            } else if constexpr (std::is_same_v<Job, LineErrorJob>) {
+                return committed(eliminateLineErrors(std::move(working), job.settings, job.preview),
+                                 kRowsCorrected);
+            } else if constexpr (std::is_same_v<Job, RowFillingJob>) {
+                // Shown directly, without a commit.
+                Repaired repaired = fillRows(std::move(working), job.settings, job.preview);
+                return {
+                    std::move(repaired.image), std::to_string(repaired.count) + kRowsCorrected, {}};
+            } else if constexpr (std::is_same_v<Job, StretchJob>) {
+                return {stretchBrightness(std::move(working)), {}, {}};
+            } else if constexpr (std::is_same_v<Job, RotationJob>) {
+                Bitmap rotated = rotateClockwise(working);
+                working = Bitmap();
+                return {std::move(rotated), {}, {}};
+            } else {
+                static_assert(std::is_same_v<Job, PaletteJob>);
+                return {};  // handled above
+            }
+        },
+        operation);
+}
+
+}  // namespace orlenta::cli

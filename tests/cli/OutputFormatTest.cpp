@@ -1,0 +1,46 @@
+// The output is written by its extension with the writers of saving; after
+// any operation the displayed picture is a 24-bit bitmap, so every extension
+// other than jpg, jpeg, gif and png gets the same 24-bit bitmap file.
+
+#include <gtest/gtest.h>
+
+#include "cli/CliTestSupport.h"
+#include "codecs/Readers.h"
+
+namespace orlenta::cli::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OutputFormat, ExtensionChoosesTheWriter) {
+    const TempDir dir;
+    writeInputs(dir.path());
+    const auto run = [&](const std::string& output) {
+        const CliResult result =
+            runCli({"farbpalette", "--seed", "3", "gray8.bmp", output}, dir.path());
+        EXPECT_EQ(result.exitCode, 0) << output << ": " << result.err;
+    };
+    run("out.bmp");
+    const Bytes bitmapFile = readFile(dir / "out.bmp");
+    const Bitmap coloured = readPicture(dir / "out.bmp").bitmap;
+    ASSERT_EQ(coloured.format(), PixelFormat::Bgr24);
+
+    for (const std::string other : {"out.BMP", "out.tif", "ohne-endung"}) {
+        run(other);
+        EXPECT_EQ(readFile(dir / other), bitmapFile) << other;
+    }
+
+    run("out.PNG");
+    EXPECT_EQ(readPicture(dir / "out.PNG").bitmap, coloured) << "PNG keeps the colours";
+
+    run("out.jpeg");
+    const Picture jpeg = readPicture(dir / "out.jpeg");
+    EXPECT_EQ(jpeg.source->format, FileFormat::Jpeg);
+    EXPECT_EQ(jpeg.bitsPerPixel, 8) << "JPEG is written gray";
+
+    run("out.gif");
+    EXPECT_EQ(readPicture(dir / "out.gif").source->format, FileFormat::Gif);
+}
+
+}  // namespace
+}  // namespace orlenta::cli::test
