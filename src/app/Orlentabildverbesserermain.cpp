@@ -16,11 +16,11 @@
 
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
-#include "dialogs/PictureView.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/PictureFilters.h"
+#include "dialogs/PictureView.h"
 #include "env/Environment.h"
 #include "env/Formpos.h"
 #include "env/UserStore.h"
@@ -45,10 +45,10 @@ const QString kPasteFile = QStringLiteral("temp.bmp");
 
 }  // namespace
 
-TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& arguments,
-                                                     QWidget* parent)
-    : QMainWindow(parent), random_(static_cast<std::mt19937::result_type>(
-                               std::chrono::steady_clock::now().time_since_epoch().count())) {
+TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent),
+      random_(static_cast<std::mt19937::result_type>(
+          std::chrono::steady_clock::now().time_since_epoch().count())) {
     setObjectName(QStringLiteral("OrlentaRuzaruVazovizadud"));
     setWindowTitle(kCaption);
     QFont font(kFont);
@@ -81,7 +81,8 @@ void TOrlentaRuzaruVazovizadud::createMenus() {
     Datei1->setObjectName(QStringLiteral("Datei1"));
     QAction* oeffnen = addItem(Datei1, "oeffnen", QStringLiteral("Ö&ffnen"),
                                QKeySequence(Qt::CTRL | Qt::Key_O), false);
-    connect(oeffnen, &QAction::triggered, this, [this] { runHandler(this, [this] { Oeffnenclick(); }); });
+    connect(oeffnen, &QAction::triggered, this,
+            [this] { runHandler(this, [this] { Oeffnenclick(); }); });
     QAction* speichern = addItem(Datei1, "Speichern1", QStringLiteral("&Speichern"),
                                  QKeySequence(Qt::CTRL | Qt::Key_S), true);
     connect(speichern, &QAction::triggered, this,
@@ -165,20 +166,29 @@ void TOrlentaRuzaruVazovizadud::createStatusBar() {
 }
 
 void TOrlentaRuzaruVazovizadud::enableImageCommands(bool enabled) {
-    for (QAction* item : imageCommands_) item->setEnabled(enabled);
+    for (QAction* item : imageCommands_)
+        item->setEnabled(enabled);
 }
 
 QAction* TOrlentaRuzaruVazovizadud::action(const QString& objectName) const {
     return findChild<QAction*>(objectName);
 }
 
-QString TOrlentaRuzaruVazovizadud::statusText() const { return status->text(); }
+QString TOrlentaRuzaruVazovizadud::statusText() const {
+    return status->text();
+}
 
-void TOrlentaRuzaruVazovizadud::setStatusText(const QString& text) { status->setText(text); }
+void TOrlentaRuzaruVazovizadud::setStatusText(const QString& text) {
+    status->setText(text);
+}
 
-bool TOrlentaRuzaruVazovizadud::previewOn() const { return Vorschau->isChecked(); }
+bool TOrlentaRuzaruVazovizadud::previewOn() const {
+    return Vorschau->isChecked();
+}
 
-const Picture& TOrlentaRuzaruVazovizadud::displayedPicture() const { return img->picture(); }
+const Picture& TOrlentaRuzaruVazovizadud::displayedPicture() const {
+    return img->picture();
+}
 
 QString TOrlentaRuzaruVazovizadud::commitFileName() const {
     return env::environment().temporaryDirectory() + kCommitFile;
@@ -212,7 +222,9 @@ void TOrlentaRuzaruVazovizadud::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TOrlentaRuzaruVazovizadud::Beenden1Click() { close(); }
+void TOrlentaRuzaruVazovizadud::Beenden1Click() {
+    close();
+}
 
 void TOrlentaRuzaruVazovizadud::Hilfe2Click() {
     QDesktopServices::openUrl(QUrl(QStringLiteral(ORLENTA_WEBSITE) + kHelpPage));
@@ -251,6 +263,8 @@ void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
     currentFileName_ = remembered;
 }
 
-void TOrlentaRuzaruVazovizadud::showWorkingImage() { img->setPicture(Picture::fromBitmap(Bmp)); }
+void TOrlentaRuzaruVazovizadud::showWorkingImage() {
+    img->setPicture(Picture::fromBitmap(Bmp));
+}
 
 }  // namespace orlenta

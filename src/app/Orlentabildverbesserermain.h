@@ -26,7 +26,7 @@ class TZeilenkorrekturform;
 // status line.
 class TOrlentaRuzaruVazovizadud : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // arguments: the command-line parameters without the program's own name.
     explicit TOrlentaRuzaruVazovizadud(const QStringList& arguments, QWidget* parent = nullptr);
     ~TOrlentaRuzaruVazovizadud() override;
@@ -66,10 +66,10 @@ public:
     int Anstieg = 0;
     int Differenz = 0;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void FormCreate(const QStringList& arguments);
     void FormDestroy();
     void createMenus();

@@ -12,17 +12,17 @@ namespace orlenta {
 // larger picture is cut at the right and bottom.
 class PictureView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PictureView(QWidget* parent = nullptr);
 
     void setPicture(Picture picture);
     const Picture& picture() const { return picture_; }
     const QImage& shownImage() const { return shown_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Picture picture_;
     QImage shown_;
 };

@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestEnvironment.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
-#include "TestEnvironment.h"
 #include "env/Environment.h"
 #include "env/UserStore.h"
 

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <map>
 
+#include "TestEnvironment.h"
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
@@ -23,7 +24,6 @@
 #include "dialogs/Maskeneinstellungen.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/RadioGroup.h"
-#include "TestEnvironment.h"
 #include "env/Environment.h"
 #include "image/BrightnessStretch.h"
 #include "image/LineErrorElimination.h"

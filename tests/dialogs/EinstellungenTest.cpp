@@ -9,9 +9,9 @@
 #include <QtTest>
 #include <memory>
 
+#include "TestEnvironment.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/EnhancedEdit.h"
-#include "TestEnvironment.h"
 #include "env/Environment.h"
 #include "env/IniFile.h"
 

@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestEnvironment.h"
 #include "codecs/Writers.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/Maskeneinstellungen.h"
-#include "TestEnvironment.h"
 
 using namespace orlenta;
 

@@ -9,10 +9,10 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "TestEnvironment.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/RadioGroup.h"
-#include "TestEnvironment.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
 #include "env/Environment.h"
 
