@@ -41,36 +41,36 @@ int intValue(std::string_view option, const std::string& text) {
         numberValue(option, text, kIntMin, kIntMax, "von -2147483648 bis 2147483647"));
 }
 
-struct OptionSpec {
+struct OptionSyntax {
     std::string_view name;
     bool takesValue;
     std::function<void(Operation&, const std::string&)> apply;
 };
 
 template <typename Job>
-OptionSpec numberOption(std::string_view name, void (*set)(Job&, int)) {
+OptionSyntax numberOption(std::string_view name, void (*set)(Job&, int)) {
     return {name, true, [name, set](Operation& operation, const std::string& text) {
                 set(std::get<Job>(operation), intValue(name, text));
             }};
 }
 
 template <typename Job>
-OptionSpec textOption(std::string_view name, void (*set)(Job&, const std::string&)) {
+OptionSyntax textOption(std::string_view name, void (*set)(Job&, const std::string&)) {
     return {name, true, [set](Operation& operation, const std::string& text) {
                 set(std::get<Job>(operation), text);
             }};
 }
 
 template <typename Job>
-OptionSpec flagOption(std::string_view name, void (*set)(Job&)) {
+OptionSyntax flagOption(std::string_view name, void (*set)(Job&)) {
     return {name, false,
             [set](Operation& operation, const std::string&) { set(std::get<Job>(operation)); }};
 }
 
-struct OperationSpec {
+struct OperationSyntax {
     std::string_view name;
     Operation defaults;
-    std::vector<OptionSpec> options;
+    std::vector<OptionSyntax> options;
     // Required options and what to say when one is missing.
     std::vector<std::pair<std::string_view, std::string_view>> required;
 };
@@ -99,7 +99,7 @@ void setGrowth(MaskJob& job, int presses) {
     job.wachsen = presses;
 }
 
-std::vector<OperationSpec> operationSpecs() {
+std::vector<OperationSyntax> operationSyntaxes() {
     using PE = PixelErrorParams;
     using MP = MissingPixelParams;
     using RF = RowFillingJob;
@@ -172,8 +172,8 @@ bool looksLikeOption(const std::string& argument) {
     return argument.size() > 1 && argument.front() == '-';
 }
 
-Request parseRequest(const OperationSpec& spec, std::span<const std::string> arguments) {
-    Request request{spec.defaults, {}, {}, {}};
+Request parseRequest(const OperationSyntax& syntax, std::span<const std::string> arguments) {
+    Request request{syntax.defaults, {}, {}, {}};
     std::set<std::string> seen;
     std::vector<std::filesystem::path> files;
     bool optionsEnded = false;
@@ -188,30 +188,30 @@ Request parseRequest(const OperationSpec& spec, std::span<const std::string> arg
             continue;
         }
         const auto option =
-            std::find_if(spec.options.begin(), spec.options.end(),
-                         [&](const OptionSpec& candidate) { return candidate.name == argument; });
-        if (option == spec.options.end() && argument != kFolderOption) {
-            throw UsageError("Unbekannte Option " + argument + " für " + std::string(spec.name) +
+            std::find_if(syntax.options.begin(), syntax.options.end(),
+                         [&](const OptionSyntax& candidate) { return candidate.name == argument; });
+        if (option == syntax.options.end() && argument != kFolderOption) {
+            throw UsageError("Unbekannte Option " + argument + " für " + std::string(syntax.name) +
                              kHelpHint);
         }
         if (!seen.insert(argument).second) {
             throw UsageError("Die Option " + argument + " ist mehrfach angegeben");
         }
-        const bool takesValue = option == spec.options.end() || option->takesValue;
+        const bool takesValue = option == syntax.options.end() || option->takesValue;
         if (takesValue && i + 1 == arguments.size()) {
             throw UsageError("Der Option " + argument + " fehlt ihr Wert");
         }
         const std::string value = takesValue ? arguments[++i] : std::string();
-        if (option == spec.options.end()) {
+        if (option == syntax.options.end()) {
             request.outputFolder = value;
         } else {
             option->apply(request.operation, value);
         }
     }
 
-    for (const auto& [name, values] : spec.required) {
+    for (const auto& [name, values] : syntax.required) {
         if (!seen.contains(std::string(name))) {
-            throw UsageError(std::string(spec.name) + " braucht die Option " + std::string(name) +
+            throw UsageError(std::string(syntax.name) + " braucht die Option " + std::string(name) +
                              ": " + std::string(values));
         }
     }
@@ -262,14 +262,14 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         if (argument == "--help" || argument == "-h") return HelpRequest{};
     }
     if (arguments.empty()) throw UsageError("Keine Operation angegeben" + kHelpHint);
-    const std::vector<OperationSpec> specs = operationSpecs();
-    const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OperationSpec& s) {
-        return s.name == arguments.front();
-    });
-    if (spec == specs.end()) {
+    const std::vector<OperationSyntax> syntaxes = operationSyntaxes();
+    const auto syntax =
+        std::find_if(syntaxes.begin(), syntaxes.end(),
+                     [&](const OperationSyntax& s) { return s.name == arguments.front(); });
+    if (syntax == syntaxes.end()) {
         throw UsageError("Unbekannte Operation " + quoted(arguments.front()) + kHelpHint);
     }
-    return parseRequest(*spec, arguments.subspan(1));
+    return parseRequest(*syntax, arguments.subspan(1));
 }
 
 }  // namespace orlenta::cli

@@ -65,60 +65,60 @@ void put32(Bytes& out, std::uint32_t v) {
     put16(out, v >> 16);
 }
 
-bool masksFollowHeader(const DibSpec& spec) {
-    return spec.headerSize == 40 && spec.compression == 3;
+bool masksFollowHeader(const DibLayout& layout) {
+    return layout.headerSize == 40 && layout.compression == 3;
 }
 
-std::size_t paletteEntrySize(const DibSpec& spec) {
-    return spec.headerSize == 12 ? 3 : 4;
+std::size_t paletteEntrySize(const DibLayout& layout) {
+    return layout.headerSize == 12 ? 3 : 4;
 }
 
 }  // namespace
 
-Bytes dibBytes(const DibSpec& spec) {
+Bytes dibBytes(const DibLayout& layout) {
     Bytes out;
-    put32(out, static_cast<std::uint32_t>(spec.headerSize));
-    if (spec.headerSize == 12) {
-        put16(out, static_cast<std::uint32_t>(spec.width));
-        put16(out, static_cast<std::uint32_t>(spec.height));
+    put32(out, static_cast<std::uint32_t>(layout.headerSize));
+    if (layout.headerSize == 12) {
+        put16(out, static_cast<std::uint32_t>(layout.width));
+        put16(out, static_cast<std::uint32_t>(layout.height));
         put16(out, 1);
-        put16(out, static_cast<std::uint32_t>(spec.bitCount));
+        put16(out, static_cast<std::uint32_t>(layout.bitCount));
     } else {
-        put32(out, static_cast<std::uint32_t>(spec.width));
-        put32(out, static_cast<std::uint32_t>(spec.height));
+        put32(out, static_cast<std::uint32_t>(layout.width));
+        put32(out, static_cast<std::uint32_t>(layout.height));
         put16(out, 1);
-        put16(out, static_cast<std::uint32_t>(spec.bitCount));
-        put32(out, spec.compression);
-        put32(out, static_cast<std::uint32_t>(spec.pixels.size()));
+        put16(out, static_cast<std::uint32_t>(layout.bitCount));
+        put32(out, layout.compression);
+        put32(out, static_cast<std::uint32_t>(layout.pixels.size()));
         put32(out, 2835);
         put32(out, 2835);
-        put32(out, static_cast<std::uint32_t>(spec.coloursUsed >= 0
-                                                  ? spec.coloursUsed
-                                                  : static_cast<int>(spec.palette.size())));
+        put32(out, static_cast<std::uint32_t>(layout.coloursUsed >= 0
+                                                  ? layout.coloursUsed
+                                                  : static_cast<int>(layout.palette.size())));
         put32(out, 0);
-        if (spec.headerSize > 40 || masksFollowHeader(spec)) {
-            for (const std::uint32_t mask : spec.masks) {
+        if (layout.headerSize > 40 || masksFollowHeader(layout)) {
+            for (const std::uint32_t mask : layout.masks) {
                 put32(out, mask);
             }
         }
-        if (spec.headerSize > 40) {
+        if (layout.headerSize > 40) {
             put32(out, 0);  // alpha mask
-            out.resize(static_cast<std::size_t>(spec.headerSize), 0);
+            out.resize(static_cast<std::size_t>(layout.headerSize), 0);
         }
     }
-    for (const Colour c : spec.palette) {
+    for (const Colour c : layout.palette) {
         out.push_back(blueOf(c));
         out.push_back(greenOf(c));
         out.push_back(redOf(c));
-        if (paletteEntrySize(spec) == 4) out.push_back(0);
+        if (paletteEntrySize(layout) == 4) out.push_back(0);
     }
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
     return out;
 }
 
-Bytes bmpFile(const DibSpec& spec) {
-    const Bytes dib = dibBytes(spec);
-    const std::size_t pixelOffset = 14 + dib.size() - spec.pixels.size();
+Bytes bmpFile(const DibLayout& layout) {
+    const Bytes dib = dibBytes(layout);
+    const std::size_t pixelOffset = 14 + dib.size() - layout.pixels.size();
     Bytes out = {'B', 'M'};
     put32(out, static_cast<std::uint32_t>(14 + dib.size()));
     put32(out, 0);
@@ -127,11 +127,11 @@ Bytes bmpFile(const DibSpec& spec) {
     return out;
 }
 
-Bytes iconDib(DibSpec spec) {
-    const int maskStride = (spec.width + 31) / 32 * 4;
-    spec.height *= 2;
-    Bytes out = dibBytes(spec);
-    out.resize(out.size() + static_cast<std::size_t>(maskStride * spec.height / 2), 0);
+Bytes iconDib(DibLayout layout) {
+    const int maskStride = (layout.width + 31) / 32 * 4;
+    layout.height *= 2;
+    Bytes out = dibBytes(layout);
+    out.resize(out.size() + static_cast<std::size_t>(maskStride * layout.height / 2), 0);
     return out;
 }
 
@@ -195,24 +195,24 @@ void appendPng(png_structp png, png_bytep data, png_size_t size) {
     out->insert(out->end(), data, data + size);
 }
 
-bool writePng(png_structp png, png_infop info, const PngSpec& spec, Bytes& out,
+bool writePng(png_structp png, png_infop info, const PngSpec& layout, Bytes& out,
               std::vector<Bytes>& rows, std::vector<png_bytep>& rowPointers) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &out, appendPng, nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-                 static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+                 static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
+    if (!layout.palette.empty()) {
         std::vector<png_color> palette;
-        for (const Colour c : spec.palette) {
+        for (const Colour c : layout.palette) {
             palette.push_back({redOf(c), greenOf(c), blueOf(c)});
         }
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
-    const int perRow = spec.width * channelsOf(spec.colourType);
-    for (int y = 0; y < spec.height; ++y) {
-        rows.push_back(packRow(spec.samples.data() + y * perRow, perRow, spec.bitDepth));
+    const int perRow = layout.width * channelsOf(layout.colourType);
+    for (int y = 0; y < layout.height; ++y) {
+        rows.push_back(packRow(layout.samples.data() + y * perRow, perRow, layout.bitDepth));
     }
     for (Bytes& row : rows) {
         rowPointers.push_back(row.data());
@@ -224,13 +224,13 @@ bool writePng(png_structp png, png_infop info, const PngSpec& spec, Bytes& out,
 
 }  // namespace
 
-Bytes pngBytes(const PngSpec& spec) {
+Bytes pngBytes(const PngSpec& layout) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     Bytes out;
     std::vector<Bytes> rows;
     std::vector<png_bytep> rowPointers;
-    const bool written = writePng(png, info, spec, out, rows, rowPointers);
+    const bool written = writePng(png, info, layout, out, rows, rowPointers);
     png_destroy_write_struct(&png, &info);
     if (!written) throw std::runtime_error("test PNG not written");
     return out;
@@ -282,31 +282,31 @@ ColorMapObject* makeMap(const std::vector<Colour>& colours) {
 
 }  // namespace
 
-Bytes gifBytes(const GifSpec& spec) {
+Bytes gifBytes(const GifSpec& layout) {
     Bytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, appendGif, &error);
-    ColorMapObject* global = makeMap(spec.globalMap);
-    ColorMapObject* local = makeMap(spec.localMap);
+    ColorMapObject* global = makeMap(layout.globalMap);
+    ColorMapObject* local = makeMap(layout.localMap);
     const int depth = global ? global->BitsPerPixel : 8;
-    bool ok = EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, depth, spec.background,
-                                global) == GIF_OK &&
-              EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced,
-                               local) == GIF_OK;
+    bool ok = EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, depth,
+                                layout.background, global) == GIF_OK &&
+              EGifPutImageDesc(gif, layout.left, layout.top, layout.width, layout.height,
+                               layout.interlaced, local) == GIF_OK;
     // Interlaced frames store their rows pass by pass.
     std::vector<int> order;
     const int starts[] = {0, 4, 2, 1};
     const int steps[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < (spec.interlaced ? 4 : 1); ++pass) {
-        for (int y = spec.interlaced ? starts[pass] : 0; y < spec.height;
-             y += spec.interlaced ? steps[pass] : 1) {
+    for (int pass = 0; pass < (layout.interlaced ? 4 : 1); ++pass) {
+        for (int y = layout.interlaced ? starts[pass] : 0; y < layout.height;
+             y += layout.interlaced ? steps[pass] : 1) {
             order.push_back(y);
         }
     }
     for (const int y : order) {
-        Bytes row(spec.indices.begin() + y * spec.width,
-                  spec.indices.begin() + (y + 1) * spec.width);
-        ok = ok && EGifPutLine(gif, row.data(), spec.width) == GIF_OK;
+        Bytes row(layout.indices.begin() + y * layout.width,
+                  layout.indices.begin() + (y + 1) * layout.width);
+        ok = ok && EGifPutLine(gif, row.data(), layout.width) == GIF_OK;
     }
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     GifFreeMapObject(global);
@@ -315,38 +315,38 @@ Bytes gifBytes(const GifSpec& spec) {
     return out;
 }
 
-Bytes tiffBytes(const TiffSpec& spec, const TempDir& scratch) {
+Bytes tiffBytes(const TiffSpec& layout, const TempDir& scratch) {
     const fs::path file = scratch.path() / "scratch.tif";
     TIFF* tif = TIFFOpen(file.c_str(), "w");
     if (tif == nullptr) throw std::runtime_error("test TIFF not opened");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(spec.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(spec.height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(spec.bitsPerSample));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(spec.samplesPerPixel));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(spec.photometric));
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(spec.orientation));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(layout.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(layout.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(layout.bitsPerSample));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(layout.samplesPerPixel));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(layout.photometric));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(layout.orientation));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    if (!spec.colourMap.empty()) {
-        TIFFSetField(tif, TIFFTAG_COLORMAP, spec.colourMap.data(), spec.colourMap.data() + 256,
-                     spec.colourMap.data() + 512);
+    if (!layout.colourMap.empty()) {
+        TIFFSetField(tif, TIFFTAG_COLORMAP, layout.colourMap.data(), layout.colourMap.data() + 256,
+                     layout.colourMap.data() + 512);
     }
     const std::size_t rowBytes =
-        static_cast<std::size_t>(spec.width * spec.samplesPerPixel * spec.bitsPerSample / 8);
+        static_cast<std::size_t>(layout.width * layout.samplesPerPixel * layout.bitsPerSample / 8);
     bool ok = true;
-    if (spec.tileSize > 0) {
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, static_cast<std::uint32_t>(spec.tileSize));
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, static_cast<std::uint32_t>(spec.tileSize));
-        const std::size_t pixelBytes = rowBytes / static_cast<std::size_t>(spec.width);
+    if (layout.tileSize > 0) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, static_cast<std::uint32_t>(layout.tileSize));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, static_cast<std::uint32_t>(layout.tileSize));
+        const std::size_t pixelBytes = rowBytes / static_cast<std::size_t>(layout.width);
         Bytes tile(static_cast<std::size_t>(TIFFTileSize(tif)));
-        for (int top = 0; top < spec.height; top += spec.tileSize) {
-            for (int left = 0; left < spec.width; left += spec.tileSize) {
+        for (int top = 0; top < layout.height; top += layout.tileSize) {
+            for (int left = 0; left < layout.width; left += layout.tileSize) {
                 std::fill(tile.begin(), tile.end(), 0);
-                for (int y = top; y < std::min(top + spec.tileSize, spec.height); ++y) {
-                    for (int x = left; x < std::min(left + spec.tileSize, spec.width); ++x) {
+                for (int y = top; y < std::min(top + layout.tileSize, layout.height); ++y) {
+                    for (int x = left; x < std::min(left + layout.tileSize, layout.width); ++x) {
                         std::memcpy(
-                            tile.data() + ((y - top) * spec.tileSize + (x - left)) * pixelBytes,
-                            spec.samples.data() + y * rowBytes + x * pixelBytes, pixelBytes);
+                            tile.data() + ((y - top) * layout.tileSize + (x - left)) * pixelBytes,
+                            layout.samples.data() + y * rowBytes + x * pixelBytes, pixelBytes);
                     }
                 }
                 ok = ok && TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(left),
@@ -355,9 +355,9 @@ Bytes tiffBytes(const TiffSpec& spec, const TempDir& scratch) {
         }
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2u);
-        for (int y = 0; y < spec.height; ++y) {
-            Bytes row(spec.samples.begin() + y * rowBytes,
-                      spec.samples.begin() + (y + 1) * rowBytes);
+        for (int y = 0; y < layout.height; ++y) {
+            Bytes row(layout.samples.begin() + y * rowBytes,
+                      layout.samples.begin() + (y + 1) * rowBytes);
             ok = ok && TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) >= 0;
         }
     }

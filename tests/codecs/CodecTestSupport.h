@@ -42,7 +42,7 @@ class TempDir {
 Bytes readFile(const std::filesystem::path& file);
 
 // A device-independent bitmap as stored in bitmap files and icons.
-struct DibSpec {
+struct DibLayout {
     int headerSize = 40;  // 12 (core), 40, 108 (V4) or 124 (V5)
     int width = 0;
     int height = 0;  // negative: top-down
@@ -54,8 +54,8 @@ struct DibSpec {
     Bytes pixels{};                        // as stored
 };
 
-Bytes dibBytes(const DibSpec& spec);
-Bytes bmpFile(const DibSpec& spec);
+Bytes dibBytes(const DibLayout& layout);
+Bytes bmpFile(const DibLayout& layout);
 
 struct IconImage {
     Bytes bytes{};  // a DIB with doubled height and mask, or a PNG
@@ -64,7 +64,7 @@ struct IconImage {
     int bitCount = 0;
 };
 // An icon DIB: the height doubled, a blank mask after the pixels.
-Bytes iconDib(DibSpec spec);
+Bytes iconDib(DibLayout layout);
 Bytes icoFile(const std::vector<IconImage>& images);
 
 struct PngSpec {
@@ -76,7 +76,7 @@ struct PngSpec {
     std::vector<Colour> palette{};
     bool interlaced = false;
 };
-Bytes pngBytes(const PngSpec& spec);
+Bytes pngBytes(const PngSpec& layout);
 
 // components 1 (gray), 3 (RGB) or 4 (CMYK, written with an Adobe marker).
 Bytes jpegBytes(int width, int height, int components, const Bytes& samples, int quality = 100);
@@ -94,7 +94,7 @@ struct GifSpec {
     bool interlaced = false;
     Bytes indices{};  // row by row from the top
 };
-Bytes gifBytes(const GifSpec& spec);
+Bytes gifBytes(const GifSpec& layout);
 
 struct TiffSpec {
     int width = 0;
@@ -107,7 +107,7 @@ struct TiffSpec {
     std::vector<std::uint16_t> colourMap{};  // red, green, blue, 256 each
     Bytes samples{};  // row by row from the first stored row, samples interleaved
 };
-Bytes tiffBytes(const TiffSpec& spec, const TempDir& scratch);
+Bytes tiffBytes(const TiffSpec& layout, const TempDir& scratch);
 
 // Header fields only, claiming a picture of the given size.
 Bytes tiffHeaderClaiming(std::uint32_t width, std::uint32_t height);

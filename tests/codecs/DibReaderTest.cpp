@@ -13,7 +13,7 @@ using namespace test;
 
 struct BmpCase {
     const char* what;
-    DibSpec spec;
+    DibLayout layout;
     PixelFormat format;
     int bitsPerPixel;
     int width;
@@ -77,7 +77,7 @@ TEST(BmpReader, DecodesEveryStoredLayout) {
     // clang-format on
     for (const BmpCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const Picture picture = decodeBmp(bmpFile(c.spec));
+        const Picture picture = decodeBmp(bmpFile(c.layout));
         EXPECT_EQ(picture.bitmap.format(), c.format);
         EXPECT_EQ(picture.bitsPerPixel, c.bitsPerPixel);
         ASSERT_EQ(picture.bitmap.width(), c.width);
@@ -96,22 +96,23 @@ TEST(BmpReader, KeepsTheColourTableOfIndexedPictures) {
     EXPECT_EQ(picture.bitmap.row(0)[0], 2);
 }
 
-DibSpec solidDib(int size, int bitCount, Colour colour) {
-    DibSpec spec{.width = size, .height = size, .bitCount = bitCount};
+DibLayout solidDib(int size, int bitCount, Colour colour) {
+    DibLayout layout{.width = size, .height = size, .bitCount = bitCount};
     const int stride = (size * bitCount + 31) / 32 * 4;
     if (bitCount <= 8) {
-        spec.palette = {colour};
-        spec.pixels.assign(static_cast<std::size_t>(stride * size), 0);
-        return spec;
+        layout.palette = {colour};
+        layout.pixels.assign(static_cast<std::size_t>(stride * size), 0);
+        return layout;
     }
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            spec.pixels.insert(spec.pixels.end(), {blueOf(colour), greenOf(colour), redOf(colour)});
-            if (bitCount == 32) spec.pixels.push_back(0xFF);
+            layout.pixels.insert(layout.pixels.end(),
+                                 {blueOf(colour), greenOf(colour), redOf(colour)});
+            if (bitCount == 32) layout.pixels.push_back(0xFF);
         }
-        spec.pixels.resize(static_cast<std::size_t>(stride * (y + 1)), 0);
+        layout.pixels.resize(static_cast<std::size_t>(stride * (y + 1)), 0);
     }
-    return spec;
+    return layout;
 }
 
 IconImage dibImage(int size, int bitCount, Colour colour) {
