@@ -195,7 +195,7 @@ void appendPng(png_structp png, png_bytep data, png_size_t size) {
     out->insert(out->end(), data, data + size);
 }
 
-bool writePng(png_structp png, png_infop info, const PngSpec& layout, Bytes& out,
+bool writePng(png_structp png, png_infop info, const PngLayout& layout, Bytes& out,
               std::vector<Bytes>& rows, std::vector<png_bytep>& rowPointers) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &out, appendPng, nullptr);
@@ -224,7 +224,7 @@ bool writePng(png_structp png, png_infop info, const PngSpec& layout, Bytes& out
 
 }  // namespace
 
-Bytes pngBytes(const PngSpec& layout) {
+Bytes pngBytes(const PngLayout& layout) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     Bytes out;
@@ -282,7 +282,7 @@ ColorMapObject* makeMap(const std::vector<Colour>& colours) {
 
 }  // namespace
 
-Bytes gifBytes(const GifSpec& layout) {
+Bytes gifBytes(const GifLayout& layout) {
     Bytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, appendGif, &error);
@@ -315,7 +315,7 @@ Bytes gifBytes(const GifSpec& layout) {
     return out;
 }
 
-Bytes tiffBytes(const TiffSpec& layout, const TempDir& scratch) {
+Bytes tiffBytes(const TiffLayout& layout, const TempDir& scratch) {
     const fs::path file = scratch.path() / "scratch.tif";
     TIFF* tif = TIFFOpen(file.c_str(), "w");
     if (tif == nullptr) throw std::runtime_error("test TIFF not opened");

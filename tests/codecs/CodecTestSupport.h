@@ -67,7 +67,7 @@ struct IconImage {
 Bytes iconDib(DibLayout layout);
 Bytes icoFile(const std::vector<IconImage>& images);
 
-struct PngSpec {
+struct PngLayout {
     int width = 0;
     int height = 0;
     int colourType = 0;
@@ -76,12 +76,12 @@ struct PngSpec {
     std::vector<Colour> palette{};
     bool interlaced = false;
 };
-Bytes pngBytes(const PngSpec& layout);
+Bytes pngBytes(const PngLayout& layout);
 
 // components 1 (gray), 3 (RGB) or 4 (CMYK, written with an Adobe marker).
 Bytes jpegBytes(int width, int height, int components, const Bytes& samples, int quality = 100);
 
-struct GifSpec {
+struct GifLayout {
     int screenWidth = 0;
     int screenHeight = 0;
     int background = 0;
@@ -94,9 +94,9 @@ struct GifSpec {
     bool interlaced = false;
     Bytes indices{};  // row by row from the top
 };
-Bytes gifBytes(const GifSpec& layout);
+Bytes gifBytes(const GifLayout& layout);
 
-struct TiffSpec {
+struct TiffLayout {
     int width = 0;
     int height = 0;
     int bitsPerSample = 8;
@@ -107,7 +107,7 @@ struct TiffSpec {
     std::vector<std::uint16_t> colourMap{};  // red, green, blue, 256 each
     Bytes samples{};  // row by row from the first stored row, samples interleaved
 };
-Bytes tiffBytes(const TiffSpec& layout, const TempDir& scratch);
+Bytes tiffBytes(const TiffLayout& layout, const TempDir& scratch);
 
 // Header fields only, claiming a picture of the given size.
 Bytes tiffHeaderClaiming(std::uint32_t width, std::uint32_t height);

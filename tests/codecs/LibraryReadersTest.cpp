@@ -32,7 +32,7 @@ std::vector<Colour> grayTable() {
 
 struct PngCase {
     const char* what;
-    PngSpec spec;
+    PngLayout spec;
     PixelFormat format;
     int bitsPerPixel;
     std::vector<Colour> expected;
@@ -88,7 +88,7 @@ TEST(PngReader, DecodesEveryColourTypeAndDepth) {
 
 TEST(PngReader, PutsInterlacedRowsInPlace) {
     const Bitmap pattern = patternBitmap(11, 9);
-    PngSpec spec{11, 9, PNG_COLOR_TYPE_RGB, 8, {}, {}, true};
+    PngLayout spec{11, 9, PNG_COLOR_TYPE_RGB, 8, {}, {}, true};
     for (const Colour c : coloursOf(pattern)) {
         spec.samples.insert(spec.samples.end(), {redOf(c), greenOf(c), blueOf(c)});
     }
@@ -142,7 +142,7 @@ TEST(GifReader, DrawsTheFirstFrameOnTheBackground) {
     }();
     struct Case {
         const char* what;
-        GifSpec spec;
+        GifLayout spec;
         int width;
         int height;
         std::vector<Colour> expected;
@@ -192,7 +192,7 @@ TEST(TiffReader, EightBitStaysIndexedTheRestGoesThroughRgba) {
     const TempDir scratch;
     struct Case {
         const char* what;
-        TiffSpec spec;
+        TiffLayout spec;
         PixelFormat format;
         int bitsPerPixel;
         std::vector<Colour> expected;
