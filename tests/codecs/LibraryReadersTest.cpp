@@ -32,7 +32,7 @@ std::vector<Colour> grayTable() {
 
 struct PngCase {
     const char* what;
-    PngLayout spec;
+    PngLayout layout;
     PixelFormat format;
     int bitsPerPixel;
     std::vector<Colour> expected;
@@ -78,21 +78,21 @@ TEST(PngReader, DecodesEveryColourTypeAndDepth) {
     };
     for (const PngCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const Picture picture = decodePng(pngBytes(c.spec));
+        const Picture picture = decodePng(pngBytes(c.layout));
         EXPECT_EQ(picture.bitmap.format(), c.format);
         EXPECT_EQ(picture.bitsPerPixel, c.bitsPerPixel);
-        EXPECT_EQ(picture.bitmap.width(), c.spec.width);
+        EXPECT_EQ(picture.bitmap.width(), c.layout.width);
         EXPECT_EQ(coloursOf(picture.bitmap), c.expected);
     }
 }
 
 TEST(PngReader, PutsInterlacedRowsInPlace) {
     const Bitmap pattern = patternBitmap(11, 9);
-    PngLayout spec{11, 9, PNG_COLOR_TYPE_RGB, 8, {}, {}, true};
+    PngLayout layout{11, 9, PNG_COLOR_TYPE_RGB, 8, {}, {}, true};
     for (const Colour c : coloursOf(pattern)) {
-        spec.samples.insert(spec.samples.end(), {redOf(c), greenOf(c), blueOf(c)});
+        layout.samples.insert(layout.samples.end(), {redOf(c), greenOf(c), blueOf(c)});
     }
-    EXPECT_EQ(decodePng(pngBytes(spec)).bitmap, pattern);
+    EXPECT_EQ(decodePng(pngBytes(layout)).bitmap, pattern);
 }
 
 TEST(JpegReader, GrayBecomesIndexedColourBecomesBgr) {
@@ -142,7 +142,7 @@ TEST(GifReader, DrawsTheFirstFrameOnTheBackground) {
     }();
     struct Case {
         const char* what;
-        GifLayout spec;
+        GifLayout layout;
         int width;
         int height;
         std::vector<Colour> expected;
@@ -170,7 +170,7 @@ TEST(GifReader, DrawsTheFirstFrameOnTheBackground) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Picture picture = decodeGif(gifBytes(c.spec));
+        const Picture picture = decodeGif(gifBytes(c.layout));
         EXPECT_EQ(picture.bitmap.format(), PixelFormat::Indexed8);
         ASSERT_EQ(picture.bitmap.width(), c.width);
         ASSERT_EQ(picture.bitmap.height(), c.height);
@@ -192,7 +192,7 @@ TEST(TiffReader, EightBitStaysIndexedTheRestGoesThroughRgba) {
     const TempDir scratch;
     struct Case {
         const char* what;
-        TiffLayout spec;
+        TiffLayout layout;
         PixelFormat format;
         int bitsPerPixel;
         std::vector<Colour> expected;
@@ -234,11 +234,11 @@ TEST(TiffReader, EightBitStaysIndexedTheRestGoesThroughRgba) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Picture picture = decodeTiff(tiffBytes(c.spec, scratch));
+        const Picture picture = decodeTiff(tiffBytes(c.layout, scratch));
         EXPECT_EQ(picture.bitmap.format(), c.format);
         EXPECT_EQ(picture.bitsPerPixel, c.bitsPerPixel);
-        ASSERT_EQ(picture.bitmap.width(), c.spec.width);
-        ASSERT_EQ(picture.bitmap.height(), c.spec.height);
+        ASSERT_EQ(picture.bitmap.width(), c.layout.width);
+        ASSERT_EQ(picture.bitmap.height(), c.layout.height);
         EXPECT_EQ(coloursOf(picture.bitmap), c.expected);
     }
 }
