@@ -60,8 +60,10 @@ class RowMarks {
         int x = 0;
         for (; x + kWordBits <= width; x += kWordBits, ++w) {
             Word word = 0;
-            for (int block = 0; block < kWordBits; block += raw::kBlockPixels) {
-                word |= Word{bits::pureRed16(raw::at(row, x + block))} << block;
+            if (bits::anyByteFull(raw::at(row, x), kWordBits / raw::kBlockPixels)) {
+                for (int block = 0; block < kWordBits; block += raw::kBlockPixels) {
+                    word |= Word{bits::pureRed16(raw::at(row, x + block))} << block;
+                }
             }
             words_[w] = word;
             any |= word;
@@ -117,21 +119,39 @@ Word columnsOf(std::size_t i, int first, int end) {
     return upTo & ~((Word{1} << from) - 1);
 }
 
-// Marked pixels are scattered over most cache lines of a row, too sparsely for
-// the hardware to fetch ahead; asking for the rows a little ahead of the pass
-// hides the memory latency.
-constexpr int kPrefetchRows = 2;
-constexpr std::size_t kCacheLine = 64;
+// Pixels of the 16 from p on with a red byte below limit become pure red.
+void markDark16(Byte* p, Byte limit) {
+    for (std::uint32_t dark = bits::redBelow16(p, limit); dark != 0; dark &= dark - 1) {
+        raw::store(raw::at(p, std::countr_zero(dark)), kMaskColour);
+    }
+}
 
-void prefetchRow(const Bitmap& image, int y) {
+// Pixels of bits (bits of word i of a row's marks) take the bytes offset from them.
+void copyFrom(Byte* row, std::size_t i, Word bits, std::ptrdiff_t offset) {
+    forEachBit(bits, i, [row, offset](int x) {
+        Byte* p = raw::at(row, x);
+        std::memcpy(p, p + offset, 3);
+    });
+}
+
+// Marked pixels are too scattered for the hardware to fetch their rows ahead;
+// asking for the cache lines of the next row's marks hides the memory latency.
+void prefetchMarked(const Bitmap& image, int y, const RowMarks& marks) {
 #if defined(__GNUC__)
+    constexpr std::size_t kLineBytes = 64;
+    constexpr std::size_t kWordBytes = 3 * kWordBits;
     const Byte* row = image.row(y);
-    for (std::size_t k = 0; k < image.stride(); k += kCacheLine) {
-        __builtin_prefetch(row + k);
+    const std::size_t end = std::min(marks.words(), (image.stride() + kWordBytes - 1) / kWordBytes);
+    for (std::size_t i = 0; i < end; ++i) {
+        if (marks.word(i) == 0) continue;
+        for (std::size_t k = 0; k < kWordBytes; k += kLineBytes) {
+            __builtin_prefetch(row + std::min(i * kWordBytes + k, image.stride() - 1));
+        }
     }
 #else
     static_cast<void>(image);
     static_cast<void>(y);
+    static_cast<void>(marks);
 #endif
 }
 
@@ -154,11 +174,16 @@ Bitmap buildMask(const Bitmap& reference, int comparison) {
     for (int y = 0; y < mask.height(); ++y) {
         Byte* row = mask.row(y);
         int x = 0;
-        for (; x + raw::kBlockPixels <= mask.width(); x += raw::kBlockPixels) {
-            for (std::uint32_t dark = bits::redBelow16(raw::at(row, x), limit); dark != 0;
-                 dark &= dark - 1) {
-                raw::store(raw::at(row, x + std::countr_zero(dark)), kMaskColour);
+        for (; x + kWordBits <= mask.width(); x += kWordBits) {
+            if (!bits::anyByteBelow(raw::at(row, x), kWordBits / raw::kBlockPixels, limit)) {
+                continue;
             }
+            for (int block = x; block < x + kWordBits; block += raw::kBlockPixels) {
+                markDark16(raw::at(row, block), limit);
+            }
+        }
+        for (; x + raw::kBlockPixels <= mask.width(); x += raw::kBlockPixels) {
+            markDark16(raw::at(row, x), limit);
         }
         for (; x < mask.width(); ++x) {
             Byte* p = raw::at(row, x);
@@ -214,6 +239,7 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
     const int rows = std::min(target.height(), mask.height());
     const int columns = std::min(target.width(), mask.width());
     if (rows < 2 || columns < 2) return result;
+    const auto stride = static_cast<std::ptrdiff_t>(target.stride());
     RowMarks above(mask.width()), current(mask.width()), below(mask.width());
     above.read(mask, 0);
     current.read(mask, 1);
@@ -223,22 +249,38 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
         } else {
             below.clear();
         }
-        if (y + kPrefetchRows < rows) prefetchRow(target, y + kPrefetchRows);
+        if (below.any() && y + 1 < rows) prefetchMarked(target, y + 1, below);
         if (current.any()) {
             Byte* row = target.row(y);
+            // Away from the right and bottom edges every choice lies inside the image.
+            const int insideEnd = y + 1 < target.height() ? target.width() - 1 : 0;
             for (std::size_t i = 0; i < current.words(); ++i) {
-                forEachBit(current.word(i) & columnsOf(i, 1, columns), i, [&](int x) {
-                    ++result.count;
+                const Word marked = current.word(i) & columnsOf(i, 1, columns);
+                if (marked == 0) continue;
+                result.count += std::popcount(marked);
+                const Word left =
+                    current.word(i) << 1 | (i > 0 ? current.word(i - 1) >> (kWordBits - 1) : 0);
+                const Word right = current.word(i) >> 1 | current.word(i + 1) << (kWordBits - 1);
+                const Word up = above.word(i);
+                const Word down = below.word(i);
+                // A marked pixel takes an unmarked one or one of the row above, which
+                // is done, so the pixels of a row may be filled in any order.
+                const Word inner = marked & columnsOf(i, 1, insideEnd);
+                copyFrom(row, i, inner & ~left, -3);
+                copyFrom(row, i, inner & left & (~up | (right & down)), -stride);
+                copyFrom(row, i, inner & left & up & ~right, 3);
+                copyFrom(row, i, inner & left & up & right & ~down, stride);
+                forEachBit(marked & ~inner, i, [&](int x) {
                     const std::size_t neighbours =
                         std::size_t{current.at(x - 1)} | std::size_t{above.at(x)} << 1 |
                         std::size_t{current.at(x + 1)} << 2 | std::size_t{below.at(x)} << 3;
                     const std::size_t step = kReplacement[neighbours];
                     const int sourceX = x + kStepX[step];
                     const int sourceY = y + kStepY[step];
-                    const Colour colour = target.contains(sourceX, sourceY)
-                                              ? raw::colourOf(raw::at(target.row(sourceY), sourceX))
-                                              : resolveColour(kOutsideColour);
-                    raw::store(raw::at(row, x), colour);
+                    raw::store(raw::at(row, x),
+                               target.contains(sourceX, sourceY)
+                                   ? raw::colourOf(raw::at(target.row(sourceY), sourceX))
+                                   : resolveColour(kOutsideColour));
                 });
             }
         }

@@ -4,6 +4,7 @@
 // one bit per pixel, bit i for pixel i. Reads exactly the 48 bytes, never
 // past them. SSE2 where the compiler offers it, plain loops otherwise.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -68,6 +69,50 @@ inline std::uint64_t bytesBelow(const std::uint8_t* p, std::uint8_t limit) {
         mask |= static_cast<std::uint64_t>(p[k] < limit) << k;
     }
     return mask;
+#endif
+}
+
+// Quick filters over whole blocks: when they say no, no pixel of the blocks
+// can pass the exact tests below, and those can be skipped.
+
+// Whether any byte of the blocks blocks from p on is below limit (limit >= 1).
+inline bool anyByteBelow(const std::uint8_t* p, std::size_t blocks, std::uint8_t limit) {
+#if defined(__SSE2__)
+    const auto load = [p](std::size_t k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    };
+    __m128i least = load(0);
+    for (std::size_t k = 1; k < 3 * blocks; ++k) {
+        least = _mm_min_epu8(least, load(k));
+    }
+    const __m128i highest = _mm_set1_epi8(static_cast<char>(limit - 1));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, highest), least)) != 0;
+#else
+    std::uint8_t least = 255;
+    for (std::size_t k = 0; k < blocks * raw::kBlockBytes; ++k) {
+        least = std::min(least, p[k]);
+    }
+    return least < limit;
+#endif
+}
+
+// Whether any byte of the blocks blocks from p on is 0xFF.
+inline bool anyByteFull(const std::uint8_t* p, std::size_t blocks) {
+#if defined(__SSE2__)
+    const auto load = [p](std::size_t k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    };
+    __m128i most = load(0);
+    for (std::size_t k = 1; k < 3 * blocks; ++k) {
+        most = _mm_max_epu8(most, load(k));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(most, _mm_set1_epi8(-1))) != 0;
+#else
+    std::uint8_t most = 0;
+    for (std::size_t k = 0; k < blocks * raw::kBlockBytes; ++k) {
+        most = std::max(most, p[k]);
+    }
+    return most == 255;
 #endif
 }
 
