@@ -9,61 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "image/PixelBits.h"
 #include "image/RawPixels.h"
 
 namespace orlenta {
 namespace {
 
 using Byte = std::uint8_t;
-constexpr auto kBlockBytes = static_cast<std::size_t>(raw::kBlockBytes);
+using Word = std::uint64_t;
+constexpr int kWordBits = 64;
 
 bool isMarked(const Byte* p) {
     return (p[raw::kBlue] | p[raw::kGreen] | (p[raw::kRed] ^ 0xFF)) == 0;
-}
-
-// Pixels of the block whose mark is set (0xFF at their blue byte in marks)
-// become pure red; the others keep their bytes. The window of three bytes
-// ending at a pixel's byte holds its blue byte and no other; marks must have
-// two readable bytes before it.
-void paintMarked(const Byte* marks, Byte* p) {
-    const raw::Block in = raw::loadBlock(p);
-    raw::Block out;
-    for (std::size_t k = 0; k < kBlockBytes; ++k) {
-        const Byte mark = marks[k - 2] | marks[k - 1] | marks[k];
-        out[k] = static_cast<Byte>((mark & raw::kRedBytes[k]) | (~mark & in[k]));
-    }
-    std::memcpy(p, out.data(), out.size());
-}
-
-// 48 bytes each, not overlapping.
-void orOfThree(const Byte* __restrict a, const Byte* __restrict b, const Byte* __restrict c,
-               Byte* __restrict out) {
-    for (std::size_t k = 0; k < kBlockBytes; ++k) {
-        out[k] = a[k] | b[k] | c[k];
-    }
-}
-
-// Neighbouring pixels are three bytes apart; v has three readable bytes on
-// either side.
-void orWithNeighbours(const Byte* __restrict v, Byte* __restrict out) {
-    for (std::size_t k = 0; k < kBlockBytes; ++k) {
-        out[k] = v[k - 3] | v[k] | v[k + 3];
-    }
-}
-
-// Pixels of the 16 from p on with a gray value below limit become pure red.
-// Reads two bytes of the next pixel: each byte picks its pixel's red byte by
-// its place in the pixel.
-void markDarkBlock(Byte* p, Byte limit) {
-    raw::Block out;
-    for (std::size_t k = 0; k < kBlockBytes; ++k) {
-        const Byte red =
-            static_cast<Byte>((p[k] & raw::kRedBytes[k]) | (p[k + 1] & raw::kGreenBytes[k]) |
-                              (p[k + 2] & raw::kBlueBytes[k]));
-        const Byte mark = red < limit ? 0xFF : 0;
-        out[k] = static_cast<Byte>((mark & raw::kRedBytes[k]) | (~mark & p[k]));
-    }
-    std::memcpy(p, out.data(), out.size());
 }
 
 // Left, up, right, down: the order in which removal looks for an unmarked
@@ -87,101 +44,164 @@ constexpr std::array<std::uint8_t, 16> kReplacement = [] {
     return table;
 }();
 
-// Calls f(x) for every marked pixel x of row (width pixels) with
-// first <= x < end, in order.
-template <typename F>
-void forEachMarked(const Byte* row, int width, int first, int end, F f) {
-    const int blocksEnd = std::min(end, width - 1);  // the tests read into the next pixel
-    int x = first;
-    for (; x + raw::kBlockPixels <= blocksEnd; x += raw::kBlockPixels) {
-        std::uint64_t marked = raw::byteMask(raw::pureRedPixels(raw::at(row, x)));
-        for (; marked != 0; marked &= marked - 1) {
-            f(x + std::countr_zero(marked) / 3);
-        }
-    }
-    for (; x < end; ++x) {
-        if (isMarked(raw::at(row, x))) f(x);
-    }
-}
-
-// The marks of one mask row, 0xFF at the blue byte of each marked pixel,
-// with three zero bytes before the row and zero bytes after it up to whole
-// blocks and three more: they read as unmarked pixels beyond the row's ends.
+// The marks of one mask row, one bit per pixel (bit x % 64 of word x / 64).
+// Bits past the row's end are clear, and one clear word follows, so that
+// positions beyond either end read as unmarked.
 class RowMarks {
   public:
-    static constexpr std::size_t kLead = 3;
-
-    explicit RowMarks(std::size_t rowBytes)
-        : blocks_((rowBytes + kBlockBytes - 1) / kBlockBytes),
-          bytes_(kLead + blocks_ * kBlockBytes + kLead, 0) {}
+    explicit RowMarks(int width)
+        : words_(static_cast<std::size_t>(width + kWordBits - 1) / kWordBits + 1, 0) {}
 
     void read(const Bitmap& mask, int y) {
-        std::fill(bytes_.begin(), bytes_.end(), 0);
-        any_ = false;
         const Byte* row = mask.row(y);
+        const int width = mask.width();
+        Word any = 0;
+        std::size_t w = 0;
         int x = 0;
-        for (; x + raw::kBlockPixels < mask.width(); x += raw::kBlockPixels) {
-            const raw::Block marks = raw::pureRedPixels(raw::at(row, x));
-            std::memcpy(at(3 * static_cast<std::size_t>(x)), marks.data(), marks.size());
-            any_ = any_ || raw::anySet(marks);
+        for (; x + kWordBits <= width; x += kWordBits, ++w) {
+            Word word = 0;
+            if (bits::anyByteFull(raw::at(row, x), kWordBits / raw::kBlockPixels)) {
+                for (int block = 0; block < kWordBits; block += raw::kBlockPixels) {
+                    word |= Word{bits::pureRed16(raw::at(row, x + block))} << block;
+                }
+            }
+            words_[w] = word;
+            any |= word;
         }
-        for (; x < mask.width(); ++x) {
-            if (!isMarked(raw::at(row, x))) continue;
-            *at(3 * static_cast<std::size_t>(x)) = 0xFF;
-            any_ = true;
+        if (x < width) {
+            Word word = 0;
+            int k = 0;
+            for (; x + k + raw::kBlockPixels <= width; k += raw::kBlockPixels) {
+                word |= Word{bits::pureRed16(raw::at(row, x + k))} << k;
+            }
+            for (; x + k < width; ++k) {
+                word |= Word{isMarked(raw::at(row, x + k))} << k;
+            }
+            words_[w] = word;
+            any |= word;
         }
+        any_ = any != 0;
     }
     void clear() {
-        std::fill(bytes_.begin(), bytes_.end(), 0);
+        std::fill(words_.begin(), words_.end(), 0);
         any_ = false;
     }
 
     bool any() const { return any_; }
-    std::size_t blocks() const { return blocks_; }
-    const Byte* at(std::size_t k) const { return bytes_.data() + kLead + k; }
-    Byte* at(std::size_t k) { return bytes_.data() + kLead + k; }
+    // Whole words covering the row, without the trailing clear one.
+    std::size_t words() const { return words_.size() - 1; }
+    Word word(std::size_t i) const { return words_[i]; }
+    bool at(int x) const {
+        const auto i = static_cast<std::size_t>(x);
+        return ((words_[i / kWordBits] >> (i % kWordBits)) & 1u) != 0;
+    }
 
   private:
-    std::size_t blocks_;
-    std::vector<Byte> bytes_;
+    std::vector<Word> words_;
     bool any_ = false;
 };
 
+// Calls f(x) for every set bit x of word i, in order.
+template <typename F>
+void forEachBit(Word bitsOfWord, std::size_t i, F f) {
+    for (; bitsOfWord != 0; bitsOfWord &= bitsOfWord - 1) {
+        f(static_cast<int>(i * kWordBits) + std::countr_zero(bitsOfWord));
+    }
+}
+
+// Bits of word i that stand for columns first <= x < end.
+Word columnsOf(std::size_t i, int first, int end) {
+    const auto lo = static_cast<std::int64_t>(i) * kWordBits;
+    const std::int64_t from = std::clamp<std::int64_t>(first - lo, 0, kWordBits);
+    const std::int64_t to = std::clamp<std::int64_t>(end - lo, 0, kWordBits);
+    if (from >= to) return 0;
+    const Word upTo = to == kWordBits ? ~Word{0} : (Word{1} << to) - 1;
+    return upTo & ~((Word{1} << from) - 1);
+}
+
+// Pixels of the 16 from p on with a red byte below limit become pure red.
+void markDark16(Byte* p, Byte limit) {
+    for (std::uint32_t dark = bits::redBelow16(p, limit); dark != 0; dark &= dark - 1) {
+        raw::store(raw::at(p, std::countr_zero(dark)), kMaskColour);
+    }
+}
+
+// Pixels of bits (bits of word i of a row's marks) take the bytes offset from them.
+void copyFrom(Byte* row, std::size_t i, Word bits, std::ptrdiff_t offset) {
+    forEachBit(bits, i, [row, offset](int x) {
+        Byte* p = raw::at(row, x);
+        std::memcpy(p, p + offset, 3);
+    });
+}
+
+// Marked pixels are too scattered for the hardware to fetch their rows ahead;
+// asking for the cache lines of the next row's marks hides the memory latency.
+void prefetchMarked(const Bitmap& image, int y, const RowMarks& marks) {
+#if defined(__GNUC__)
+    constexpr std::size_t kLineBytes = 64;
+    constexpr std::size_t kWordBytes = 3 * kWordBits;
+    const Byte* row = image.row(y);
+    const std::size_t end = std::min(marks.words(), (image.stride() + kWordBytes - 1) / kWordBytes);
+    for (std::size_t i = 0; i < end; ++i) {
+        if (marks.word(i) == 0) continue;
+        for (std::size_t k = 0; k < kWordBytes; k += kLineBytes) {
+            __builtin_prefetch(row + std::min(i * kWordBytes + k, image.stride() - 1));
+        }
+    }
+#else
+    static_cast<void>(image);
+    static_cast<void>(y);
+    static_cast<void>(marks);
+#endif
+}
+
 }  // namespace
 
+// Dark blocks are rare, so the pass mostly reads, and writes only the pixels
+// that become red.
 Bitmap buildMask(const Bitmap& reference, int comparison) {
     Bitmap mask = reference.format() == PixelFormat::Bgr24 ? reference : reference.toBgr24();
     if (comparison <= 0) return mask;
-    const auto limit = static_cast<Byte>(std::min(comparison, 255));
-    const bool all = comparison > 255;
+    if (comparison > 255) {
+        for (int y = 0; y < mask.height(); ++y) {
+            for (int x = 0; x < mask.width(); ++x) {
+                raw::store(raw::at(mask.row(y), x), kMaskColour);
+            }
+        }
+        return mask;
+    }
+    const auto limit = static_cast<Byte>(comparison);
     for (int y = 0; y < mask.height(); ++y) {
         Byte* row = mask.row(y);
         int x = 0;
-        for (; x + raw::kBlockPixels < mask.width(); x += raw::kBlockPixels) {
-            if (all) {
-                std::memcpy(raw::at(row, x), raw::kRedBytes.data(), kBlockBytes);
-            } else {
-                markDarkBlock(raw::at(row, x), limit);
+        for (; x + kWordBits <= mask.width(); x += kWordBits) {
+            if (!bits::anyByteBelow(raw::at(row, x), kWordBits / raw::kBlockPixels, limit)) {
+                continue;
             }
+            for (int block = x; block < x + kWordBits; block += raw::kBlockPixels) {
+                markDark16(raw::at(row, block), limit);
+            }
+        }
+        for (; x + raw::kBlockPixels <= mask.width(); x += raw::kBlockPixels) {
+            markDark16(raw::at(row, x), limit);
         }
         for (; x < mask.width(); ++x) {
             Byte* p = raw::at(row, x);
-            if (all || p[raw::kRed] < limit) raw::store(p, kMaskColour);
+            if (p[raw::kRed] < limit) raw::store(p, kMaskColour);
         }
     }
     return mask;
 }
 
-// The four passes (up, down, left, right) each walk away from the side they
-// mark, so together they add one 3 x 3 dilation of the marks as they were
-// before. One pass over the rows does the same, from the original marks of
-// the rows above, at and below the row being written.
+// One pass over the rows: each row takes the 3 x 3 dilation of the original
+// marks of the rows above, at and below it, so marks painted in this pass do
+// not spread further.
 void growMask(Bitmap& mask) {
     if (mask.format() != PixelFormat::Bgr24) mask = mask.toBgr24();
     if (mask.isEmpty()) return;
     const int h = mask.height();
-    RowMarks above(mask.stride()), current(mask.stride()), below(mask.stride());
-    RowMarks vertical(mask.stride()), grown(mask.stride());
+    const int w = mask.width();
+    RowMarks above(w), current(w), below(w);
     current.read(mask, 0);
     for (int y = 0; y < h; ++y) {
         if (y + 1 < h) {
@@ -190,22 +210,18 @@ void growMask(Bitmap& mask) {
             below.clear();
         }
         if (above.any() || current.any() || below.any()) {
-            const std::size_t n = current.blocks() * kBlockBytes;
-            for (std::size_t i = 0; i < n; i += kBlockBytes) {
-                orOfThree(above.at(i), current.at(i), below.at(i), vertical.at(i));
-            }
-            for (std::size_t i = 0; i < n; i += kBlockBytes) {
-                orWithNeighbours(vertical.at(i), grown.at(i));
-            }
             Byte* row = mask.row(y);
-            int x = 0;
-            for (; x + raw::kBlockPixels <= mask.width(); x += raw::kBlockPixels) {
-                paintMarked(grown.at(3 * static_cast<std::size_t>(x)), raw::at(row, x));
-            }
-            for (; x < mask.width(); ++x) {
-                if (*grown.at(3 * static_cast<std::size_t>(x))) {
-                    raw::store(raw::at(row, x), kMaskColour);
-                }
+            const std::size_t n = current.words();
+            Word previous = 0;
+            Word vertical = above.word(0) | current.word(0) | below.word(0);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Word next = above.word(i + 1) | current.word(i + 1) | below.word(i + 1);
+                const Word grown = vertical | (vertical << 1) | (previous >> (kWordBits - 1)) |
+                                   (vertical >> 1) | (next << (kWordBits - 1));
+                forEachBit(grown & ~current.word(i) & columnsOf(i, 0, w), i,
+                           [row](int x) { raw::store(raw::at(row, x), kMaskColour); });
+                previous = vertical;
+                vertical = next;
             }
         }
         std::swap(above, current);
@@ -219,28 +235,57 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
 
     Repaired result{std::move(image), 0};
     Bitmap& target = result.image;
-    const auto marked = [&mask](int x, int y) -> std::size_t {
-        return mask.contains(x, y) && isMarked(raw::at(mask.row(y), x)) ? 1 : 0;
-    };
     // Positions outside the mask are unmarked, so only the common area is visited.
     const int rows = std::min(target.height(), mask.height());
     const int columns = std::min(target.width(), mask.width());
+    if (rows < 2 || columns < 2) return result;
+    const auto stride = static_cast<std::ptrdiff_t>(target.stride());
+    RowMarks above(mask.width()), current(mask.width()), below(mask.width());
+    above.read(mask, 0);
+    current.read(mask, 1);
     for (int y = 1; y < rows; ++y) {
-        Byte* row = target.row(y);
-        forEachMarked(mask.row(y), mask.width(), 1, columns, [&](int x) {
-            ++result.count;
-            std::size_t neighbours = 0;
-            for (std::size_t i = 0; i < 4; ++i) {
-                neighbours |= marked(x + kStepX[i], y + kStepY[i]) << i;
+        if (y + 1 < mask.height()) {
+            below.read(mask, y + 1);
+        } else {
+            below.clear();
+        }
+        if (below.any() && y + 1 < rows) prefetchMarked(target, y + 1, below);
+        if (current.any()) {
+            Byte* row = target.row(y);
+            // Away from the right and bottom edges every choice lies inside the image.
+            const int insideEnd = y + 1 < target.height() ? target.width() - 1 : 0;
+            for (std::size_t i = 0; i < current.words(); ++i) {
+                const Word marked = current.word(i) & columnsOf(i, 1, columns);
+                if (marked == 0) continue;
+                result.count += std::popcount(marked);
+                const Word left =
+                    current.word(i) << 1 | (i > 0 ? current.word(i - 1) >> (kWordBits - 1) : 0);
+                const Word right = current.word(i) >> 1 | current.word(i + 1) << (kWordBits - 1);
+                const Word up = above.word(i);
+                const Word down = below.word(i);
+                // A marked pixel takes an unmarked one or one of the row above, which
+                // is done, so the pixels of a row may be filled in any order.
+                const Word inner = marked & columnsOf(i, 1, insideEnd);
+                copyFrom(row, i, inner & ~left, -3);
+                copyFrom(row, i, inner & left & (~up | (right & down)), -stride);
+                copyFrom(row, i, inner & left & up & ~right, 3);
+                copyFrom(row, i, inner & left & up & right & ~down, stride);
+                forEachBit(marked & ~inner, i, [&](int x) {
+                    const std::size_t neighbours =
+                        std::size_t{current.at(x - 1)} | std::size_t{above.at(x)} << 1 |
+                        std::size_t{current.at(x + 1)} << 2 | std::size_t{below.at(x)} << 3;
+                    const std::size_t step = kReplacement[neighbours];
+                    const int sourceX = x + kStepX[step];
+                    const int sourceY = y + kStepY[step];
+                    raw::store(raw::at(row, x),
+                               target.contains(sourceX, sourceY)
+                                   ? raw::colourOf(raw::at(target.row(sourceY), sourceX))
+                                   : resolveColour(kOutsideColour));
+                });
             }
-            const std::size_t step = kReplacement[neighbours];
-            const int sourceX = x + kStepX[step];
-            const int sourceY = y + kStepY[step];
-            const Colour colour = target.contains(sourceX, sourceY)
-                                      ? raw::colourOf(raw::at(target.row(sourceY), sourceX))
-                                      : resolveColour(kOutsideColour);
-            raw::store(raw::at(row, x), colour);
-        });
+        }
+        std::swap(above, current);
+        std::swap(current, below);
     }
     return result;
 }

@@ -62,6 +62,38 @@ TEST(Mask, MatchesPlainRulesOnRandomImages) {
     }
 }
 
+// Rows of more than 64 pixels: marks are handled 16 and 64 pixels at a time,
+// and growth and removal look across those boundaries.
+TEST(Mask, MatchesPlainRulesOnWideImages) {
+    std::mt19937 rng(99);
+    const std::vector<int> widths = {15, 16, 17, 63, 64, 65, 127, 128, 129, 200};
+    for (int i = 0; i < 120; ++i) {
+        const int width = pick(rng, widths);
+        const int height = std::uniform_int_distribution(1, 6)(rng);
+        const Bitmap image = randomImage(rng, width, height);
+        const int referenceWidth = i % 3 == 0 ? width : pick(rng, widths);
+        const Bitmap reference =
+            i % 3 == 0 ? image : randomImage(rng, referenceWidth, height + i % 2);
+        const int comparison = pick(rng, std::vector<int>{1, 32, 128, 255});
+        SCOPED_TRACE(::testing::Message()
+                     << width << "x" << height << " reference " << reference.width() << "x"
+                     << reference.height() << " comparison " << comparison);
+
+        Bitmap fast = buildMask(reference, comparison);
+        Bitmap plain = plain::buildMask(reference, comparison);
+        ASSERT_TRUE(sameBitmap(fast, plain));
+        for (int press = i % 3; press > 0; --press) {
+            growMask(fast);
+            plain::growMask(plain);
+            ASSERT_TRUE(sameBitmap(fast, plain));
+        }
+        const Repaired fastRemoved = removeMask(image, fast);
+        const Repaired plainRemoved = plain::removeMask(image, plain);
+        EXPECT_TRUE(sameBitmap(fastRemoved.image, plainRemoved.image));
+        EXPECT_EQ(fastRemoved.count, plainRemoved.count);
+    }
+}
+
 TEST(Mask, BuildMarksGrayBelowTheComparisonValue) {
     const Bitmap reference = imageOf({{0, 31, 32, 255, kRed, colour(0x10101F)}});
     struct Case {
