@@ -26,7 +26,7 @@
 #include "env/UserStore.h"
 
 #ifndef ORLENTA_WEBSITE
-#define ORLENTA_WEBSITE "https://www.quendra.example/"
+#error "ORLENTA_WEBSITE must name the maker's web site"
 #endif
 
 namespace orlenta {
