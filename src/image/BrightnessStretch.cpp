@@ -7,6 +7,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "image/Errors.h"
 #include "image/ExactProduct.h"
 
@@ -19,30 +23,51 @@ struct GrayRange {
     int largest = 0;
 };
 
-// Marks the red values that occur; cheaper than a running minimum and maximum,
-// whose compare chains would hold up every pixel.
 GrayRange redRange(std::span<const std::uint8_t> bytes) {
-    std::array<std::uint8_t, 256> seen{};
+    GrayRange range;
     const std::uint8_t* p = bytes.data();
     const std::uint8_t* const end = p + bytes.size();
-    for (; end - p >= 24; p += 24) {
-        for (int i = 2; i < 24; i += 3)
-            seen[p[i]] = 1;
-    }
-    for (; p != end; p += 3)
-        seen[p[2]] = 1;
-    GrayRange range;
-    for (int g = 0; g < 256; ++g) {
-        if (seen[g] != 0) {
-            range.smallest = g;
-            break;
+#if defined(__SSE2__)
+    // 16 pixels as three vectors; the bytes that are not red are set to 255
+    // for the minimum and to 0 for the maximum.
+    if (end - p >= 48) {
+        const auto redMask = [](int offset) {
+            alignas(16) std::array<std::uint8_t, 16> mask{};
+            for (int j = 0; j < 16; ++j)
+                mask[j] = (offset + j) % 3 == 2 ? 0xFF : 0;
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(mask.data()));
+        };
+        const __m128i red0 = redMask(0);
+        const __m128i red1 = redMask(16);
+        const __m128i red2 = redMask(32);
+        const __m128i ones = _mm_set1_epi8(-1);
+        const __m128i other0 = _mm_xor_si128(red0, ones);
+        const __m128i other1 = _mm_xor_si128(red1, ones);
+        const __m128i other2 = _mm_xor_si128(red2, ones);
+        __m128i smallest = ones;
+        __m128i largest = _mm_setzero_si128();
+        for (; end - p >= 48; p += 48) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+            smallest = _mm_min_epu8(smallest, _mm_or_si128(a, other0));
+            smallest = _mm_min_epu8(smallest, _mm_or_si128(b, other1));
+            smallest = _mm_min_epu8(smallest, _mm_or_si128(c, other2));
+            largest = _mm_max_epu8(largest, _mm_and_si128(a, red0));
+            largest = _mm_max_epu8(largest, _mm_and_si128(b, red1));
+            largest = _mm_max_epu8(largest, _mm_and_si128(c, red2));
         }
+        alignas(16) std::array<std::uint8_t, 16> low{};
+        alignas(16) std::array<std::uint8_t, 16> high{};
+        _mm_store_si128(reinterpret_cast<__m128i*>(low.data()), smallest);
+        _mm_store_si128(reinterpret_cast<__m128i*>(high.data()), largest);
+        range.smallest = *std::min_element(low.begin(), low.end());
+        range.largest = *std::max_element(high.begin(), high.end());
     }
-    for (int g = 255; g >= 0; --g) {
-        if (seen[g] != 0) {
-            range.largest = g;
-            break;
-        }
+#endif
+    for (; p != end; p += 3) {
+        range.smallest = std::min<int>(range.smallest, p[2]);
+        range.largest = std::max<int>(range.largest, p[2]);
     }
     return range;
 }
