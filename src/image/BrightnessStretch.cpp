@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #if defined(__SSE2__)
@@ -74,9 +75,8 @@ GrayRange redRange(std::span<const std::uint8_t> bytes) {
 
 // Every pixel becomes the gray colour of table[red]; four pixels are stored as
 // one 12-byte group where the byte order allows it.
-void applyToRed(std::span<std::uint8_t> bytes, const std::array<std::uint8_t, 256>& table) {
-    std::uint8_t* p = bytes.data();
-    std::uint8_t* const end = p + bytes.size();
+void applyToRed(std::uint8_t* p, std::uint8_t* const end,
+                const std::array<std::uint8_t, 256>& table) {
     if constexpr (std::endian::native == std::endian::little) {
         for (; end - p >= 12; p += 12) {
             const std::uint64_t a = table[p[2]];
@@ -97,6 +97,79 @@ void applyToRed(std::span<std::uint8_t> bytes, const std::array<std::uint8_t, 25
     }
 }
 
+#if defined(__SSE2__)
+// table[g] = min(255, (g - smallest) * multiplier / 2^16) for every g in the
+// range, checked entry by entry, so that gray pixels can be computed 16 bytes
+// at a time instead of looked up.
+struct StretchMultiplier {
+    int smallest;
+    int high;  // multiplier / 2^16, at most 256 so that sums fit 16 bits
+    int low;   // multiplier % 2^16
+};
+
+std::optional<StretchMultiplier> multiplierFor(const GrayRange& range,
+                                               const std::array<std::uint8_t, 256>& table) {
+    const std::int64_t span = range.largest - range.smallest;
+    const std::int64_t nearest = ((std::int64_t{1} << 24) + span - 1) / span;
+    for (const std::int64_t m : {nearest, nearest - 1, nearest + 1}) {
+        if (m < 0 || m >= std::int64_t{257} << 16) continue;
+        bool exact = true;
+        for (std::int64_t d = 0; d <= span && exact; ++d)
+            exact = std::min<std::int64_t>(255, d * m >> 16) == table[range.smallest + d];
+        if (exact)
+            return StretchMultiplier{range.smallest, static_cast<int>(m >> 16),
+                                     static_cast<int>(m & 0xFFFF)};
+    }
+    return std::nullopt;
+}
+
+// Whether the 16 pixels at p are all gray; reads one byte past them. Each byte
+// is compared with the next one, and only pairs inside a pixel count.
+bool sixteenGrayPixels(const std::uint8_t* p) noexcept {
+    const auto at = [p](std::ptrdiff_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset));
+    };
+    // Byte i pairs with byte i + 1 unless i is a pixel's last byte (i % 3 == 2).
+    constexpr int kFirst = 0xB6DB;   // 16 bytes from offset 0
+    constexpr int kSecond = 0xDB6D;  // from offset 16
+    constexpr int kThird = 0x6DB6;   // from offset 32
+    const int first = _mm_movemask_epi8(_mm_cmpeq_epi8(at(0), at(1))) & kFirst;
+    const int second = _mm_movemask_epi8(_mm_cmpeq_epi8(at(16), at(17))) & kSecond;
+    const int third = _mm_movemask_epi8(_mm_cmpeq_epi8(at(32), at(33))) & kThird;
+    return first == kFirst && second == kSecond && third == kThird;
+}
+
+// Gray pixels are stretched byte by byte; every byte of a gray pixel lies in
+// the red range, so g - smallest never goes below zero.
+void applyComputed(std::uint8_t* p, std::uint8_t* const end, const StretchMultiplier& multiplier,
+                   const std::array<std::uint8_t, 256>& table) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i smallest = _mm_set1_epi16(static_cast<short>(multiplier.smallest));
+    const __m128i high = _mm_set1_epi16(static_cast<short>(multiplier.high));
+    const __m128i low =
+        _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(multiplier.low)));
+    const __m128i top = _mm_set1_epi16(255);
+    const auto stretch = [&](__m128i words) {
+        const __m128i d = _mm_sub_epi16(words, smallest);
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(d, high), _mm_mulhi_epu16(d, low));
+        return _mm_sub_epi16(v, _mm_subs_epu16(v, top));  // unsigned minimum with 255
+    };
+    for (; end - p > 48; p += 48) {
+        if (!sixteenGrayPixels(p)) {
+            applyToRed(p, p + 48, table);
+            continue;
+        }
+        for (int k = 0; k < 48; k += 16) {
+            auto* const at = reinterpret_cast<__m128i*>(p + k);
+            const __m128i bytes = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_packus_epi16(stretch(_mm_unpacklo_epi8(bytes, zero)),
+                                                  stretch(_mm_unpackhi_epi8(bytes, zero))));
+        }
+    }
+    applyToRed(p, end, table);
+}
+#endif
+
 }  // namespace
 
 Bitmap stretchBrightness(Bitmap image) {
@@ -112,7 +185,15 @@ Bitmap stretchBrightness(Bitmap image) {
         stretched[g] = static_cast<std::uint8_t>(
             std::min<std::int64_t>(255, factor.truncatedProduct(g - range.smallest)));
     }
-    applyToRed(image.bytes(), stretched);
+    std::uint8_t* const begin = image.bytes().data();
+    std::uint8_t* const end = begin + image.bytes().size();
+#if defined(__SSE2__)
+    if (const auto multiplier = multiplierFor(range, stretched)) {
+        applyComputed(begin, end, *multiplier, stretched);
+        return image;
+    }
+#endif
+    applyToRed(begin, end, stretched);
     return image;
 }
 
