@@ -82,6 +82,31 @@ TEST(HalftonePalette, LookupGivesExactlyTheNearestEntry) {
     }
 }
 
+// Gray pixels go through a faster path in blocks of 16; one pixel that is
+// gray in only two channels, anywhere in a block or in the last pixel of the
+// image, must still take its own nearest entry.
+TEST(HalftonePalette, ConversionFindsTheOneColouredPixelInAGrayRow) {
+    for (const int width : {16, 17, 33, 50}) {
+        for (int x = 0; x < width; ++x) {
+            for (const int channel : {0, 1, 2}) {
+                Bitmap image(width, 2);
+                for (int i = 0; i < width * 2; ++i)
+                    image.setPixel(i % width, i / width,
+                                   Graufarbe(static_cast<std::uint8_t>(7 * i)));
+                std::uint8_t* pixel = image.row(1) + 3 * x;
+                pixel[channel] = static_cast<std::uint8_t>(pixel[channel] + 40);
+                const Bitmap indexed = toHalftone(image);
+                for (int y = 0; y < 2; ++y) {
+                    for (int i = 0; i < width; ++i) {
+                        ASSERT_EQ(indexed.row(y)[i], halftoneIndex(image.pixel(i, y)))
+                            << width << " wide, changed " << x << "/" << channel << ", at " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PaletteColouring, GivesEachLevelBelowGrenzwertItsOwnColour) {
     const Bitmap gray = grayScaleIndexed(16, 16);
     CountingBlues blues;
