@@ -6,6 +6,10 @@
 
 #include "image/RawPixels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orlenta::pixel_errors {
 namespace {
 
@@ -70,11 +74,23 @@ std::uint32_t flaggedBlock(const Byte* p, Byte limit) {
 // by more than limit, in any channel. Every flag needs such a pair beside it:
 // each of the three terms of flaggedAt holds near(x - 1) or near(x).
 bool anyDifferingPair(const Byte* p, Byte limit) {
+#if defined(__SSE2__)
+    const __m128i limits = _mm_set1_epi8(static_cast<char>(limit));
+    const auto beyond = [&](int k) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 3));
+        const __m128i distance = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+        return _mm_subs_epu8(distance, limits);  // nonzero where distance > limit
+    };
+    const __m128i any = _mm_or_si128(_mm_or_si128(beyond(0), beyond(16)), beyond(32));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
+#else
     Byte any = 0;
     for (int k = 0; k < raw::kBlockBytes; ++k) {
         any |= differs(p[k], p[k + 3], limit);
     }
     return any != 0;
+#endif
 }
 
 constexpr int kFirstBlockPixel = 2;  // blocks need two pixels on either side
@@ -82,9 +98,10 @@ constexpr int kFirstBlockPixel = 2;  // blocks need two pixels on either side
 }  // namespace
 
 int FlagBits::countRow(int y) const {
+    // Most words are empty, and popcount is a library call without -mpopcnt.
     int count = 0;
     for (std::size_t w = 0; w < wordsPerRow_; ++w) {
-        count += std::popcount(rowWords(y)[w]);
+        if (rowWords(y)[w] != 0) count += std::popcount(rowWords(y)[w]);
     }
     return count;
 }

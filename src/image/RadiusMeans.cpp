@@ -204,13 +204,20 @@ class RadiusPass {
         flags_.forEachInRow(y, [&](int x) {
             const Span columns = clampedSpan(x, radius_, image_.width());
             Square s;
+            // All grays of each row of the square, less the few flagged ones.
             for (int j = rows.first; j <= rows.last; ++j) {
                 const Byte* row = image_.row(j);
+                std::uint64_t sum = 0;
                 for (int i = columns.first; i <= columns.last; ++i) {
-                    const unsigned unflagged = flags_.test(i, j) ? 0 : 1;
-                    s.sum += unflagged * grayAt(row, i);
-                    s.unflagged += unflagged;
+                    sum += grayAt(row, i);
                 }
+                std::uint64_t unflagged = columns.size();
+                flags_.forEachInRange(j, columns.first, columns.last, [&](int i) {
+                    sum -= grayAt(row, i);
+                    --unflagged;
+                });
+                s.sum += sum;
+                s.unflagged += unflagged;
             }
             write(x, y, columns, rows, s);
         });
