@@ -110,8 +110,7 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
     : image_(image),
       active_(image.width() >= 3 && maxDeviation >= 0 && maxDeviation < 255),
       limit_(static_cast<Byte>(active_ ? maxDeviation : 0)),
-      blocks_(std::max(0, (image.width() - 2 - kFirstBlockPixel) / raw::kBlockPixels)),
-      differing_(static_cast<std::size_t>(blocks_)) {}
+      blocks_(std::max(0, (image.width() - 2 - kFirstBlockPixel) / raw::kBlockPixels)) {}
 
 // Blocks of 16 pixels are first checked for a differing pair; a block without
 // one can have a flag only at its first pixel, from the pair it forms with
@@ -123,19 +122,19 @@ void Detector::flagRow(int y, FlagBits& flags) {
         if (flaggedAt(row, w, limit_, x)) flags.set(x, y);
     };
     const auto blockStart = [](int b) { return kFirstBlockPixel + b * raw::kBlockPixels; };
-    for (int b = 0; b < blocks_; ++b) {
-        differing_[static_cast<std::size_t>(b)] =
-            anyDifferingPair(raw::at(row, blockStart(b)), limit_);
-    }
     for (int x = 0; x < std::min(kFirstBlockPixel, w); ++x) {
         test(x);
     }
+    bool previousDiffering = true;  // the first block's first pixel has no block before
     for (int b = 0; b < blocks_; ++b) {
-        if (differing_[static_cast<std::size_t>(b)]) {
-            flags.setSixteen(blockStart(b), y, flaggedBlock(raw::at(row, blockStart(b)), limit_));
-        } else if (b == 0 || differing_[static_cast<std::size_t>(b) - 1]) {
+        const Byte* p = raw::at(row, blockStart(b));
+        const bool differing = anyDifferingPair(p, limit_);
+        if (differing) {
+            flags.setSixteen(blockStart(b), y, flaggedBlock(p, limit_));
+        } else if (previousDiffering) {
             test(blockStart(b));
         }
+        previousDiffering = differing;
     }
     for (int x = std::max(kFirstBlockPixel, blockStart(blocks_)); x < w; ++x) {
         test(x);

@@ -91,7 +91,6 @@ class Detector {
     bool active_;
     std::uint8_t limit_;
     int blocks_;
-    std::vector<char> differing_;
 };
 
 }  // namespace orlenta::pixel_errors
