@@ -98,10 +98,12 @@ constexpr int kFirstBlockPixel = 2;  // blocks need two pixels on either side
 }  // namespace
 
 int FlagBits::countRow(int y) const {
-    // Most words are empty, and popcount is a library call without -mpopcnt.
+    // Flags are sparse, and popcount is a library call without -mpopcnt.
     int count = 0;
     for (std::size_t w = 0; w < wordsPerRow_; ++w) {
-        if (rowWords(y)[w] != 0) count += std::popcount(rowWords(y)[w]);
+        for (std::uint64_t bits = rowWords(y)[w]; bits != 0; bits &= bits - 1) {
+            ++count;
+        }
     }
     return count;
 }
