@@ -6,6 +6,10 @@
 
 #include "image/RawPixels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orlenta::pixel_errors {
 namespace {
 
@@ -70,11 +74,23 @@ std::uint32_t flaggedBlock(const Byte* p, Byte limit) {
 // by more than limit, in any channel. Every flag needs such a pair beside it:
 // each of the three terms of flaggedAt holds near(x - 1) or near(x).
 bool anyDifferingPair(const Byte* p, Byte limit) {
+#if defined(__SSE2__)
+    const __m128i limits = _mm_set1_epi8(static_cast<char>(limit));
+    const auto beyond = [&](int k) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 3));
+        const __m128i distance = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+        return _mm_subs_epu8(distance, limits);  // nonzero where distance > limit
+    };
+    const __m128i any = _mm_or_si128(_mm_or_si128(beyond(0), beyond(16)), beyond(32));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
+#else
     Byte any = 0;
     for (int k = 0; k < raw::kBlockBytes; ++k) {
         any |= differs(p[k], p[k + 3], limit);
     }
     return any != 0;
+#endif
 }
 
 constexpr int kFirstBlockPixel = 2;  // blocks need two pixels on either side
@@ -82,9 +98,12 @@ constexpr int kFirstBlockPixel = 2;  // blocks need two pixels on either side
 }  // namespace
 
 int FlagBits::countRow(int y) const {
+    // Flags are sparse, and popcount is a library call without -mpopcnt.
     int count = 0;
     for (std::size_t w = 0; w < wordsPerRow_; ++w) {
-        count += std::popcount(rowWords(y)[w]);
+        for (std::uint64_t bits = rowWords(y)[w]; bits != 0; bits &= bits - 1) {
+            ++count;
+        }
     }
     return count;
 }
@@ -93,8 +112,7 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
     : image_(image),
       active_(image.width() >= 3 && maxDeviation >= 0 && maxDeviation < 255),
       limit_(static_cast<Byte>(active_ ? maxDeviation : 0)),
-      blocks_(std::max(0, (image.width() - 2 - kFirstBlockPixel) / raw::kBlockPixels)),
-      differing_(static_cast<std::size_t>(blocks_)) {}
+      blocks_(std::max(0, (image.width() - 2 - kFirstBlockPixel) / raw::kBlockPixels)) {}
 
 // Blocks of 16 pixels are first checked for a differing pair; a block without
 // one can have a flag only at its first pixel, from the pair it forms with
@@ -106,19 +124,19 @@ void Detector::flagRow(int y, FlagBits& flags) {
         if (flaggedAt(row, w, limit_, x)) flags.set(x, y);
     };
     const auto blockStart = [](int b) { return kFirstBlockPixel + b * raw::kBlockPixels; };
-    for (int b = 0; b < blocks_; ++b) {
-        differing_[static_cast<std::size_t>(b)] =
-            anyDifferingPair(raw::at(row, blockStart(b)), limit_);
-    }
     for (int x = 0; x < std::min(kFirstBlockPixel, w); ++x) {
         test(x);
     }
+    bool previousDiffering = true;  // the first block's first pixel has no block before
     for (int b = 0; b < blocks_; ++b) {
-        if (differing_[static_cast<std::size_t>(b)]) {
-            flags.setSixteen(blockStart(b), y, flaggedBlock(raw::at(row, blockStart(b)), limit_));
-        } else if (b == 0 || differing_[static_cast<std::size_t>(b) - 1]) {
+        const Byte* p = raw::at(row, blockStart(b));
+        const bool differing = anyDifferingPair(p, limit_);
+        if (differing) {
+            flags.setSixteen(blockStart(b), y, flaggedBlock(p, limit_));
+        } else if (previousDiffering) {
             test(blockStart(b));
         }
+        previousDiffering = differing;
     }
     for (int x = std::max(kFirstBlockPixel, blockStart(blocks_)); x < w; ++x) {
         test(x);

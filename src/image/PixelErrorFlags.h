@@ -46,6 +46,23 @@ class FlagBits {
         }
     }
 
+    // Calls f(x) for every flagged x of row y from first to last, in
+    // increasing order; 0 <= first <= last < width.
+    template <typename F>
+    void forEachInRange(int y, int first, int last, F f) const {
+        const std::uint64_t* words = rowWords(y);
+        const auto firstWord = static_cast<std::size_t>(first >> 6);
+        const auto lastWord = static_cast<std::size_t>(last >> 6);
+        for (std::size_t w = firstWord; w <= lastWord; ++w) {
+            std::uint64_t bits = words[w];
+            if (w == firstWord) bits &= ~std::uint64_t{0} << (first & 63);
+            if (w == lastWord) bits &= ~std::uint64_t{0} >> (63 - (last & 63));
+            for (; bits != 0; bits &= bits - 1) {
+                f(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+            }
+        }
+    }
+
   private:
     const std::uint64_t* rowWords(int y) const {
         return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
@@ -74,7 +91,6 @@ class Detector {
     bool active_;
     std::uint8_t limit_;
     int blocks_;
-    std::vector<char> differing_;
 };
 
 }  // namespace orlenta::pixel_errors

@@ -73,6 +73,22 @@ void subtractBytes(Sum* __restrict sums, const Byte* __restrict bytes, std::size
     }
 }
 
+// Adds the bytes entering and subtracts the bytes leaving, modulo the range
+// of Sum like the two above.
+template <typename Sum>
+void slideBytes(Sum* __restrict sums, const Byte* __restrict entering,
+                const Byte* __restrict leaving, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + raw::kBlockBytes <= n; i += raw::kBlockBytes) {
+        for (std::size_t k = 0; k < raw::kBlockBytes; ++k) {
+            sums[i + k] = static_cast<Sum>(sums[i + k] + entering[i + k] - leaving[i + k]);
+        }
+    }
+    for (; i < n; ++i) {
+        sums[i] = static_cast<Sum>(sums[i] + entering[i] - leaving[i]);
+    }
+}
+
 // Per column, over a band of rows that only moves down (so every row enters
 // and leaves at most once): the sum of all bytes (the red ones are the gray
 // values), and the number and gray sum of the flagged pixels. Sum holds 255
@@ -94,6 +110,13 @@ class ColumnBand {
             std::fill(flaggedSum_.begin(), flaggedSum_.end(), 0);
             top_ = rows.first;
             bottom_ = rows.first - 1;
+        }
+        // Mostly the band moves down by one row: one pass over the sums.
+        for (; top_ < rows.first && bottom_ < rows.last; ++top_) {
+            ++bottom_;
+            slideBytes(byteSums_.data(), image_.row(bottom_), image_.row(top_), byteSums_.size());
+            countFlagged(top_, -1);
+            countFlagged(bottom_, 1);
         }
         for (; top_ < rows.first; ++top_) {
             subtractBytes(byteSums_.data(), image_.row(top_), byteSums_.size());
@@ -204,13 +227,20 @@ class RadiusPass {
         flags_.forEachInRow(y, [&](int x) {
             const Span columns = clampedSpan(x, radius_, image_.width());
             Square s;
+            // All grays of each row of the square, less the few flagged ones.
             for (int j = rows.first; j <= rows.last; ++j) {
                 const Byte* row = image_.row(j);
+                std::uint64_t sum = 0;
                 for (int i = columns.first; i <= columns.last; ++i) {
-                    const unsigned unflagged = flags_.test(i, j) ? 0 : 1;
-                    s.sum += unflagged * grayAt(row, i);
-                    s.unflagged += unflagged;
+                    sum += grayAt(row, i);
                 }
+                std::uint64_t unflagged = columns.size();
+                flags_.forEachInRange(j, columns.first, columns.last, [&](int i) {
+                    sum -= grayAt(row, i);
+                    --unflagged;
+                });
+                s.sum += sum;
+                s.unflagged += unflagged;
             }
             write(x, y, columns, rows, s);
         });

@@ -62,6 +62,33 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnLongRowsAndColumns) {
     expectSameAsPlain(randomImage(rng, 4, 300), {10, Averaging::Radius, 140, false});
 }
 
+// A smooth image with a few hot pixels, as most scans are: rows with no or
+// few flags, squares and 16-pixel blocks that cross 64-pixel words.
+TEST(PixelErrorElimination, MatchesPlainRulesOnSparseFlagsInWideRows) {
+    std::mt19937 rng(31);
+    for (const int w : {130, 200}) {
+        Bitmap image(w, 70);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < w; ++x) {
+                image.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(60 + (x + y) / 4)));
+            }
+        }
+        for (const int x : {0, 1, 15, 16, 17, 62, 63, 64, 65, 127, 128, w - 2, w - 1}) {
+            image.setPixel(x, static_cast<int>(rng() % 70), Graufarbe(250));
+        }
+        for (int i = 0; i < 20; ++i) {
+            image.setPixel(static_cast<int>(rng() % static_cast<unsigned>(w)),
+                           static_cast<int>(rng() % 70),
+                           Graufarbe(static_cast<std::uint8_t>(rng() % 10)));
+        }
+        for (const int radius : {1, 2, 7, 33, 45}) {
+            expectSameAsPlain(image, {64, Averaging::Radius, radius, false});
+        }
+        expectSameAsPlain(image, {64, Averaging::LeftRight, 0, false});
+        expectSameAsPlain(image, {64, Averaging::FourNeighbours, 0, true});
+    }
+}
+
 // With a radius this large the white outside outweighs everything: the mean
 // is 255 - ceil(shortfall / count) with count near 2^64, so 254 unless every
 // unflagged pixel is white.
