@@ -14,6 +14,7 @@
 
 #include "image/Errors.h"
 #include "image/ExactProduct.h"
+#include "image/PixelBits.h"
 
 namespace orlenta {
 
@@ -123,22 +124,6 @@ std::optional<StretchMultiplier> multiplierFor(const GrayRange& range,
     return std::nullopt;
 }
 
-// Whether the 16 pixels at p are all gray; reads one byte past them. Each byte
-// is compared with the next one, and only pairs inside a pixel count.
-bool sixteenGrayPixels(const std::uint8_t* p) noexcept {
-    const auto at = [p](std::ptrdiff_t offset) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset));
-    };
-    // Byte i pairs with byte i + 1 unless i is a pixel's last byte (i % 3 == 2).
-    constexpr int kFirst = 0xB6DB;   // 16 bytes from offset 0
-    constexpr int kSecond = 0xDB6D;  // from offset 16
-    constexpr int kThird = 0x6DB6;   // from offset 32
-    const int first = _mm_movemask_epi8(_mm_cmpeq_epi8(at(0), at(1))) & kFirst;
-    const int second = _mm_movemask_epi8(_mm_cmpeq_epi8(at(16), at(17))) & kSecond;
-    const int third = _mm_movemask_epi8(_mm_cmpeq_epi8(at(32), at(33))) & kThird;
-    return first == kFirst && second == kSecond && third == kThird;
-}
-
 // Gray pixels are stretched byte by byte; every byte of a gray pixel lies in
 // the red range, so g - smallest never goes below zero.
 void applyComputed(std::uint8_t* p, std::uint8_t* const end, const StretchMultiplier& multiplier,
@@ -155,7 +140,7 @@ void applyComputed(std::uint8_t* p, std::uint8_t* const end, const StretchMultip
         return _mm_sub_epi16(v, _mm_subs_epu16(v, top));  // unsigned minimum with 255
     };
     for (; end - p > 48; p += 48) {
-        if (!sixteenGrayPixels(p)) {
+        if (!bits::sixteenGrayPixels(p)) {
             applyToRed(p, p + 48, table);
             continue;
         }

@@ -3,9 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "image/PixelBits.h"
 
 namespace orlenta {
 
@@ -93,24 +91,6 @@ const Lookup& lookup() {
     return instance;
 }
 
-#if defined(__SSE2__)
-// Whether the 16 pixels at p are all gray; reads one byte past them. Each byte
-// is compared with the next one, and only pairs inside a pixel count.
-bool sixteenGrayPixels(const std::uint8_t* p) noexcept {
-    const auto at = [p](std::ptrdiff_t offset) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset));
-    };
-    // Byte i pairs with byte i + 1 unless i is a pixel's last byte (i % 3 == 2).
-    constexpr int kFirst = 0xB6DB;   // 16 bytes from offset 0
-    constexpr int kSecond = 0xDB6D;  // from offset 16
-    constexpr int kThird = 0x6DB6;   // from offset 32
-    const int first = _mm_movemask_epi8(_mm_cmpeq_epi8(at(0), at(1))) & kFirst;
-    const int second = _mm_movemask_epi8(_mm_cmpeq_epi8(at(16), at(17))) & kSecond;
-    const int third = _mm_movemask_epi8(_mm_cmpeq_epi8(at(32), at(33))) & kThird;
-    return first == kFirst && second == kSecond && third == kThird;
-}
-#endif
-
 }  // namespace
 
 const std::vector<Colour>& halftoneTable() {
@@ -136,7 +116,7 @@ Bitmap toHalftone(const Bitmap& image) {
         // Gray images are the usual input: blocks of gray pixels need only the
         // gray table, without the per-pixel test.
         for (; x + 16 <= source.width() && sourceEnd - in > 48; x += 16, in += 48) {
-            if (!sixteenGrayPixels(in)) {
+            if (!bits::sixteenGrayPixels(in)) {
                 for (int k = 0; k < 16; ++k)
                     out[x + k] = halftone.nearest(in[3 * k + 2], in[3 * k + 1], in[3 * k]);
                 continue;

@@ -2,7 +2,8 @@
 
 // Sixteen Bgr24 pixels (48 bytes) tested at once and the answer packed into
 // one bit per pixel, bit i for pixel i. Reads exactly the 48 bytes, never
-// past them. SSE2 where the compiler offers it, plain loops otherwise.
+// past them (except sixteenGrayPixels, which says so). SSE2 where the
+// compiler offers it, plain loops otherwise.
 
 #include <algorithm>
 #include <cstddef>
@@ -126,5 +127,23 @@ inline std::uint32_t pureRed16(const std::uint8_t* p) {
 inline std::uint32_t redBelow16(const std::uint8_t* p, std::uint8_t limit) {
     return gatherEveryThird((bytesBelow(p, limit) >> raw::kRed) & kFirstBytes);
 }
+
+#if defined(__SSE2__)
+// Whether the 16 pixels at p are all gray; reads one byte past them. Each byte
+// is compared with the next one, and only pairs inside a pixel count.
+inline bool sixteenGrayPixels(const std::uint8_t* p) noexcept {
+    const auto at = [p](std::ptrdiff_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset));
+    };
+    // Byte i pairs with byte i + 1 unless i is a pixel's last byte (i % 3 == 2).
+    constexpr int kFirst = 0xB6DB;   // 16 bytes from offset 0
+    constexpr int kSecond = 0xDB6D;  // from offset 16
+    constexpr int kThird = 0x6DB6;   // from offset 32
+    const int first = _mm_movemask_epi8(_mm_cmpeq_epi8(at(0), at(1))) & kFirst;
+    const int second = _mm_movemask_epi8(_mm_cmpeq_epi8(at(16), at(17))) & kSecond;
+    const int third = _mm_movemask_epi8(_mm_cmpeq_epi8(at(32), at(33))) & kThird;
+    return first == kFirst && second == kSecond && third == kThird;
+}
+#endif
 
 }  // namespace orlenta::bits
