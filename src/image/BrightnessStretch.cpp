@@ -12,6 +12,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "image/Avx2Pixels.h"
+#include "image/CpuFeatures.h"
 #include "image/Errors.h"
 #include "image/ExactProduct.h"
 #include "image/PixelBits.h"
@@ -73,6 +75,47 @@ GrayRange redRange(std::span<const std::uint8_t> bytes) {
     }
     return range;
 }
+
+GrayRange merged(GrayRange a, GrayRange b) {
+    return {std::min(a.smallest, b.smallest), std::max(a.largest, b.largest)};
+}
+
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+// 0xFF at the red bytes of the 32 bytes from offset on, counted from a pixel start.
+ORLENTA_AVX2 __m256i redBytes(int offset) {
+    alignas(32) std::array<std::uint8_t, 32> mask{};
+    for (int j = 0; j < 32; ++j)
+        mask[j] = (offset + j) % 3 == 2 ? 0xFF : 0;
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.data()));
+}
+
+ORLENTA_AVX2 GrayRange redRangeAvx2(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* p = bytes.data();
+    const std::uint8_t* const end = p + bytes.size();
+    // Red bytes in 96 bytes as three vectors: the other bytes are set to 255
+    // for the minimum and to 0 for the maximum.
+    const __m256i red[3] = {redBytes(0), redBytes(32), redBytes(64)};
+    const __m256i other[3] = {_mm256_xor_si256(red[0], _mm256_set1_epi8(-1)),
+                              _mm256_xor_si256(red[1], _mm256_set1_epi8(-1)),
+                              _mm256_xor_si256(red[2], _mm256_set1_epi8(-1))};
+    __m256i smallest = _mm256_set1_epi8(-1);
+    __m256i largest = _mm256_setzero_si256();
+    for (; end - p >= avx2::kBlockBytes; p += avx2::kBlockBytes) {
+        for (int k = 0; k < 3; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+            smallest = _mm256_min_epu8(smallest, _mm256_or_si256(v, other[k]));
+            largest = _mm256_max_epu8(largest, _mm256_and_si256(v, red[k]));
+        }
+    }
+    alignas(32) std::array<std::uint8_t, 32> low{};
+    alignas(32) std::array<std::uint8_t, 32> high{};
+    _mm256_store_si256(reinterpret_cast<__m256i*>(low.data()), smallest);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(high.data()), largest);
+    const GrayRange blocks{*std::min_element(low.begin(), low.end()),
+                           *std::max_element(high.begin(), high.end())};
+    return merged(blocks, redRange({p, end}));
+}
+#endif
 
 // Every pixel becomes the gray colour of table[red]; four pixels are stored as
 // one 12-byte group where the byte order allows it.
@@ -155,13 +198,50 @@ void applyComputed(std::uint8_t* p, std::uint8_t* const end, const StretchMultip
 }
 #endif
 
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+// Only the red byte of a pixel counts: it is gathered, stretched and written
+// to all three bytes, so colour pixels need no separate path.
+struct WideMultiplier {
+    __m256i smallest;
+    __m256i high;
+    __m256i low;
+};
+
+ORLENTA_AVX2 __m256i stretchWords(__m256i words, const WideMultiplier& m) {
+    const __m256i d = _mm256_sub_epi16(words, m.smallest);
+    const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(d, m.high), _mm256_mulhi_epu16(d, m.low));
+    return _mm256_min_epu16(v, _mm256_set1_epi16(255));
+}
+
+ORLENTA_AVX2 void applyComputedAvx2(std::uint8_t* p, std::uint8_t* const end,
+                                    const StretchMultiplier& multiplier,
+                                    const std::array<std::uint8_t, 256>& table) {
+    const __m256i zero = _mm256_setzero_si256();
+    const WideMultiplier m{
+        _mm256_set1_epi16(static_cast<short>(multiplier.smallest)),
+        _mm256_set1_epi16(static_cast<short>(multiplier.high)),
+        _mm256_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(multiplier.low)))};
+    for (; end - p >= avx2::kBlockBytes; p += avx2::kBlockBytes) {
+        const __m256i red = avx2::gatherChannel(p, 2);
+        avx2::storeGrays(p, _mm256_packus_epi16(stretchWords(_mm256_unpacklo_epi8(red, zero), m),
+                                                stretchWords(_mm256_unpackhi_epi8(red, zero), m)));
+    }
+    applyToRed(p, end, table);
+}
+#endif
+
 }  // namespace
 
 Bitmap stretchBrightness(Bitmap image) {
     if (image.format() != PixelFormat::Bgr24) image = image.toBgr24();
     if (image.isEmpty()) return image;
 
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+    const bool wide = cpu::hasAvx2();
+    const GrayRange range = wide ? redRangeAvx2(image.bytes()) : redRange(image.bytes());
+#else
     const GrayRange range = redRange(image.bytes());
+#endif
     if (range.smallest == range.largest) throw UserError(kDivisionByZeroText);
 
     const ExactFactor factor(extendedQuotient(256, range.largest - range.smallest));
@@ -174,6 +254,12 @@ Bitmap stretchBrightness(Bitmap image) {
     std::uint8_t* const end = begin + image.bytes().size();
 #if defined(__SSE2__)
     if (const auto multiplier = multiplierFor(range, stretched)) {
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+        if (wide) {
+            applyComputedAvx2(begin, end, *multiplier, stretched);
+            return image;
+        }
+#endif
         applyComputed(begin, end, *multiplier, stretched);
         return image;
     }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "image/Avx2Pixels.h"
+#include "image/CpuFeatures.h"
 #include "image/PixelBits.h"
 
 namespace orlenta {
@@ -91,6 +93,56 @@ const Lookup& lookup() {
     return instance;
 }
 
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+ORLENTA_AVX2 __m256i times(__m256i a, short factor) {
+    return _mm256_mullo_epi16(a, _mm256_set1_epi16(factor));
+}
+
+// a div d for the reciprocal ceil(2^16 / d), exact in the ranges used below.
+ORLENTA_AVX2 __m256i quotient(__m256i a, short reciprocal) {
+    return _mm256_mulhi_epu16(a, _mm256_set1_epi16(reciprocal));
+}
+
+// Table index of the nearest gray entry for each gray value v (16-bit lanes).
+// Of the 46 grays the nearest is k = (3 v + 7) div 17, except that the value
+// midway below a cube gray (v + 3 a multiple of 51) takes the cube gray, which
+// comes first in the table. A cube gray (k = 9 q) is entry 43 q; the others
+// follow the cube in order, at 215 + k - q.
+ORLENTA_AVX2 __m256i grayIndices(__m256i v) {
+    const __m256i x = _mm256_add_epi16(times(v, 3), _mm256_set1_epi16(7));
+    const __m256i belowCube = _mm256_add_epi16(v, _mm256_set1_epi16(3));
+    const __m256i midway = _mm256_cmpeq_epi16(times(quotient(belowCube, 1286), 51), belowCube);
+    const __m256i k =
+        _mm256_sub_epi16(quotient(x, 3856), midway);  // midway is -1 there  // midway is -1 there
+    const __m256i q = quotient(k, 7282);
+    const __m256i cube = _mm256_cmpeq_epi16(k, times(q, 9));
+    const __m256i grayIndex = _mm256_add_epi16(_mm256_sub_epi16(k, q), _mm256_set1_epi16(215));
+    return _mm256_blendv_epi8(grayIndex, times(q, 43), cube);
+}
+
+// 32 pixels at a time while the row has them and one byte follows them.
+ORLENTA_AVX2 int halftoneBlocksAvx2(const std::uint8_t* in, std::uint8_t* out, int width,
+                                    const std::uint8_t* sourceEnd, const Lookup& halftone) {
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 32 <= width && sourceEnd - in > avx2::kBlockBytes; x += 32, in += 96) {
+        if (!avx2::allGray(in)) {
+            for (int k = 0; k < 32; ++k) {
+                const std::uint8_t* p = in + 3 * k;
+                out[x + k] = p[0] == p[1] && p[1] == p[2] ? halftone.indexOfGray[p[0]]
+                                                          : halftone.nearest(p[2], p[1], p[0]);
+            }
+            continue;
+        }
+        const __m256i gray = avx2::gatherChannel(in, 0);
+        const __m256i indices = _mm256_packus_epi16(grayIndices(_mm256_unpacklo_epi8(gray, zero)),
+                                                    grayIndices(_mm256_unpackhi_epi8(gray, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), indices);
+    }
+    return x;
+}
+#endif
+
 }  // namespace
 
 const std::vector<Colour>& halftoneTable() {
@@ -108,10 +160,19 @@ Bitmap toHalftone(const Bitmap& image) {
     Bitmap result(source.width(), source.height(), PixelFormat::Indexed8);
     result.setColourTable(halftone.table);
     const std::uint8_t* const sourceEnd = source.bytes().data() + source.bytes().size();
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+    const bool wide = cpu::hasAvx2();
+#endif
     for (int y = 0; y < source.height(); ++y) {
         const std::uint8_t* in = source.row(y);
         std::uint8_t* out = result.row(y);
         int x = 0;
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+        if (wide) {
+            x = halftoneBlocksAvx2(in, out, source.width(), sourceEnd, halftone);
+            in += 3 * static_cast<std::size_t>(x);
+        }
+#endif
 #if defined(__SSE2__)
         // Gray images are the usual input: blocks of gray pixels need only the
         // gray table, without the per-pixel test.

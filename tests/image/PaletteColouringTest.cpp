@@ -82,11 +82,30 @@ TEST(HalftonePalette, LookupGivesExactlyTheNearestEntry) {
     }
 }
 
-// Gray pixels go through a faster path in blocks of 16; one pixel that is
+// Gray pixels go through faster paths in blocks of 16 and 32, which compute
+// the entry instead of searching: every gray value must land on its entry.
+TEST(HalftonePalette, ConversionGivesEveryGrayItsNearestEntry) {
+    for (const int shift : {0, 1, 17}) {
+        Bitmap image(256 + shift, 2);
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, 0, Graufarbe(static_cast<std::uint8_t>(x - shift)));
+            image.setPixel(x, 1, Graufarbe(static_cast<std::uint8_t>(255 - x)));
+        }
+        const Bitmap indexed = toHalftone(image);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ASSERT_EQ(indexed.row(y)[x], halftoneIndex(image.pixel(x, y)))
+                    << "gray " << redOf(image.pixel(x, y));
+            }
+        }
+    }
+}
+
+// Gray pixels go through a faster path in blocks; one pixel that is
 // gray in only two channels, anywhere in a block or in the last pixel of the
 // image, must still take its own nearest entry.
 TEST(HalftonePalette, ConversionFindsTheOneColouredPixelInAGrayRow) {
-    for (const int width : {16, 17, 33, 50}) {
+    for (const int width : {16, 17, 33, 50, 64, 65, 97}) {
         for (int x = 0; x < width; ++x) {
             for (const int channel : {0, 1, 2}) {
                 Bitmap image(width, 2);
