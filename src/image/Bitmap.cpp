@@ -55,10 +55,17 @@ Colour resolveColour(Colour c) noexcept {
 }
 
 Bitmap::Bitmap(int width, int height, PixelFormat format)
+    : Bitmap(width, height, format, PixelBuffer::Start::Zeroed) {}
+
+Bitmap Bitmap::forOverwrite(int width, int height, PixelFormat format) {
+    return Bitmap(width, height, format, PixelBuffer::Start::ForOverwrite);
+}
+
+Bitmap::Bitmap(int width, int height, PixelFormat format, PixelBuffer::Start start)
     : width_(width), height_(height), format_(format) {
     if (width < 0 || height < 0) throw std::invalid_argument("negative bitmap size");
     if (std::int64_t{width} * height > kMaxPixelCount) throw ImageTooLarge();
-    data_.assign(stride() * static_cast<std::size_t>(height), 0);
+    data_ = PixelBuffer(stride() * static_cast<std::size_t>(height), start);
 }
 
 void Bitmap::setColourTable(std::vector<Colour> table) {

@@ -26,6 +26,8 @@
 #include <span>
 #include <vector>
 
+#include "image/PixelBuffer.h"
+
 namespace orlenta {
 
 using Colour = std::uint32_t;
@@ -68,6 +70,9 @@ class Bitmap {
     // All bytes zero: black for Bgr24, index 0 for Indexed8.
     // Throws ImageTooLarge beyond kMaxPixelCount, std::invalid_argument for negative sizes.
     Bitmap(int width, int height, PixelFormat format = PixelFormat::Bgr24);
+    // The same, but the bytes are left unset: only for a result whose every
+    // byte the caller writes before anything reads it.
+    static Bitmap forOverwrite(int width, int height, PixelFormat format = PixelFormat::Bgr24);
 
     int width() const noexcept { return width_; }
     int height() const noexcept { return height_; }
@@ -85,8 +90,8 @@ class Bitmap {
     const std::uint8_t* row(int y) const noexcept {
         return data_.data() + static_cast<std::size_t>(y) * stride();
     }
-    std::span<std::uint8_t> bytes() noexcept { return data_; }
-    std::span<const std::uint8_t> bytes() const noexcept { return data_; }
+    std::span<std::uint8_t> bytes() noexcept { return data_.span(); }
+    std::span<const std::uint8_t> bytes() const noexcept { return data_.span(); }
 
     // Indexed8 only: up to 256 colours (0x00BBGGRR). Indices past the end read as black.
     const std::vector<Colour>& colourTable() const noexcept { return colourTable_; }
@@ -109,10 +114,12 @@ class Bitmap {
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 
   private:
+    Bitmap(int width, int height, PixelFormat format, PixelBuffer::Start start);
+
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Bgr24;
-    std::vector<std::uint8_t> data_;
+    PixelBuffer data_;
     std::vector<Colour> colourTable_;
 };
 
