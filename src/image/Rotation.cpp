@@ -1,6 +1,7 @@
 #include "image/Rotation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,31 +34,76 @@ struct Planes {
 };
 
 // Blocks are visited tile by tile, so that the tile's stretches of the result
-// rows are filled while their cache lines are still at hand.
-constexpr int kTile = 64;
+// rows are filled while their cache lines are still at hand. 64 Bgr24 pixels
+// make 3 cache lines; Indexed8 tiles are wider, to fill whole lines too.
+template <int BytesPerPixel>
+constexpr int kTile = BytesPerPixel == 3 ? 64 : 128;
+constexpr std::size_t kLine = 64;
 
+// Every cache line of a stretch of bytes.
+void prefetchStretch(const std::uint8_t* p, std::size_t bytes) {
+    for (std::size_t k = 0; k < bytes; k += kLine) {
+        __builtin_prefetch(p + k);
+    }
+    __builtin_prefetch(p + bytes - 1);
+}
+
+// Whether a tile's source rows crowd into a few cache sets: rows whose
+// distance is a multiple of a large power of two (8192 Bgr24 pixels wide:
+// 6 x 4096 bytes), counted here as more than two rows on the same line of a
+// 64 KB window. Read in place, together with the next tile's rows and the
+// result rows, they would push each other out of the cache before the tile
+// is done, so they are first copied into a small buffer. For other widths
+// that copy only costs time.
+bool rowsCrowdCacheSets(std::size_t stride, std::size_t tileRows) {
+    constexpr std::size_t kLines = 65536 / kLine;
+    std::array<int, kLines> rowsPerLine{};
+    for (std::size_t r = 0; r < tileRows; ++r) {
+        if (++rowsPerLine[(r * stride / kLine) % kLines] > 2) return true;
+    }
+    return false;
+}
+
+// While one tile is turned, the lines of the next one are fetched: without
+// that the loop mostly waits on memory.
 template <int BytesPerPixel, int Block, typename TurnBlock>
 void turnBlocks(const Planes& p, int fullWidth, int fullHeight, TurnBlock turnBlock) {
-    for (int ty = 0; ty < fullHeight; ty += kTile) {
-        const int yEnd = std::min(ty + kTile, fullHeight);
-        for (int tx = 0; tx < fullWidth; tx += kTile) {
-            const int xEnd = std::min(tx + kTile, fullWidth);
-            for (int x0 = tx; x0 < xEnd; x0 += Block) {
+    constexpr int kSide = kTile<BytesPerPixel>;
+    constexpr std::size_t kSideBytes = std::size_t{kSide} * BytesPerPixel;
+    const bool staged = rowsCrowdCacheSets(p.sourceStride, kSide);
+    std::array<std::uint8_t, kSide * kSideBytes> stage;
+    for (int ty = 0; ty < fullHeight; ty += kSide) {
+        const int rows = std::min(kSide, fullHeight - ty);
+        for (int tx = 0; tx < fullWidth; tx += kSide) {
+            const int columns = std::min(kSide, fullWidth - tx);
+            const bool nextTile = tx + kSide < fullWidth;
+            const std::uint8_t* in = p.source + static_cast<std::size_t>(ty) * p.sourceStride +
+                                     static_cast<std::size_t>(tx) * BytesPerPixel;
+            std::size_t inStride = p.sourceStride;
+            if (staged) {
+                for (int r = 0; r < rows; ++r, in += p.sourceStride) {
+                    std::memcpy(stage.data() + r * kSideBytes, in,
+                                static_cast<std::size_t>(columns) * BytesPerPixel);
+                    if (nextTile) prefetchStretch(in + kSideBytes, kSideBytes);
+                }
+                in = stage.data();
+                inStride = kSideBytes;
+            }
+            for (int c = 0; c < columns; c += Block) {
+                std::uint8_t* out = p.result + static_cast<std::size_t>(tx + c) * p.resultStride +
+                                    static_cast<std::size_t>(p.height - ty - rows) * BytesPerPixel;
                 // Descending source rows write each result row left to right.
-                for (int y0 = yEnd - Block; y0 >= ty; y0 -= Block) {
-                    const std::uint8_t* in = p.source +
-                                             static_cast<std::size_t>(y0) * p.sourceStride +
-                                             static_cast<std::size_t>(x0) * BytesPerPixel;
-                    std::uint8_t* out =
-                        p.result + static_cast<std::size_t>(x0) * p.resultStride +
-                        static_cast<std::size_t>(p.height - Block - y0) * BytesPerPixel;
-                    if (x0 + kTile < fullWidth) {
+                for (int r = rows - Block; r >= 0; r -= Block, out += Block * BytesPerPixel) {
+                    if (nextTile) {
                         for (int i = 0; i < Block; ++i) {
-                            __builtin_prefetch(in + kTile * BytesPerPixel + i * p.sourceStride);
-                            __builtin_prefetch(out + (kTile + i) * p.resultStride, 1);
+                            if (!staged) {
+                                __builtin_prefetch(p.source + (ty + r + i) * p.sourceStride +
+                                                   (tx + kSide + c) * BytesPerPixel);
+                            }
+                            __builtin_prefetch(out + (kSide + i) * p.resultStride, 1);
                         }
                     }
-                    turnBlock(in, p.sourceStride, out, p.resultStride);
+                    turnBlock(in + r * inStride + c * BytesPerPixel, inStride, out, p.resultStride);
                 }
             }
         }

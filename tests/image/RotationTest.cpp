@@ -75,6 +75,16 @@ TEST(Rotation, MatchesThePixelByPixelVersionAndFourTurnsGiveItBack) {
     }
 }
 
+TEST(Rotation, MatchesThePixelByPixelVersionForRowsAPowerOfTwoApart) {
+    // Rows 8192 pixels wide take the path made for rows that share cache sets.
+    reference::RandomImages random(9);
+    for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Indexed8}) {
+        const Bitmap image = randomImage(random, format, 8192, 19);
+        EXPECT_TRUE(rotateClockwise(image).toBgr24() == reference::rotateClockwise(image))
+            << static_cast<int>(format);
+    }
+}
+
 TEST(Rotation, IndexedImageKeepsItsTable) {
     Bitmap image(3, 2, PixelFormat::Indexed8);
     image.setColourTable({a, b, c, d, e, f, a});
