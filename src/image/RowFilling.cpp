@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "image/PixelBits.h"
+#include "image/RawPixels.h"
 
 namespace orlenta {
 
@@ -63,18 +67,36 @@ class RowFiller {
         // The rise test gL >= g && gL - g > anstieg, as one comparison.
         const int riseAbove = std::clamp(settings_.anstieg, -1, 255);
         int n = 0;
-        for (int x = width_ - 1; x >= 0; --x) {
+        // Visits the dark pixel x; true when its rise ends the scan.
+        const auto fillDark = [&](int x) {
+            if ((neighbourOk[above[3 * x + 2]] & neighbourOk[below[3 * x + 2]]) == 0) return false;
             std::uint8_t* p = row + 3 * x;
             const int g = p[2];
-            if (dark[g] == 0) continue;
-            if ((neighbourOk[above[3 * x + 2]] & neighbourOk[below[3 * x + 2]]) == 0) continue;
             const int left = x > 0 ? p[-1] : kOutsideGray;
             const auto value = static_cast<std::uint8_t>(below[3 * x + 2] | previewMask);
             p[0] = value;
             p[1] = value;
             p[2] = value;
             ++n;
-            if (left - g > riseAbove) break;
+            return left - g > riseAbove;
+        };
+        int x = width_ - 1;
+        // Most pixels are not dark: sixteen at a time find the dark ones. A
+        // write changes only its own pixel, so the block's mask stays valid.
+        if (settings_.grenzwert >= 1 && settings_.grenzwert <= 255) {
+            const auto limit = static_cast<std::uint8_t>(settings_.grenzwert);
+            for (; x >= raw::kBlockPixels - 1; x -= raw::kBlockPixels) {
+                const int first = x - (raw::kBlockPixels - 1);
+                for (std::uint32_t darkBits = bits::redBelow16(raw::at(row, first), limit);
+                     darkBits != 0;) {
+                    const int i = std::bit_width(darkBits) - 1;
+                    darkBits &= ~(1u << i);
+                    if (fillDark(first + i)) return n;
+                }
+            }
+        }
+        for (; x >= 0; --x) {
+            if (dark[row[3 * x + 2]] != 0 && fillDark(x)) return n;
         }
         return n;
     }

@@ -37,18 +37,51 @@ TEST(Rotation, TurnsClockwiseWithFullColours) {
     }
 }
 
+// Indexed8 with a table of distinct colours, so that the colours compared
+// with the reference name the indices exactly.
+Bitmap randomImage(reference::RandomImages& random, PixelFormat format, int width, int height) {
+    if (format == PixelFormat::Bgr24) return random.colourImage(width, height);
+    Bitmap image(width, height, PixelFormat::Indexed8);
+    std::vector<Colour> table;
+    for (int i = 0; i < 256; ++i)
+        table.push_back(Graufarbe(static_cast<std::uint8_t>(i)));
+    image.setColourTable(table);
+    for (std::uint8_t& index : image.bytes())
+        index = static_cast<std::uint8_t>(random.between(0, 255));
+    return image;
+}
+
+// A side length: now and then one pixel, now and then beyond the blocks and
+// tiles the fast code works in, so that their edges and leftovers are hit.
+int randomSide(reference::RandomImages& random, int small) {
+    if (random.chance(10)) return 1;
+    return random.between(0, random.chance(30) ? 150 : small);
+}
+
 TEST(Rotation, MatchesThePixelByPixelVersionAndFourTurnsGiveItBack) {
     reference::RandomImages random(8);
-    for (int i = 0; i < 300; ++i) {
-        // Beyond one tile now and then.
-        const bool large = random.chance(10);
-        const int width = random.between(0, large ? 150 : 40);
-        const int height = random.between(0, large ? 150 : 30);
-        const Bitmap image = random.colourImage(width, height);
-        SCOPED_TRACE(testing::Message() << width << "x" << height);
-        const Bitmap once = rotateClockwise(image);
-        ASSERT_TRUE(once == reference::rotateClockwise(image));
-        ASSERT_TRUE(rotateClockwise(rotateClockwise(rotateClockwise(once))) == image);
+    for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Indexed8}) {
+        for (int i = 0; i < 300; ++i) {
+            const int width = randomSide(random, 40);
+            const int height = randomSide(random, 30);
+            const Bitmap image = randomImage(random, format, width, height);
+            SCOPED_TRACE(testing::Message()
+                         << width << "x" << height << " format " << static_cast<int>(format));
+            const Bitmap once = rotateClockwise(image);
+            ASSERT_EQ(once.format(), format);
+            ASSERT_TRUE(once.toBgr24() == reference::rotateClockwise(image));
+            ASSERT_TRUE(rotateClockwise(rotateClockwise(rotateClockwise(once))) == image);
+        }
+    }
+}
+
+TEST(Rotation, MatchesThePixelByPixelVersionForRowsAPowerOfTwoApart) {
+    // Rows 8192 pixels wide take the path made for rows that share cache sets.
+    reference::RandomImages random(9);
+    for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Indexed8}) {
+        const Bitmap image = randomImage(random, format, 8192, 19);
+        EXPECT_TRUE(rotateClockwise(image).toBgr24() == reference::rotateClockwise(image))
+            << static_cast<int>(format);
     }
 }
 
