@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "image/CpuFeatures.h"
 #include "image/PixelBits.h"
+#include "image/PixelBitsAvx2.h"
 #include "image/RawPixels.h"
 
 namespace orlenta {
@@ -55,19 +57,8 @@ class RowMarks {
     void read(const Bitmap& mask, int y) {
         const Byte* row = mask.row(y);
         const int width = mask.width();
-        Word any = 0;
-        std::size_t w = 0;
-        int x = 0;
-        for (; x + kWordBits <= width; x += kWordBits, ++w) {
-            Word word = 0;
-            if (bits::anyByteFull(raw::at(row, x), kWordBits / raw::kBlockPixels)) {
-                for (int block = 0; block < kWordBits; block += raw::kBlockPixels) {
-                    word |= Word{bits::pureRed16(raw::at(row, x + block))} << block;
-                }
-            }
-            words_[w] = word;
-            any |= word;
-        }
+        std::size_t w = avx2_ ? readWordsAvx2(row, width) : readWords(row, width);
+        int x = static_cast<int>(w) * kWordBits;
         if (x < width) {
             Word word = 0;
             int k = 0;
@@ -77,8 +68,11 @@ class RowMarks {
             for (; x + k < width; ++k) {
                 word |= Word{isMarked(raw::at(row, x + k))} << k;
             }
-            words_[w] = word;
-            any |= word;
+            words_[w++] = word;
+        }
+        Word any = 0;
+        for (std::size_t i = 0; i < w; ++i) {
+            any |= words_[i];
         }
         any_ = any != 0;
     }
@@ -97,8 +91,44 @@ class RowMarks {
     }
 
   private:
+    // The words of the whole 64 pixels of a row; returns how many. Marks are
+    // rare, so 64 pixels are first checked for any full byte.
+    std::size_t readWords(const Byte* row, int width) {
+        std::size_t w = 0;
+        for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
+            Word word = 0;
+            if (bits::anyByteFull(raw::at(row, x), kWordBits / raw::kBlockPixels)) {
+                for (int block = 0; block < kWordBits; block += raw::kBlockPixels) {
+                    word |= Word{bits::pureRed16(raw::at(row, x + block))} << block;
+                }
+            }
+            words_[w] = word;
+        }
+        return w;
+    }
+
+#if ORLENTA_HAVE_AVX2_CODE
+    __attribute__((target("avx2"))) std::size_t readWordsAvx2(const Byte* row, int width) {
+        std::size_t w = 0;
+        for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
+            Word word = 0;
+            if (bits::avx2::anyByteFull64(raw::at(row, x))) {
+                word = bits::avx2::pureRed32(raw::at(row, x)) |
+                       Word{bits::avx2::pureRed32(raw::at(row, x + 32))} << 32;
+            }
+            words_[w] = word;
+        }
+        return w;
+    }
+#else
+    std::size_t readWordsAvx2(const Byte* row, int width) {
+        return readWords(row, width);
+    }
+#endif
+
     std::vector<Word> words_;
     bool any_ = false;
+    bool avx2_ = cpu::hasAvx2();
 };
 
 // Calls f(x) for every set bit x of word i, in order.
@@ -125,6 +155,39 @@ void markDark16(Byte* p, Byte limit) {
         raw::store(raw::at(p, std::countr_zero(dark)), kMaskColour);
     }
 }
+
+// markDark16 on the whole 64 pixels of a row, skipping those without a dark
+// byte; returns the first column left over.
+int markDarkWords(Byte* row, int width, Byte limit) {
+    int x = 0;
+    for (; x + kWordBits <= width; x += kWordBits) {
+        if (!bits::anyByteBelow(raw::at(row, x), kWordBits / raw::kBlockPixels, limit)) continue;
+        for (int block = x; block < x + kWordBits; block += raw::kBlockPixels) {
+            markDark16(raw::at(row, block), limit);
+        }
+    }
+    return x;
+}
+
+#if ORLENTA_HAVE_AVX2_CODE
+__attribute__((target("avx2"))) int markDarkWordsAvx2(Byte* row, int width, Byte limit) {
+    int x = 0;
+    for (; x + kWordBits <= width; x += kWordBits) {
+        Byte* p = raw::at(row, x);
+        if (!bits::avx2::anyByteBelow64(p, limit)) continue;
+        Word dark = bits::avx2::redBelow32(p, limit) |
+                    Word{bits::avx2::redBelow32(raw::at(p, 32), limit)} << 32;
+        for (; dark != 0; dark &= dark - 1) {
+            raw::store(raw::at(p, std::countr_zero(dark)), kMaskColour);
+        }
+    }
+    return x;
+}
+#else
+int markDarkWordsAvx2(Byte* row, int width, Byte limit) {
+    return markDarkWords(row, width, limit);
+}
+#endif
 
 // Pixels of bits (bits of word i of a row's marks) take the bytes offset from them.
 void copyFrom(Byte* row, std::size_t i, Word bits, std::ptrdiff_t offset) {
@@ -171,17 +234,11 @@ Bitmap buildMask(const Bitmap& reference, int comparison) {
         return mask;
     }
     const auto limit = static_cast<Byte>(comparison);
+    const bool avx2 = cpu::hasAvx2();
     for (int y = 0; y < mask.height(); ++y) {
         Byte* row = mask.row(y);
-        int x = 0;
-        for (; x + kWordBits <= mask.width(); x += kWordBits) {
-            if (!bits::anyByteBelow(raw::at(row, x), kWordBits / raw::kBlockPixels, limit)) {
-                continue;
-            }
-            for (int block = x; block < x + kWordBits; block += raw::kBlockPixels) {
-                markDark16(raw::at(row, block), limit);
-            }
-        }
+        int x = avx2 ? markDarkWordsAvx2(row, mask.width(), limit)
+                     : markDarkWords(row, mask.width(), limit);
         for (; x + raw::kBlockPixels <= mask.width(); x += raw::kBlockPixels) {
             markDark16(raw::at(row, x), limit);
         }
