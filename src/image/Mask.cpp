@@ -197,24 +197,21 @@ void copyFrom(Byte* row, std::size_t i, Word bits, std::ptrdiff_t offset) {
     });
 }
 
-// Marked pixels are too scattered for the hardware to fetch their rows ahead;
-// asking for the cache lines of the next row's marks hides the memory latency.
-void prefetchMarked(const Bitmap& image, int y, const RowMarks& marks) {
+// Rows this far below the one being repaired are asked for ahead.
+constexpr int kRowsAhead = 2;
+
+// Asking for the scattered lines around the marks alone left the pass waiting
+// on memory; a steady stream of whole rows is what the hardware fetches well.
+void prefetchRow(const Bitmap& image, int y) {
 #if defined(__GNUC__)
     constexpr std::size_t kLineBytes = 64;
-    constexpr std::size_t kWordBytes = 3 * kWordBits;
     const Byte* row = image.row(y);
-    const std::size_t end = std::min(marks.words(), (image.stride() + kWordBytes - 1) / kWordBytes);
-    for (std::size_t i = 0; i < end; ++i) {
-        if (marks.word(i) == 0) continue;
-        for (std::size_t k = 0; k < kWordBytes; k += kLineBytes) {
-            __builtin_prefetch(row + std::min(i * kWordBytes + k, image.stride() - 1));
-        }
+    for (std::size_t k = 0; k < image.stride(); k += kLineBytes) {
+        __builtin_prefetch(row + k);
     }
 #else
     static_cast<void>(image);
     static_cast<void>(y);
-    static_cast<void>(marks);
 #endif
 }
 
@@ -306,7 +303,10 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
         } else {
             below.clear();
         }
-        if (below.any() && y + 1 < rows) prefetchMarked(target, y + 1, below);
+        // Marks come in areas, so rows near marked ones are likely to have some.
+        if ((current.any() || below.any()) && y + kRowsAhead < rows) {
+            prefetchRow(target, y + kRowsAhead);
+        }
         if (current.any()) {
             Byte* row = target.row(y);
             // Away from the right and bottom edges every choice lies inside the image.
