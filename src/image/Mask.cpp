@@ -113,8 +113,7 @@ class RowMarks {
         for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
             Word word = 0;
             if (bits::avx2::anyByteFull64(raw::at(row, x))) {
-                word = bits::avx2::pureRed32(raw::at(row, x)) |
-                       Word{bits::avx2::pureRed32(raw::at(row, x + 32))} << 32;
+                word = bits::avx2::pureRed64(raw::at(row, x));
             }
             words_[w] = word;
         }
@@ -175,8 +174,7 @@ __attribute__((target("avx2"))) int markDarkWordsAvx2(Byte* row, int width, Byte
     for (; x + kWordBits <= width; x += kWordBits) {
         Byte* p = raw::at(row, x);
         if (!bits::avx2::anyByteBelow64(p, limit)) continue;
-        Word dark = bits::avx2::redBelow32(p, limit) |
-                    Word{bits::avx2::redBelow32(raw::at(p, 32), limit)} << 32;
+        Word dark = bits::avx2::redBelow64(p, limit);
         for (; dark != 0; dark &= dark - 1) {
             raw::store(raw::at(p, std::countr_zero(dark)), kMaskColour);
         }

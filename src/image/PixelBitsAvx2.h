@@ -1,8 +1,8 @@
 #pragma once
 
-// The tests of PixelBits.h on 32 or 64 Bgr24 pixels at once with AVX2 (32
-// bytes per operation). Call them only from code that runs when
-// cpu::hasAvx2() is true. Each reads exactly the pixels it names.
+// Tests on 64 Bgr24 pixels (192 bytes) at once with AVX2, 32 bytes per
+// operation; the answers as in PixelBits.h. Call them only from code that runs
+// when cpu::hasAvx2() is true. Each reads exactly the 192 bytes.
 
 #include <cstdint>
 
@@ -18,28 +18,6 @@ namespace orlenta::bits::avx2 {
 
 ORLENTA_AVX2 __m256i load(const std::uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// Bit k set when byte k of the 32 from p on is below limit (limit >= 1).
-ORLENTA_AVX2 std::uint32_t bytesBelow32(const std::uint8_t* p, std::uint8_t limit) {
-    const __m256i highest = _mm256_set1_epi8(static_cast<char>(limit - 1));
-    const __m256i v = load(p);
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, highest), v)));
-}
-
-// Bit k set when byte k of the 32 from p on equals byte k of pattern.
-ORLENTA_AVX2 std::uint32_t equalBytes32(const std::uint8_t* p, const std::uint8_t* pattern) {
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(load(p), load(pattern))));
-}
-
-// The 96-bit byte mask of 32 pixels, low and high, split into the 48 bits of
-// each 16, and f applied to both halves.
-template <typename F>
-ORLENTA_AVX2 std::uint32_t perHalf(std::uint64_t low, std::uint64_t high, F f) {
-    constexpr std::uint64_t k48 = (std::uint64_t{1} << 48) - 1;
-    return f(low & k48) | f((low >> 48) | (high << 16)) << 16;
 }
 
 // Whether any byte of the 64 pixels (192 bytes) from p on is below limit (limit >= 1).
@@ -61,27 +39,48 @@ ORLENTA_AVX2 bool anyByteFull64(const std::uint8_t* p) {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi8(most, _mm256_set1_epi8(-1))) != 0;
 }
 
-// Bit i set when pixel i of the 32 from p on has a red byte below limit.
-ORLENTA_AVX2 std::uint32_t redBelow32(const std::uint8_t* p, std::uint8_t limit) {
-    const std::uint64_t low = bytesBelow32(p, limit) | std::uint64_t{bytesBelow32(p + 32, limit)}
-                                                           << 32;
-    const std::uint64_t high = bytesBelow32(p + 64, limit);
-    return perHalf(low, high, [](std::uint64_t m) {
-        return gatherEveryThird((m >> raw::kRed) & kFirstBytes);
-    });
+// Group g (0..7) of the 64 pixels (192 bytes) from p on: eight pixels, one in
+// each 32-bit lane with the top byte zero.
+ORLENTA_AVX2 __m256i eightPixels(const std::uint8_t* p, int group) {
+    // Within each 128-bit half, pixel i (bytes 3i..3i+2) to lane i.
+    const __m256i spread = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    // The 24 bytes of a group start the 32 loaded, so the upper half takes
+    // 32-bit words 3..6; the last group is loaded 8 bytes early so as not to
+    // read past the 192.
+    if (group < 7) {
+        const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+        return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(load(p + 24 * group), halves),
+                                   spread);
+    }
+    const __m256i lastHalves = _mm256_setr_epi32(2, 3, 4, 5, 5, 6, 7, 7);
+    return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(load(p + 160), lastHalves), spread);
 }
 
-// Bit i set when pixel i of the 32 from p on is pure red 0x0000FF.
-ORLENTA_AVX2 std::uint32_t pureRed32(const std::uint8_t* p) {
-    // The pattern repeats every three bytes: 32 of its bytes from an offset of
-    // the same remainder serve for each part (0, 32 % 3 = 2, 64 % 3 = 1).
-    const std::uint8_t* red = raw::kRedBytes.data();
-    const std::uint64_t low = equalBytes32(p, red) | std::uint64_t{equalBytes32(p + 32, red + 2)}
-                                                         << 32;
-    const std::uint64_t high = equalBytes32(p + 64, red + 16);
-    return perHalf(low, high, [](std::uint64_t m) {
-        return gatherEveryThird(m & (m >> 1) & (m >> 2) & kFirstBytes);
-    });
+// One bit per 32-bit lane: the lanes whose top bit is set.
+ORLENTA_AVX2 std::uint64_t laneBits(__m256i v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
+}
+
+// Bit i set when pixel i of the 64 (192 bytes) from p on is pure red 0x0000FF.
+ORLENTA_AVX2 std::uint64_t pureRed64(const std::uint8_t* p) {
+    const __m256i red = _mm256_set1_epi32(0x00FF0000);
+    std::uint64_t marks = 0;
+    for (int group = 0; group < 8; ++group) {
+        marks |= laneBits(_mm256_cmpeq_epi32(eightPixels(p, group), red)) << (8 * group);
+    }
+    return marks;
+}
+
+// Bit i set when pixel i of the 64 (192 bytes) from p on has a red byte below limit.
+ORLENTA_AVX2 std::uint64_t redBelow64(const std::uint8_t* p, std::uint8_t limit) {
+    const __m256i bound = _mm256_set1_epi32(limit);
+    std::uint64_t dark = 0;
+    for (int group = 0; group < 8; ++group) {
+        const __m256i red = _mm256_srli_epi32(eightPixels(p, group), 8 * raw::kRed);
+        dark |= laneBits(_mm256_cmpgt_epi32(bound, red)) << (8 * group);
+    }
+    return dark;
 }
 
 #undef ORLENTA_AVX2
