@@ -148,6 +148,23 @@ Word columnsOf(std::size_t i, int first, int end) {
     return upTo & ~((Word{1} << from) - 1);
 }
 
+// columnsOf for each of words words, worked out once per pass.
+std::vector<Word> columnWords(std::size_t words, int first, int end) {
+    std::vector<Word> bitsOfWords(words);
+    for (std::size_t i = 0; i < words; ++i) {
+        bitsOfWords[i] = columnsOf(i, first, end);
+    }
+    return bitsOfWords;
+}
+
+// The number of set bits; std::popcount is a library call on the x86-64 baseline.
+int bitCount(Word w) {
+    w -= (w >> 1) & 0x5555555555555555u;
+    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((w * 0x0101010101010101u) >> 56);
+}
+
 // Pixels of the 16 from p on with a red byte below limit become pure red.
 void markDark16(Byte* p, Byte limit) {
     for (std::uint32_t dark = bits::redBelow16(p, limit); dark != 0; dark &= dark - 1) {
@@ -254,6 +271,7 @@ void growMask(Bitmap& mask) {
     const int h = mask.height();
     const int w = mask.width();
     RowMarks above(w), current(w), below(w);
+    const std::vector<Word> inRow = columnWords(current.words(), 0, w);
     current.read(mask, 0);
     for (int y = 0; y < h; ++y) {
         if (y + 1 < h) {
@@ -270,7 +288,7 @@ void growMask(Bitmap& mask) {
                 const Word next = above.word(i + 1) | current.word(i + 1) | below.word(i + 1);
                 const Word grown = vertical | (vertical << 1) | (previous >> (kWordBits - 1)) |
                                    (vertical >> 1) | (next << (kWordBits - 1));
-                forEachBit(grown & ~current.word(i) & columnsOf(i, 0, w), i,
+                forEachBit(grown & ~current.word(i) & inRow[i], i,
                            [row](int x) { raw::store(raw::at(row, x), kMaskColour); });
                 previous = vertical;
                 vertical = next;
@@ -293,6 +311,9 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
     if (rows < 2 || columns < 2) return result;
     const auto stride = static_cast<std::ptrdiff_t>(target.stride());
     RowMarks above(mask.width()), current(mask.width()), below(mask.width());
+    const std::vector<Word> visited = columnWords(current.words(), 1, columns);
+    // Away from the right and bottom edges every choice lies inside the image.
+    const std::vector<Word> inside = columnWords(current.words(), 1, target.width() - 1);
     above.read(mask, 0);
     current.read(mask, 1);
     for (int y = 1; y < rows; ++y) {
@@ -307,12 +328,11 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
         }
         if (current.any()) {
             Byte* row = target.row(y);
-            // Away from the right and bottom edges every choice lies inside the image.
-            const int insideEnd = y + 1 < target.height() ? target.width() - 1 : 0;
+            const bool lastRow = y + 1 == target.height();
             for (std::size_t i = 0; i < current.words(); ++i) {
-                const Word marked = current.word(i) & columnsOf(i, 1, columns);
+                const Word marked = current.word(i) & visited[i];
                 if (marked == 0) continue;
-                result.count += std::popcount(marked);
+                result.count += bitCount(marked);
                 const Word left =
                     current.word(i) << 1 | (i > 0 ? current.word(i - 1) >> (kWordBits - 1) : 0);
                 const Word right = current.word(i) >> 1 | current.word(i + 1) << (kWordBits - 1);
@@ -320,7 +340,7 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
                 const Word down = below.word(i);
                 // A marked pixel takes an unmarked one or one of the row above, which
                 // is done, so the pixels of a row may be filled in any order.
-                const Word inner = marked & columnsOf(i, 1, insideEnd);
+                const Word inner = lastRow ? 0 : marked & inside[i];
                 copyFrom(row, i, inner & ~left, -3);
                 copyFrom(row, i, inner & left & (~up | (right & down)), -stride);
                 copyFrom(row, i, inner & left & up & ~right, 3);
