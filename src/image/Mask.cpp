@@ -165,6 +165,27 @@ int bitCount(Word w) {
     return static_cast<int>((w * 0x0101010101010101u) >> 56);
 }
 
+// Rows this far below the one being repaired are asked for ahead.
+constexpr int kRowsAhead = 2;
+// Rows this far below the one being read whole are asked for ahead.
+constexpr int kReadAhead = 3;
+
+// Asks for every line of row y ahead of its use. Left to the hardware, rows
+// read in order still arrive too slowly for one core, and the lines around
+// scattered marks are not foreseen at all.
+void prefetchRow(const Bitmap& image, int y) {
+#if defined(__GNUC__)
+    constexpr std::size_t kLineBytes = 64;
+    const Byte* row = image.row(y);
+    for (std::size_t k = 0; k < image.stride(); k += kLineBytes) {
+        __builtin_prefetch(row + k);
+    }
+#else
+    static_cast<void>(image);
+    static_cast<void>(y);
+#endif
+}
+
 // Pixels of the 16 from p on with a red byte below limit become pure red.
 void markDark16(Byte* p, Byte limit) {
     for (std::uint32_t dark = bits::redBelow16(p, limit); dark != 0; dark &= dark - 1) {
@@ -212,24 +233,6 @@ void copyFrom(Byte* row, std::size_t i, Word bits, std::ptrdiff_t offset) {
     });
 }
 
-// Rows this far below the one being repaired are asked for ahead.
-constexpr int kRowsAhead = 2;
-
-// Asking for the scattered lines around the marks alone left the pass waiting
-// on memory; a steady stream of whole rows is what the hardware fetches well.
-void prefetchRow(const Bitmap& image, int y) {
-#if defined(__GNUC__)
-    constexpr std::size_t kLineBytes = 64;
-    const Byte* row = image.row(y);
-    for (std::size_t k = 0; k < image.stride(); k += kLineBytes) {
-        __builtin_prefetch(row + k);
-    }
-#else
-    static_cast<void>(image);
-    static_cast<void>(y);
-#endif
-}
-
 }  // namespace
 
 // Dark blocks are rare, so the pass mostly reads, and writes only the pixels
@@ -248,6 +251,7 @@ Bitmap buildMask(const Bitmap& reference, int comparison) {
     const auto limit = static_cast<Byte>(comparison);
     const bool avx2 = cpu::hasAvx2();
     for (int y = 0; y < mask.height(); ++y) {
+        if (y + kReadAhead < mask.height()) prefetchRow(mask, y + kReadAhead);
         Byte* row = mask.row(y);
         int x = avx2 ? markDarkWordsAvx2(row, mask.width(), limit)
                      : markDarkWords(row, mask.width(), limit);
@@ -274,6 +278,7 @@ void growMask(Bitmap& mask) {
     const std::vector<Word> inRow = columnWords(current.words(), 0, w);
     current.read(mask, 0);
     for (int y = 0; y < h; ++y) {
+        if (y + 1 + kReadAhead < h) prefetchRow(mask, y + 1 + kReadAhead);
         if (y + 1 < h) {
             below.read(mask, y + 1);
         } else {
@@ -317,6 +322,7 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
     above.read(mask, 0);
     current.read(mask, 1);
     for (int y = 1; y < rows; ++y) {
+        if (y + 1 + kReadAhead < mask.height()) prefetchRow(mask, y + 1 + kReadAhead);
         if (y + 1 < mask.height()) {
             below.read(mask, y + 1);
         } else {
