@@ -165,9 +165,10 @@ int bitCount(Word w) {
     return static_cast<int>((w * 0x0101010101010101u) >> 56);
 }
 
-// Rows this far below the one being repaired are asked for ahead.
+// How far ahead rows are asked for: image rows in removal, counted from the
+// row being repaired, and mask rows, read whole and in order, counted from the
+// row being read.
 constexpr int kRowsAhead = 2;
-// Rows this far below the one being read whole are asked for ahead.
 constexpr int kReadAhead = 3;
 
 // Asks for every line of row y ahead of its use. Left to the hardware, rows
@@ -207,6 +208,7 @@ int markDarkWords(Byte* row, int width, Byte limit) {
 }
 
 #if ORLENTA_HAVE_AVX2_CODE
+// markDarkWords with AVX2, each 64 pixels in one go.
 __attribute__((target("avx2"))) int markDarkWordsAvx2(Byte* row, int width, Byte limit) {
     int x = 0;
     for (; x + kWordBits <= width; x += kWordBits) {
@@ -328,7 +330,8 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
         } else {
             below.clear();
         }
-        // Marks come in areas, so rows near marked ones are likely to have some.
+        // Marks come in areas: rows near marked ones probably have some, and
+        // rows far from any need not be fetched.
         if ((current.any() || below.any()) && y + kRowsAhead < rows) {
             prefetchRow(target, y + kRowsAhead);
         }
