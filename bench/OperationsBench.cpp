@@ -68,6 +68,35 @@ void MissingPixels(benchmark::State& state, CompletionMethod method) {
     });
 }
 
+// The three steps of the mask dialog, each as the user runs it: building when
+// a reference or comparison value is entered, growing per press of "1 Pixel",
+// removing on OK.
+void MaskBuild(benchmark::State& state) {
+    const Bitmap& image = imageOf(state);
+    for (auto _ : state) {
+        Bitmap mask = buildMask(image, 32);
+        benchmark::DoNotOptimize(mask);
+    }
+}
+
+void MaskGrow(benchmark::State& state) {
+    const Bitmap built = buildMask(imageOf(state), 32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bitmap mask = built;
+        state.ResumeTiming();
+        growMask(mask);
+        benchmark::DoNotOptimize(mask);
+    }
+}
+
+void MaskRemoval(benchmark::State& state) {
+    const Bitmap& image = imageOf(state);
+    Bitmap mask = buildMask(image, 32);
+    growMask(mask);
+    inPlace(state, [&mask](Bitmap input) { return removeMask(std::move(input), mask); });
+}
+
 void MaskBuildGrowRemove(benchmark::State& state) {
     const Bitmap& image = imageOf(state);
     inPlace(state, [&image](Bitmap input) {
@@ -123,6 +152,9 @@ BENCHMARK_CAPTURE(PixelErrors, Radius2, Averaging::Radius, 2)->Apply(sizes);
 BENCHMARK_CAPTURE(PixelErrors, Radius50, Averaging::Radius, 50)->Apply(sizes);
 BENCHMARK_CAPTURE(MissingPixels, Simple, CompletionMethod::Simple)->Apply(sizes);
 BENCHMARK_CAPTURE(MissingPixels, Extended, CompletionMethod::Extended)->Apply(sizes);
+BENCHMARK(MaskBuild)->Apply(sizes);
+BENCHMARK(MaskGrow)->Apply(sizes);
+BENCHMARK(MaskRemoval)->Apply(sizes);
 BENCHMARK(MaskBuildGrowRemove)->Apply(sizes);
 BENCHMARK(LineErrors)->Apply(sizes);
 BENCHMARK_CAPTURE(RowFilling, Edges, false)->Apply(sizes);

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "image/CpuFeatures.h"
 #include "image/PixelBits.h"
+#include "image/PixelBitsAvx2.h"
 #include "image/RawPixels.h"
 
 namespace orlenta {
@@ -55,19 +57,8 @@ class RowMarks {
     void read(const Bitmap& mask, int y) {
         const Byte* row = mask.row(y);
         const int width = mask.width();
-        Word any = 0;
-        std::size_t w = 0;
-        int x = 0;
-        for (; x + kWordBits <= width; x += kWordBits, ++w) {
-            Word word = 0;
-            if (bits::anyByteFull(raw::at(row, x), kWordBits / raw::kBlockPixels)) {
-                for (int block = 0; block < kWordBits; block += raw::kBlockPixels) {
-                    word |= Word{bits::pureRed16(raw::at(row, x + block))} << block;
-                }
-            }
-            words_[w] = word;
-            any |= word;
-        }
+        std::size_t w = avx2_ ? readWordsAvx2(row, width) : readWords(row, width);
+        int x = static_cast<int>(w) * kWordBits;
         if (x < width) {
             Word word = 0;
             int k = 0;
@@ -77,8 +68,11 @@ class RowMarks {
             for (; x + k < width; ++k) {
                 word |= Word{isMarked(raw::at(row, x + k))} << k;
             }
-            words_[w] = word;
-            any |= word;
+            words_[w++] = word;
+        }
+        Word any = 0;
+        for (std::size_t i = 0; i < w; ++i) {
+            any |= words_[i];
         }
         any_ = any != 0;
     }
@@ -97,8 +91,43 @@ class RowMarks {
     }
 
   private:
+    // The words of the whole 64 pixels of a row; returns how many. Marks are
+    // rare, so 64 pixels are first checked for any full byte.
+    std::size_t readWords(const Byte* row, int width) {
+        std::size_t w = 0;
+        for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
+            Word word = 0;
+            if (bits::anyByteFull(raw::at(row, x), kWordBits / raw::kBlockPixels)) {
+                for (int block = 0; block < kWordBits; block += raw::kBlockPixels) {
+                    word |= Word{bits::pureRed16(raw::at(row, x + block))} << block;
+                }
+            }
+            words_[w] = word;
+        }
+        return w;
+    }
+
+#if ORLENTA_HAVE_AVX2_CODE
+    __attribute__((target("avx2"))) std::size_t readWordsAvx2(const Byte* row, int width) {
+        std::size_t w = 0;
+        for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
+            Word word = 0;
+            if (bits::avx2::anyByteFull64(raw::at(row, x))) {
+                word = bits::avx2::pureRed64(raw::at(row, x));
+            }
+            words_[w] = word;
+        }
+        return w;
+    }
+#else
+    std::size_t readWordsAvx2(const Byte* row, int width) {
+        return readWords(row, width);
+    }
+#endif
+
     std::vector<Word> words_;
     bool any_ = false;
+    bool avx2_ = cpu::hasAvx2();
 };
 
 // Calls f(x) for every set bit x of word i, in order.
@@ -119,6 +148,45 @@ Word columnsOf(std::size_t i, int first, int end) {
     return upTo & ~((Word{1} << from) - 1);
 }
 
+// columnsOf for each of words words, worked out once per pass.
+std::vector<Word> columnWords(std::size_t words, int first, int end) {
+    std::vector<Word> bitsOfWords(words);
+    for (std::size_t i = 0; i < words; ++i) {
+        bitsOfWords[i] = columnsOf(i, first, end);
+    }
+    return bitsOfWords;
+}
+
+// The number of set bits; std::popcount is a library call on the x86-64 baseline.
+int bitCount(Word w) {
+    w -= (w >> 1) & 0x5555555555555555u;
+    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((w * 0x0101010101010101u) >> 56);
+}
+
+// How far ahead rows are asked for: image rows in removal, counted from the
+// row being repaired, and mask rows, read whole and in order, counted from the
+// row being read.
+constexpr int kRowsAhead = 2;
+constexpr int kReadAhead = 3;
+
+// Asks for every line of row y ahead of its use. Left to the hardware, rows
+// read in order still arrive too slowly for one core, and the lines around
+// scattered marks are not foreseen at all.
+void prefetchRow(const Bitmap& image, int y) {
+#if defined(__GNUC__)
+    constexpr std::size_t kLineBytes = 64;
+    const Byte* row = image.row(y);
+    for (std::size_t k = 0; k < image.stride(); k += kLineBytes) {
+        __builtin_prefetch(row + k);
+    }
+#else
+    static_cast<void>(image);
+    static_cast<void>(y);
+#endif
+}
+
 // Pixels of the 16 from p on with a red byte below limit become pure red.
 void markDark16(Byte* p, Byte limit) {
     for (std::uint32_t dark = bits::redBelow16(p, limit); dark != 0; dark &= dark - 1) {
@@ -126,33 +194,45 @@ void markDark16(Byte* p, Byte limit) {
     }
 }
 
+// markDark16 on the whole 64 pixels of a row, skipping those without a dark
+// byte; returns the first column left over.
+int markDarkWords(Byte* row, int width, Byte limit) {
+    int x = 0;
+    for (; x + kWordBits <= width; x += kWordBits) {
+        if (!bits::anyByteBelow(raw::at(row, x), kWordBits / raw::kBlockPixels, limit)) continue;
+        for (int block = x; block < x + kWordBits; block += raw::kBlockPixels) {
+            markDark16(raw::at(row, block), limit);
+        }
+    }
+    return x;
+}
+
+#if ORLENTA_HAVE_AVX2_CODE
+// markDarkWords with AVX2, each 64 pixels in one go.
+__attribute__((target("avx2"))) int markDarkWordsAvx2(Byte* row, int width, Byte limit) {
+    int x = 0;
+    for (; x + kWordBits <= width; x += kWordBits) {
+        Byte* p = raw::at(row, x);
+        if (!bits::avx2::anyByteBelow64(p, limit)) continue;
+        Word dark = bits::avx2::redBelow64(p, limit);
+        for (; dark != 0; dark &= dark - 1) {
+            raw::store(raw::at(p, std::countr_zero(dark)), kMaskColour);
+        }
+    }
+    return x;
+}
+#else
+int markDarkWordsAvx2(Byte* row, int width, Byte limit) {
+    return markDarkWords(row, width, limit);
+}
+#endif
+
 // Pixels of bits (bits of word i of a row's marks) take the bytes offset from them.
 void copyFrom(Byte* row, std::size_t i, Word bits, std::ptrdiff_t offset) {
     forEachBit(bits, i, [row, offset](int x) {
         Byte* p = raw::at(row, x);
         std::memcpy(p, p + offset, 3);
     });
-}
-
-// Marked pixels are too scattered for the hardware to fetch their rows ahead;
-// asking for the cache lines of the next row's marks hides the memory latency.
-void prefetchMarked(const Bitmap& image, int y, const RowMarks& marks) {
-#if defined(__GNUC__)
-    constexpr std::size_t kLineBytes = 64;
-    constexpr std::size_t kWordBytes = 3 * kWordBits;
-    const Byte* row = image.row(y);
-    const std::size_t end = std::min(marks.words(), (image.stride() + kWordBytes - 1) / kWordBytes);
-    for (std::size_t i = 0; i < end; ++i) {
-        if (marks.word(i) == 0) continue;
-        for (std::size_t k = 0; k < kWordBytes; k += kLineBytes) {
-            __builtin_prefetch(row + std::min(i * kWordBytes + k, image.stride() - 1));
-        }
-    }
-#else
-    static_cast<void>(image);
-    static_cast<void>(y);
-    static_cast<void>(marks);
-#endif
 }
 
 }  // namespace
@@ -171,17 +251,12 @@ Bitmap buildMask(const Bitmap& reference, int comparison) {
         return mask;
     }
     const auto limit = static_cast<Byte>(comparison);
+    const bool avx2 = cpu::hasAvx2();
     for (int y = 0; y < mask.height(); ++y) {
+        if (y + kReadAhead < mask.height()) prefetchRow(mask, y + kReadAhead);
         Byte* row = mask.row(y);
-        int x = 0;
-        for (; x + kWordBits <= mask.width(); x += kWordBits) {
-            if (!bits::anyByteBelow(raw::at(row, x), kWordBits / raw::kBlockPixels, limit)) {
-                continue;
-            }
-            for (int block = x; block < x + kWordBits; block += raw::kBlockPixels) {
-                markDark16(raw::at(row, block), limit);
-            }
-        }
+        int x = avx2 ? markDarkWordsAvx2(row, mask.width(), limit)
+                     : markDarkWords(row, mask.width(), limit);
         for (; x + raw::kBlockPixels <= mask.width(); x += raw::kBlockPixels) {
             markDark16(raw::at(row, x), limit);
         }
@@ -202,8 +277,10 @@ void growMask(Bitmap& mask) {
     const int h = mask.height();
     const int w = mask.width();
     RowMarks above(w), current(w), below(w);
+    const std::vector<Word> inRow = columnWords(current.words(), 0, w);
     current.read(mask, 0);
     for (int y = 0; y < h; ++y) {
+        if (y + 1 + kReadAhead < h) prefetchRow(mask, y + 1 + kReadAhead);
         if (y + 1 < h) {
             below.read(mask, y + 1);
         } else {
@@ -218,7 +295,7 @@ void growMask(Bitmap& mask) {
                 const Word next = above.word(i + 1) | current.word(i + 1) | below.word(i + 1);
                 const Word grown = vertical | (vertical << 1) | (previous >> (kWordBits - 1)) |
                                    (vertical >> 1) | (next << (kWordBits - 1));
-                forEachBit(grown & ~current.word(i) & columnsOf(i, 0, w), i,
+                forEachBit(grown & ~current.word(i) & inRow[i], i,
                            [row](int x) { raw::store(raw::at(row, x), kMaskColour); });
                 previous = vertical;
                 vertical = next;
@@ -241,23 +318,30 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
     if (rows < 2 || columns < 2) return result;
     const auto stride = static_cast<std::ptrdiff_t>(target.stride());
     RowMarks above(mask.width()), current(mask.width()), below(mask.width());
+    const std::vector<Word> visited = columnWords(current.words(), 1, columns);
+    // Away from the right and bottom edges every choice lies inside the image.
+    const std::vector<Word> inside = columnWords(current.words(), 1, target.width() - 1);
     above.read(mask, 0);
     current.read(mask, 1);
     for (int y = 1; y < rows; ++y) {
+        if (y + 1 + kReadAhead < mask.height()) prefetchRow(mask, y + 1 + kReadAhead);
         if (y + 1 < mask.height()) {
             below.read(mask, y + 1);
         } else {
             below.clear();
         }
-        if (below.any() && y + 1 < rows) prefetchMarked(target, y + 1, below);
+        // Marks come in areas: rows near marked ones probably have some, and
+        // rows far from any need not be fetched.
+        if ((current.any() || below.any()) && y + kRowsAhead < rows) {
+            prefetchRow(target, y + kRowsAhead);
+        }
         if (current.any()) {
             Byte* row = target.row(y);
-            // Away from the right and bottom edges every choice lies inside the image.
-            const int insideEnd = y + 1 < target.height() ? target.width() - 1 : 0;
+            const bool lastRow = y + 1 == target.height();
             for (std::size_t i = 0; i < current.words(); ++i) {
-                const Word marked = current.word(i) & columnsOf(i, 1, columns);
+                const Word marked = current.word(i) & visited[i];
                 if (marked == 0) continue;
-                result.count += std::popcount(marked);
+                result.count += bitCount(marked);
                 const Word left =
                     current.word(i) << 1 | (i > 0 ? current.word(i - 1) >> (kWordBits - 1) : 0);
                 const Word right = current.word(i) >> 1 | current.word(i + 1) << (kWordBits - 1);
@@ -265,7 +349,7 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
                 const Word down = below.word(i);
                 // A marked pixel takes an unmarked one or one of the row above, which
                 // is done, so the pixels of a row may be filled in any order.
-                const Word inner = marked & columnsOf(i, 1, insideEnd);
+                const Word inner = lastRow ? 0 : marked & inside[i];
                 copyFrom(row, i, inner & ~left, -3);
                 copyFrom(row, i, inner & left & (~up | (right & down)), -stride);
                 copyFrom(row, i, inner & left & up & ~right, 3);
