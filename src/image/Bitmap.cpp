@@ -95,7 +95,7 @@ void Bitmap::setPixel(int x, int y, Colour c) noexcept {
 
 Bitmap Bitmap::toBgr24() const {
     if (format_ == PixelFormat::Bgr24) return *this;
-    Bitmap result(width_, height_, PixelFormat::Bgr24);
+    Bitmap result = forOverwrite(width_, height_, PixelFormat::Bgr24);
     std::array<Colour, 256> table{};
     std::copy(colourTable_.begin(), colourTable_.end(), table.begin());
     for (int y = 0; y < height_; ++y) {

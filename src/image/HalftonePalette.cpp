@@ -157,7 +157,7 @@ Bitmap toHalftone(const Bitmap& image) {
     if (image.format() != PixelFormat::Bgr24) return toHalftone(image.toBgr24());
     const Bitmap& source = image;
     const Lookup& halftone = lookup();
-    Bitmap result(source.width(), source.height(), PixelFormat::Indexed8);
+    Bitmap result = Bitmap::forOverwrite(source.width(), source.height(), PixelFormat::Indexed8);
     result.setColourTable(halftone.table);
     const std::uint8_t* const sourceEnd = source.bytes().data() + source.bytes().size();
 #if defined(ORLENTA_HAVE_AVX2_CODE)

@@ -17,10 +17,7 @@ class PixelBuffer {
     enum class Start { Zeroed, ForOverwrite };
 
     PixelBuffer() = default;
-    PixelBuffer(std::size_t size, Start start)
-        : size_(size),
-          bytes_(start == Start::Zeroed ? std::make_unique<std::uint8_t[]>(size)
-                                        : std::make_unique_for_overwrite<std::uint8_t[]>(size)) {}
+    PixelBuffer(std::size_t size, Start start);
 
     PixelBuffer(const PixelBuffer& other) : PixelBuffer(other.size_, Start::ForOverwrite) {
         if (size_ > 0) std::memcpy(bytes_.get(), other.bytes_.get(), size_);

@@ -235,7 +235,7 @@ __attribute__((target("avx2"))) void turnBgrBlockAvx2(const std::uint8_t* in, st
 }  // namespace
 
 Bitmap rotateClockwise(const Bitmap& image) {
-    Bitmap result(image.height(), image.width(), image.format());
+    Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
     const Planes planes{image.bytes().data(), image.stride(), result.bytes().data(),
                         result.stride(),      image.width(),  image.height()};
     if (image.format() == PixelFormat::Indexed8) {
