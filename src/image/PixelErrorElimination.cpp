@@ -97,8 +97,9 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
         }
     };
     const auto flagRow = [&](int y) {
-        detector.flagRow(y, flags);
-        result.count += flags.countRow(y);
+        const int count = detector.flagRow(y, flags);
+        result.count += count;
+        return count;
     };
     if (bySquares) {
         pixel_errors::writeRadiusMeans(image, flags, params.radius, result.image, flagRow);

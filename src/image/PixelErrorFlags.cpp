@@ -95,18 +95,15 @@ bool anyDifferingPair(const Byte* p, Byte limit) {
 
 constexpr int kFirstBlockPixel = 2;  // blocks need two pixels on either side
 
-}  // namespace
-
-int FlagBits::countRow(int y) const {
-    // Flags are sparse, and popcount is a library call without -mpopcnt.
-    int count = 0;
-    for (std::size_t w = 0; w < wordsPerRow_; ++w) {
-        for (std::uint64_t bits = rowWords(y)[w]; bits != 0; bits &= bits - 1) {
-            ++count;
-        }
-    }
-    return count;
+// popcount is a library call without -mpopcnt.
+int bitCount(std::uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((v * 0x01010101u) >> 24);
 }
+
+}  // namespace
 
 Detector::Detector(const Bitmap& image, int maxDeviation)
     : image_(image),
@@ -117,11 +114,15 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
 // Blocks of 16 pixels are first checked for a differing pair; a block without
 // one can have a flag only at its first pixel, from the pair it forms with
 // the pixel before. The pixels outside the blocks are tested one by one.
-void Detector::flagRow(int y, FlagBits& flags) {
+int Detector::flagRow(int y, FlagBits& flags) {
     const int w = image_.width();
     const Byte* row = image_.row(y);
+    int count = 0;
     const auto test = [&](int x) {
-        if (flaggedAt(row, w, limit_, x)) flags.set(x, y);
+        if (flaggedAt(row, w, limit_, x)) {
+            flags.set(x, y);
+            ++count;
+        }
     };
     const auto blockStart = [](int b) { return kFirstBlockPixel + b * raw::kBlockPixels; };
     for (int x = 0; x < std::min(kFirstBlockPixel, w); ++x) {
@@ -132,7 +133,9 @@ void Detector::flagRow(int y, FlagBits& flags) {
         const Byte* p = raw::at(row, blockStart(b));
         const bool differing = anyDifferingPair(p, limit_);
         if (differing) {
-            flags.setSixteen(blockStart(b), y, flaggedBlock(p, limit_));
+            const std::uint32_t bits = flaggedBlock(p, limit_);
+            flags.setSixteen(blockStart(b), y, bits);
+            count += bitCount(bits);
         } else if (previousDiffering) {
             test(blockStart(b));
         }
@@ -141,6 +144,7 @@ void Detector::flagRow(int y, FlagBits& flags) {
     for (int x = std::max(kFirstBlockPixel, blockStart(blocks_)); x < w; ++x) {
         test(x);
     }
+    return count;
 }
 
 }  // namespace orlenta::pixel_errors

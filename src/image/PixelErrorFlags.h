@@ -33,8 +33,6 @@ class FlagBits {
         if (shift > 48) words[(x >> 6) + 1] |= std::uint64_t{bits} >> (64 - shift);
     }
 
-    int countRow(int y) const;
-
     // Calls f(x) for every flagged x of row y, in increasing order.
     template <typename F>
     void forEachInRow(int y, F f) const {
@@ -84,7 +82,8 @@ class Detector {
     // (0..255) never or always exceed the maximum deviation.
     bool active() const { return active_; }
 
-    void flagRow(int y, FlagBits& flags);
+    // Sets the flags of row y and returns how many there are.
+    int flagRow(int y, FlagBits& flags);
 
   private:
     const Bitmap& image_;

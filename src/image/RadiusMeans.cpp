@@ -188,8 +188,8 @@ class RadiusPass {
           prefixUnflagged_(static_cast<std::size_t>(image.width()) + 1, 0),
           prefixSum_(static_cast<std::size_t>(image.width()) + 1, 0) {}
 
-    void writeRow(int y) {
-        const int flagged = flags_.countRow(y);
+    // flagged: the number of flags in row y.
+    void writeRow(int y, int flagged) {
         if (flagged == 0) return;
         const int w = image_.width();
         const Span rows = clampedSpan(y, radius_, image_.height());
@@ -265,26 +265,28 @@ class RadiusPass {
 
 template <typename Sum>
 void run(const Bitmap& image, FlagBits& flags, int radius, Bitmap& out,
-         const std::function<void(int)>& flagRow) {
+         const std::function<int(int)>& flagRow) {
     RadiusPass<Sum> pass(image, flags, radius, out);
     const int h = image.height();
+    std::vector<int> flagged(static_cast<std::size_t>(h), 0);
+    const auto write = [&](int y) { pass.writeRow(y, flagged[static_cast<std::size_t>(y)]); };
     int next = 0;  // the first row not written yet
     for (int y = 0; y < h; ++y) {
-        flagRow(y);
+        flagged[static_cast<std::size_t>(y)] = flagRow(y);
         // Row r's square reaches down to r + radius.
         for (; next < h && std::int64_t{next} + radius <= y; ++next) {
-            pass.writeRow(next);
+            write(next);
         }
     }
     for (; next < h; ++next) {
-        pass.writeRow(next);
+        write(next);
     }
 }
 
 }  // namespace
 
 void writeRadiusMeans(const Bitmap& image, FlagBits& flags, int radius, Bitmap& out,
-                      const std::function<void(int y)>& flagRow) {
+                      const std::function<int(int y)>& flagRow) {
     const std::uint64_t bandHeight = std::min<std::uint64_t>(
         2 * static_cast<std::uint64_t>(radius) + 1, static_cast<std::uint64_t>(image.height()));
     if (bandHeight * 255 <= std::numeric_limits<std::uint16_t>::max()) {
