@@ -25,12 +25,14 @@ class FlagBits {
         return static_cast<unsigned>(rowWords(y)[x >> 6] >> (x & 63)) & 1u;
     }
     void set(int x, int y) { rowWords(y)[x >> 6] |= std::uint64_t{1} << (x & 63); }
-    // Sets x + i for every bit i of bits; x + 15 must lie in the row.
-    void setSixteen(int x, int y, std::uint32_t bits) {
+    // Sets x + i for every bit i of bits; those x + i must lie in the row.
+    void setBits(int x, int y, std::uint32_t bits) {
         std::uint64_t* words = rowWords(y);
         const int shift = x & 63;
         words[x >> 6] |= std::uint64_t{bits} << shift;
-        if (shift > 48) words[(x >> 6) + 1] |= std::uint64_t{bits} >> (64 - shift);
+        // The next word only when bits reach it: it may lie past the row.
+        const std::uint64_t high = shift > 32 ? std::uint64_t{bits} >> (64 - shift) : 0;
+        if (high != 0) words[(x >> 6) + 1] |= high;
     }
 
     // Calls f(x) for every flagged x of row y, in increasing order.
@@ -89,7 +91,7 @@ class Detector {
     const Bitmap& image_;
     bool active_;
     std::uint8_t limit_;
-    int blocks_;
+    bool avx2_;
 };
 
 }  // namespace orlenta::pixel_errors
