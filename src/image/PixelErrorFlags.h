@@ -63,10 +63,13 @@ class FlagBits {
         }
     }
 
-  private:
+    // The words of row y: bit i of word k is pixel 64 k + i.
+    std::size_t wordsPerRow() const { return wordsPerRow_; }
     const std::uint64_t* rowWords(int y) const {
         return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
     }
+
+  private:
     std::uint64_t* rowWords(int y) {
         return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
     }
