@@ -35,6 +35,15 @@ class FlagBits {
         if (high != 0) words[(x >> 6) + 1] |= high;
     }
 
+    // Bit i: pixel x + i of row y is flagged; 0 <= x < width.
+    std::uint64_t bitsFrom(int x, int y) const {
+        const std::uint64_t* words = rowWords(y);
+        const auto k = static_cast<std::size_t>(x >> 6);
+        const int shift = x & 63;
+        const std::uint64_t next = shift > 0 && k + 1 < wordsPerRow_ ? words[k + 1] : 0;
+        return (words[k] >> shift) | (shift > 0 ? next << (64 - shift) : 0);
+    }
+
     // Calls f(x) for every flagged x of row y, in increasing order.
     template <typename F>
     void forEachInRow(int y, F f) const {

@@ -1,12 +1,17 @@
 #include "image/RadiusMeans.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "image/RawPixels.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orlenta::pixel_errors {
 namespace {
@@ -87,6 +92,28 @@ void slideBytes(Sum* __restrict sums, const Byte* __restrict entering,
     for (; i < n; ++i) {
         sums[i] = static_cast<Sum>(sums[i] + entering[i] - leaving[i]);
     }
+}
+
+// The grays of row over columns. SSE2 takes five pixels (15 bytes) per
+// load of 16, where a pixel follows them for the extra byte.
+std::uint64_t graySum(const Byte* row, Span columns, int width) {
+    std::uint64_t sum = 0;
+    int i = columns.first;
+#if defined(__SSE2__)
+    constexpr int kChunk = 5;
+    const __m128i reds = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0);
+    __m128i sums = _mm_setzero_si128();
+    for (; i + kChunk <= columns.last + 1 && i + kChunk < width; i += kChunk) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw::at(row, i)));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(v, reds), _mm_setzero_si128()));
+    }
+    sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
+    sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
+#endif
+    for (; i <= columns.last; ++i) {
+        sum += grayAt(row, i);
+    }
+    return sum;
 }
 
 // Per column, over a band of rows that only moves down (so every row enters
@@ -227,23 +254,33 @@ class RadiusPass {
         flags_.forEachInRow(y, [&](int x) {
             const Span columns = clampedSpan(x, radius_, image_.width());
             Square s;
-            // All grays of each row of the square, less the few flagged ones.
             for (int j = rows.first; j <= rows.last; ++j) {
-                const Byte* row = image_.row(j);
-                std::uint64_t sum = 0;
-                for (int i = columns.first; i <= columns.last; ++i) {
-                    sum += grayAt(row, i);
-                }
-                std::uint64_t unflagged = columns.size();
-                flags_.forEachInRange(j, columns.first, columns.last, [&](int i) {
-                    sum -= grayAt(row, i);
-                    --unflagged;
-                });
-                s.sum += sum;
-                s.unflagged += unflagged;
+                addUnflagged(j, columns, s);
             }
             write(x, y, columns, rows, s);
         });
+    }
+
+    // All grays of row j over columns, less the few flagged ones.
+    void addUnflagged(int j, Span columns, Square& s) const {
+        const Byte* row = image_.row(j);
+        std::uint64_t sum = graySum(row, columns, image_.width());
+        std::uint64_t unflagged = columns.size();
+        const auto subtract = [&](int i) {
+            sum -= grayAt(row, i);
+            --unflagged;
+        };
+        if (columns.size() <= 64) {  // one word of flags
+            const std::uint64_t inSpan = ~std::uint64_t{0} >> (64 - columns.size());
+            for (std::uint64_t bits = flags_.bitsFrom(columns.first, j) & inSpan; bits != 0;
+                 bits &= bits - 1) {
+                subtract(columns.first + std::countr_zero(bits));
+            }
+        } else {
+            flags_.forEachInRange(j, columns.first, columns.last, subtract);
+        }
+        s.sum += sum;
+        s.unflagged += unflagged;
     }
 
     void write(int x, int y, Span columns, Span rows, Square& s) const {
