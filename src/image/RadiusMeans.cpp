@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "image/Avx2Pixels.h"
+#include "image/CpuFeatures.h"
 #include "image/RawPixels.h"
 
 #if defined(__SSE2__)
@@ -81,8 +83,8 @@ void subtractBytes(Sum* __restrict sums, const Byte* __restrict bytes, std::size
 // Adds the bytes entering and subtracts the bytes leaving, modulo the range
 // of Sum like the two above.
 template <typename Sum>
-void slideBytes(Sum* __restrict sums, const Byte* __restrict entering,
-                const Byte* __restrict leaving, std::size_t n) {
+[[gnu::always_inline]] inline void slideBytes(Sum* __restrict sums, const Byte* __restrict entering,
+                                              const Byte* __restrict leaving, std::size_t n) {
     std::size_t i = 0;
     for (; i + raw::kBlockBytes <= n; i += raw::kBlockBytes) {
         for (std::size_t k = 0; k < raw::kBlockBytes; ++k) {
@@ -116,6 +118,30 @@ std::uint64_t graySum(const Byte* row, Span columns, int width) {
     return sum;
 }
 
+template <typename Sum>
+void slideBaseline(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) {
+    slideBytes(sums, entering, leaving, n);
+}
+
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+// The same loop, vectorised 32 bytes wide.
+template <typename Sum>
+ORLENTA_AVX2 void slideAvx2(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) {
+    slideBytes(sums, entering, leaving, n);
+}
+#endif
+
+template <typename Sum>
+void slide(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) {
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+    if (cpu::hasAvx2()) {
+        slideAvx2(sums, entering, leaving, n);
+        return;
+    }
+#endif
+    slideBaseline(sums, entering, leaving, n);
+}
+
 // Per column, over a band of rows that only moves down (so every row enters
 // and leaves at most once): the sum of all bytes (the red ones are the gray
 // values), and the number and gray sum of the flagged pixels. Sum holds 255
@@ -141,7 +167,7 @@ class ColumnBand {
         // Mostly the band moves down by one row: one pass over the sums.
         for (; top_ < rows.first && bottom_ < rows.last; ++top_) {
             ++bottom_;
-            slideBytes(byteSums_.data(), image_.row(bottom_), image_.row(top_), byteSums_.size());
+            slide(byteSums_.data(), image_.row(bottom_), image_.row(top_), byteSums_.size());
             countFlagged(top_, -1);
             countFlagged(bottom_, 1);
         }
