@@ -226,7 +226,8 @@ class ColumnBand {
 // Each flagged row takes the cheaper of two ways, both bounded by a few times
 // the row's width: walking each square when the row has few flags and the
 // squares are small, else the column band, and within the band either the
-// few columns of each square or one prefix sum over the row.
+// columns of each square, carried from one square to the next, or one prefix
+// sum over the row.
 template <typename Sum>
 class RadiusPass {
   public:
@@ -255,6 +256,14 @@ class RadiusPass {
         band_.moveTo(rows);
         const bool usePrefix = std::uint64_t(flagged) * squareWidth > std::uint64_t(w);
         if (usePrefix) band_.prefixSums(prefixUnflagged_, prefixSum_);
+        // Without prefix sums the columns of one square are carried over to
+        // the next, which moves right: flags often come in pairs close by.
+        Span window{0, -1};
+        Square carried;
+        const auto add = [&](int i, std::uint64_t sign) {
+            carried.unflagged += sign * band_.unflagged(i);
+            carried.sum += sign * band_.sum(i);
+        };
         flags_.forEachInRow(y, [&](int x) {
             const Span columns = clampedSpan(x, radius_, w);
             Square s;
@@ -264,10 +273,19 @@ class RadiusPass {
                 s.unflagged = prefixUnflagged_[end] - prefixUnflagged_[first];
                 s.sum = prefixSum_[end] - prefixSum_[first];
             } else {
-                for (int i = columns.first; i <= columns.last; ++i) {
-                    s.unflagged += band_.unflagged(i);
-                    s.sum += band_.sum(i);
+                // Dropping more than half the window costs more than a new one.
+                if (columns.first > window.last ||
+                    2 * std::uint64_t(columns.first - window.first) > columns.size()) {
+                    carried = Square{};
+                    window = {columns.first, columns.first - 1};
                 }
+                for (; window.first < columns.first; ++window.first) {
+                    add(window.first, ~std::uint64_t{0});  // minus one, modulo 2^64
+                }
+                while (window.last < columns.last) {
+                    add(++window.last, 1);
+                }
+                s = carried;
             }
             write(x, y, columns, rows, s);
         });
