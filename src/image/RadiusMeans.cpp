@@ -254,7 +254,8 @@ class RadiusPass {
             return;
         }
         band_.moveTo(rows);
-        const bool usePrefix = std::uint64_t(flagged) * squareWidth > std::uint64_t(w);
+        const bool usePrefix =
+            std::uint64_t(flagged) * squareWidth > kPrefixWidths * std::uint64_t(w);
         if (usePrefix) band_.prefixSums(prefixUnflagged_, prefixSum_);
         // Without prefix sums the columns of one square are carried over to
         // the next, which moves right: flags often come in pairs close by.
@@ -293,6 +294,9 @@ class RadiusPass {
 
   private:
     static constexpr std::uint64_t kWalkWidths = 1;
+    // Carried squares touch fewer columns than flags times square width, and
+    // each column costs less than one of the prefix sums.
+    static constexpr std::uint64_t kPrefixWidths = 2;
 
     void writeByWalking(int y, Span rows) {
         flags_.forEachInRow(y, [&](int x) {
