@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "image/Avx2Pixels.h"
@@ -124,10 +125,23 @@ void slideBaseline(Sum* sums, const Byte* entering, const Byte* leaving, std::si
 }
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
-// The same loop, vectorised 32 bytes wide.
+// Sixteen bytes widened to 16-bit lanes.
+ORLENTA_AVX2 __m256i widened(const Byte* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The same loop, vectorised 16 sums wide.
 template <typename Sum>
 ORLENTA_AVX2 void slideAvx2(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) {
-    slideBytes(sums, entering, leaving, n);
+    std::size_t i = 0;
+    if constexpr (std::is_same_v<Sum, std::uint16_t>) {
+        for (; i + 16 <= n; i += 16) {
+            auto* at = reinterpret_cast<__m256i*>(sums + i);
+            const __m256i change = _mm256_sub_epi16(widened(entering + i), widened(leaving + i));
+            _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), change));
+        }
+    }
+    slideBytes(sums + i, entering + i, leaving + i, n - i);
 }
 #endif
 
