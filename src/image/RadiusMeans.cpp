@@ -1,6 +1,7 @@
 #include "image/RadiusMeans.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -118,6 +119,20 @@ std::uint64_t graySum(const Byte* row, Span columns, int width) {
     }
     return sum;
 }
+
+#if defined(__SSE2__)
+// Entry n: 0xFF at the red bytes of the first n pixels of 16 bytes.
+constexpr std::array<std::array<Byte, 16>, 6> narrowReds() {
+    std::array<std::array<Byte, 16>, 6> masks{};
+    for (std::size_t n = 0; n < masks.size(); ++n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            masks[n][3 * i + raw::kRed] = 0xFF;
+        }
+    }
+    return masks;
+}
+constexpr auto kNarrowReds = narrowReds();
+#endif
 
 template <typename Sum>
 void slideBaseline(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) {
@@ -316,12 +331,46 @@ class RadiusPass {
         flags_.forEachInRow(y, [&](int x) {
             const Span columns = clampedSpan(x, radius_, image_.width());
             Square s;
+#if defined(__SSE2__)
+            if (columns.size() <= kNarrowPixels && columns.first + kNarrowPixels < image_.width()) {
+                addNarrow(columns, rows, s);
+                write(x, y, columns, rows, s);
+                return;
+            }
+#endif
             for (int j = rows.first; j <= rows.last; ++j) {
                 addUnflagged(j, columns, s);
             }
             write(x, y, columns, rows, s);
         });
     }
+
+#if defined(__SSE2__)
+    // Squares at most five pixels wide, radius 2 and less: one load of 16
+    // bytes per row, which needs a pixel after the columns.
+    static constexpr int kNarrowPixels = 5;
+
+    void addNarrow(Span columns, Span rows, Square& s) const {
+        const __m128i reds =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNarrowReds[columns.size()].data()));
+        const std::uint64_t inSpan = ~std::uint64_t{0} >> (64 - columns.size());
+        const Byte* p = raw::at(image_.row(rows.first), columns.first);
+        __m128i sums = _mm_setzero_si128();
+        for (int j = rows.first; j <= rows.last; ++j, p += image_.stride()) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(v, reds), _mm_setzero_si128()));
+            s.unflagged += columns.size();
+            // Mostly only the centre row has a flag; sum takes it modulo 2^64.
+            for (std::uint64_t bits = flags_.bitsFrom(columns.first, j) & inSpan; bits != 0;
+                 bits &= bits - 1) {
+                s.sum -= grayAt(p, std::countr_zero(bits));
+                --s.unflagged;
+            }
+        }
+        sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
+        s.sum += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
+    }
+#endif
 
     // All grays of row j over columns, less the few flagged ones.
     void addUnflagged(int j, Span columns, Square& s) const {
