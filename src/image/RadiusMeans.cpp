@@ -290,10 +290,6 @@ class RadiusPass {
         // the next, which moves right: flags often come in pairs close by.
         Span window{0, -1};
         Square carried;
-        const auto add = [&](int i, std::uint64_t sign) {
-            carried.unflagged += sign * band_.unflagged(i);
-            carried.sum += sign * band_.sum(i);
-        };
         flags_.forEachInRow(y, [&](int x) {
             const Span columns = clampedSpan(x, radius_, w);
             Square s;
@@ -310,10 +306,13 @@ class RadiusPass {
                     window = {columns.first, columns.first - 1};
                 }
                 for (; window.first < columns.first; ++window.first) {
-                    add(window.first, ~std::uint64_t{0});  // minus one, modulo 2^64
+                    carried.unflagged -= band_.unflagged(window.first);
+                    carried.sum -= band_.sum(window.first);
                 }
                 while (window.last < columns.last) {
-                    add(++window.last, 1);
+                    ++window.last;
+                    carried.unflagged += band_.unflagged(window.last);
+                    carried.sum += band_.sum(window.last);
                 }
                 s = carried;
             }
