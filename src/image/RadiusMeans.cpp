@@ -172,9 +172,10 @@ void slide(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) 
 }
 
 // Per column, over a band of rows that only moves down (so every row enters
-// and leaves at most once): the sum of all bytes (the red ones are the gray
-// values), and the number and gray sum of the flagged pixels. Sum holds 255
-// times the band's height.
+// and leaves at most once): the sum of all bytes, except that the red ones,
+// the gray values, leave out flagged pixels; and the number of flagged
+// pixels. Sum holds 255 times the band's height, so these sums are exact
+// even though the arithmetic wraps on the way.
 template <typename Sum>
 class ColumnBand {
   public:
@@ -182,14 +183,12 @@ class ColumnBand {
         : image_(image),
           flags_(flags),
           byteSums_(image.stride(), 0),
-          flaggedCount_(static_cast<std::size_t>(image.width()), 0),
-          flaggedSum_(static_cast<std::size_t>(image.width()), 0) {}
+          flaggedCount_(static_cast<std::size_t>(image.width()), 0) {}
 
     void moveTo(Span rows) {
         if (bottom_ < rows.first) {
             std::fill(byteSums_.begin(), byteSums_.end(), Sum{0});
-            std::fill(flaggedCount_.begin(), flaggedCount_.end(), 0);
-            std::fill(flaggedSum_.begin(), flaggedSum_.end(), 0);
+            std::fill(flaggedCount_.begin(), flaggedCount_.end(), Sum{0});
             top_ = rows.first;
             bottom_ = rows.first - 1;
         }
@@ -214,9 +213,7 @@ class ColumnBand {
     std::uint64_t unflagged(int x) const {
         return static_cast<std::uint64_t>(bottom_ - top_ + 1) - flaggedCount_[index(x)];
     }
-    std::uint64_t sum(int x) const {
-        return std::uint64_t{byteSums_[3 * index(x) + raw::kRed]} - flaggedSum_[index(x)];
-    }
+    std::uint64_t sum(int x) const { return byteSums_[3 * index(x) + raw::kRed]; }
 
     // Entry x + 1 of each: the band's count and sum over columns 0 to x.
     void prefixSums(std::vector<std::uint64_t>& unflagged, std::vector<std::uint64_t>& sums) const {
@@ -226,7 +223,7 @@ class ColumnBand {
         std::uint64_t sumSoFar = 0;
         for (std::size_t i = 0; i < flaggedCount_.size(); ++i) {
             unflaggedSoFar += rows - flaggedCount_[i];
-            sumSoFar += grays[3 * i] - flaggedSum_[i];
+            sumSoFar += grays[3 * i];
             unflagged[i + 1] = unflaggedSoFar;
             sums[i + 1] = sumSoFar;
         }
@@ -238,16 +235,16 @@ class ColumnBand {
     void countFlagged(int y, int sign) {
         const Byte* row = image_.row(y);
         flags_.forEachInRow(y, [&](int x) {
-            flaggedCount_[index(x)] += static_cast<std::uint64_t>(sign);
-            flaggedSum_[index(x)] += static_cast<std::uint64_t>(sign * grayAt(row, x));
+            flaggedCount_[index(x)] = static_cast<Sum>(flaggedCount_[index(x)] + sign);
+            byteSums_[3 * index(x) + raw::kRed] =
+                static_cast<Sum>(byteSums_[3 * index(x) + raw::kRed] - sign * grayAt(row, x));
         });
     }
 
     const Bitmap& image_;
     const FlagBits& flags_;
     std::vector<Sum> byteSums_;
-    std::vector<std::uint64_t> flaggedCount_;
-    std::vector<std::uint64_t> flaggedSum_;
+    std::vector<Sum> flaggedCount_;
     int top_ = 0;
     int bottom_ = -1;
 };
