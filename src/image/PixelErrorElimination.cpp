@@ -69,9 +69,13 @@ class NeighbourMeans {
                     sum += up * raw::at(above, x)[raw::kRed] + down * raw::at(below, x)[raw::kRed];
                     count += up + down;
                 }
-                raw::storeGray(
-                    raw::at(target, x),
-                    count > 0 ? static_cast<Byte>((sum * kReciprocal[count]) >> 16) : p[raw::kRed]);
+                const Byte v =
+                    count > 0 ? static_cast<Byte>((sum * kReciprocal[count]) >> 16) : p[raw::kRed];
+                if (x + 1 < w) {
+                    raw::storeGrayPastCache(raw::at(target, x), v, p[3]);
+                } else {
+                    raw::storeGray(raw::at(target, x), v);
+                }
             }
         }
     }
@@ -124,6 +128,7 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
     };
     if (bySquares) {
         pixel_errors::writeRadiusMeans(image, flags, params.radius, result.image, flagRow);
+        raw::fencePastCacheStores();
         return result;
     }
     for (int y = 0; y < image.height(); ++y) {
@@ -131,6 +136,7 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
         if (y > 0) correctRow(y - 1);
     }
     if (image.height() > 0) correctRow(image.height() - 1);
+    raw::fencePastCacheStores();
     return result;
 }
 

@@ -392,8 +392,13 @@ class RadiusPass {
 
     void write(int x, int y, Span columns, Span rows, Square& s) const {
         s.inside = columns.size() * rows.size();
-        const Byte own = grayAt(image_.row(y), x);
-        raw::storeGray(raw::at(out_.row(y), x), squareMean(s, positions_, own));
+        const Byte* pixel = raw::at(image_.row(y), x);
+        const Byte mean = squareMean(s, positions_, pixel[raw::kRed]);
+        if (x + 1 < image_.width()) {
+            raw::storeGrayPastCache(raw::at(out_.row(y), x), mean, pixel[3]);
+        } else {
+            raw::storeGray(raw::at(out_.row(y), x), mean);
+        }
     }
 
     const Bitmap& image_;
