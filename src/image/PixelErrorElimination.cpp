@@ -1,8 +1,10 @@
 #include "image/PixelErrorElimination.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "image/PixelErrorFlags.h"
 #include "image/RadiusMeans.h"
@@ -21,46 +23,69 @@ constexpr Colour kPreviewGreen = 0x00FF00u;
 constexpr std::array<unsigned, 5> kReciprocal = {0, 65536, 32768, 21846, 16384};
 
 // Means over the direct neighbours, row by row; outside ones count as
-// unflagged white. Flags decide by arithmetic, not by branches, since they
-// come in no order.
+// unflagged white. The neighbours' flags come a flag word at a time: the
+// row's own word shifted by one bit, and the words above and below. Flags
+// decide by arithmetic, not by branches, since they come in no order.
 class NeighbourMeans {
   public:
     NeighbourMeans(const Bitmap& image, const FlagBits& flags, bool withVertical)
-        : image_(image), flags_(flags), withVertical_(withVertical) {}
+        : image_(image),
+          flags_(flags),
+          withVertical_(withVertical),
+          white_(withVertical ? image.stride() : 0, kOutsideGray),
+          noFlags_(withVertical ? flags.wordsPerRow() : 0, 0) {}
 
     void writeRow(int y, Bitmap& out) const {
         const int w = image_.width();
         const int h = image_.height();
         const Byte* row = image_.row(y);
-        const Byte* above = y > 0 ? image_.row(y - 1) : nullptr;
-        const Byte* below = y + 1 < h ? image_.row(y + 1) : nullptr;
+        // Rows outside: white and never flagged.
+        const Byte* above = y > 0 ? image_.row(y - 1) : white_.data();
+        const Byte* below = y + 1 < h ? image_.row(y + 1) : white_.data();
+        const std::uint64_t* wordsAbove = y > 0 ? flags_.rowWords(y - 1) : noFlags_.data();
+        const std::uint64_t* wordsBelow = y + 1 < h ? flags_.rowWords(y + 1) : noFlags_.data();
+        const std::uint64_t* words = flags_.rowWords(y);
+        const std::size_t n = flags_.wordsPerRow();
         Byte* target = out.row(y);
-        flags_.forEachInRow(y, [&](int x) {
-            unsigned sum = 0;
-            unsigned count = 0;
-            const auto add = [&](const Byte* candidateRow, int cx, int cy) {
-                const bool inside = candidateRow != nullptr && cx >= 0 && cx < w;
-                const unsigned unflagged = inside ? 1u - flags_.bit(cx, cy) : 1u;
-                const unsigned gray = inside ? raw::at(candidateRow, cx)[raw::kRed] : kOutsideGray;
-                sum += unflagged * gray;
-                count += unflagged;
-            };
-            add(row, x - 1, y);
-            add(row, x + 1, y);
-            if (withVertical_) {
-                add(above, x, y - 1);
-                add(below, x, y + 1);
+        for (std::size_t k = 0; k < n; ++k) {
+            std::uint64_t bits = words[k];
+            if (bits == 0) continue;
+            // Bit i: pixel 64 k + i - 1, or + 1, is flagged.
+            const std::uint64_t leftFlagged = bits << 1 | (k > 0 ? words[k - 1] >> 63 : 0);
+            const std::uint64_t rightFlagged = bits >> 1 | (k + 1 < n ? words[k + 1] << 63 : 0);
+            for (; bits != 0; bits &= bits - 1) {
+                const int i = std::countr_zero(bits);
+                const int x = static_cast<int>(64 * k) + i;
+                const Byte* p = raw::at(row, x);
+                const auto unflagged = [i](std::uint64_t flagged) {
+                    return 1u - static_cast<unsigned>(flagged >> i & 1);
+                };
+                const unsigned left = unflagged(leftFlagged), right = unflagged(rightFlagged);
+                unsigned sum = left * (x > 0 ? p[raw::kRed - 3] : kOutsideGray) +
+                               right * (x + 1 < w ? p[raw::kRed + 3] : kOutsideGray);
+                unsigned count = left + right;
+                if (withVertical_) {
+                    const unsigned up = unflagged(wordsAbove[k]), down = unflagged(wordsBelow[k]);
+                    sum += up * raw::at(above, x)[raw::kRed] + down * raw::at(below, x)[raw::kRed];
+                    count += up + down;
+                }
+                const Byte v =
+                    count > 0 ? static_cast<Byte>((sum * kReciprocal[count]) >> 16) : p[raw::kRed];
+                if (x + 1 < w) {
+                    raw::storeGrayPastCache(raw::at(target, x), v, p[3]);
+                } else {
+                    raw::storeGray(raw::at(target, x), v);
+                }
             }
-            const Byte own = raw::at(row, x)[raw::kRed];
-            raw::storeGray(raw::at(target, x),
-                           count > 0 ? static_cast<Byte>((sum * kReciprocal[count]) >> 16) : own);
-        });
+        }
     }
 
   private:
     const Bitmap& image_;
     const FlagBits& flags_;
     bool withVertical_;
+    std::vector<Byte> white_;
+    std::vector<std::uint64_t> noFlags_;
 };
 
 }  // namespace
@@ -97,11 +122,13 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
         }
     };
     const auto flagRow = [&](int y) {
-        detector.flagRow(y, flags);
-        result.count += flags.countRow(y);
+        const int count = detector.flagRow(y, flags);
+        result.count += count;
+        return count;
     };
     if (bySquares) {
         pixel_errors::writeRadiusMeans(image, flags, params.radius, result.image, flagRow);
+        raw::fencePastCacheStores();
         return result;
     }
     for (int y = 0; y < image.height(); ++y) {
@@ -109,6 +136,7 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
         if (y > 0) correctRow(y - 1);
     }
     if (image.height() > 0) correctRow(image.height() - 1);
+    raw::fencePastCacheStores();
     return result;
 }
 

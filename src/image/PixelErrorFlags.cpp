@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "image/Avx2Pixels.h"
+#include "image/CpuFeatures.h"
 #include "image/RawPixels.h"
 
 #if defined(__SSE2__)
@@ -93,54 +95,177 @@ bool anyDifferingPair(const Byte* p, Byte limit) {
 #endif
 }
 
-constexpr int kFirstBlockPixel = 2;  // blocks need two pixels on either side
+// The SSE2 or plain blocks of 16 pixels.
+struct BaselineBlocks {
+    static constexpr int kPixels = raw::kBlockPixels;
+    static bool differing(const Byte* p, Byte limit) { return anyDifferingPair(p, limit); }
+    static std::uint32_t flagged(const Byte* p, Byte limit) { return flaggedBlock(p, limit); }
+};
 
-}  // namespace
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+// Byte distances of the 32 bytes at p and the 32 bytes 3 later, the same
+// byte of the next pixel.
+ORLENTA_AVX2 __m256i nextPixelDistance(const Byte* p) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
+    return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+}
 
-int FlagBits::countRow(int y) const {
-    // Flags are sparse, and popcount is a library call without -mpopcnt.
-    int count = 0;
-    for (std::size_t w = 0; w < wordsPerRow_; ++w) {
-        for (std::uint64_t bits = rowWords(y)[w]; bits != 0; bits &= bits - 1) {
-            ++count;
+// anyDifferingPair for the 32 pixels from p on.
+ORLENTA_AVX2 bool anyDifferingPair32(const Byte* p, Byte limit) {
+    const __m256i largest =
+        _mm256_max_epu8(_mm256_max_epu8(nextPixelDistance(p), nextPixelDistance(p + 32)),
+                        nextPixelDistance(p + 64));
+    const __m256i beyond = _mm256_subs_epu8(largest, _mm256_set1_epi8(static_cast<char>(limit)));
+    return _mm256_testz_si256(beyond, beyond) == 0;
+}
+
+// 0xFF where the bytes agree, that is differ by no more than limits.
+ORLENTA_AVX2 __m256i agree(__m256i a, __m256i b, __m256i limits) {
+    const __m256i distance = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+    return _mm256_cmpeq_epi8(_mm256_max_epu8(distance, limits), limits);
+}
+
+// flaggedBlock for the 32 pixels from p on, on their gray values: five rows
+// of 32 grays, shifted by -2 to 2 pixels, and the formula of flaggedAt.
+ORLENTA_AVX2 std::uint32_t flaggedBlock32(const Byte* p, Byte limit) {
+    const __m256i limits = _mm256_set1_epi8(static_cast<char>(limit));
+    const __m256i g0 = avx2::gatherChannel(p - 6, raw::kRed);
+    const __m256i g1 = avx2::gatherChannel(p - 3, raw::kRed);
+    const __m256i g2 = avx2::gatherChannel(p, raw::kRed);
+    const __m256i g3 = avx2::gatherChannel(p + 3, raw::kRed);
+    const __m256i g4 = avx2::gatherChannel(p + 6, raw::kRed);
+    const __m256i nearLeft2 = agree(g0, g1, limits), nearLeft = agree(g1, g2, limits);
+    const __m256i nearRight = agree(g2, g3, limits), nearRight2 = agree(g3, g4, limits);
+    const __m256i farLeft2 = agree(g0, g2, limits), farLeft = agree(g1, g3, limits);
+    const __m256i farRight = agree(g2, g4, limits);
+    // The three terms of flaggedAt in agreements: ~x & ~y & z.
+    const __m256i middle = _mm256_andnot_si256(_mm256_or_si256(nearLeft, nearRight), farLeft);
+    const __m256i left = _mm256_andnot_si256(_mm256_or_si256(nearRight, farRight), nearRight2);
+    const __m256i right = _mm256_andnot_si256(_mm256_or_si256(farLeft2, nearLeft), nearLeft2);
+    const __m256i flags = _mm256_or_si256(_mm256_or_si256(middle, left), right);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(flags));  // lane 1 holds pixels 16-31
+}
+
+struct Avx2Blocks {
+    static constexpr int kPixels = 32;
+    ORLENTA_AVX2 static bool differing(const Byte* p, Byte limit) {
+        return anyDifferingPair32(p, limit);
+    }
+    ORLENTA_AVX2 static std::uint32_t flagged(const Byte* p, Byte limit) {
+        return flaggedBlock32(p, limit);
+    }
+};
+#endif
+
+// popcount is a library call without -mpopcnt.
+int bitCount(std::uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((v * 0x01010101u) >> 24);
+}
+
+// One row's detection, from left to right. Blocks are first checked for a
+// differing pair; a block without one can have a flag only at its first
+// pixel, from the pair it forms with the pixel before. The first two pixels,
+// the last two and those of rows too short for a block are tested one by one.
+class RowScan {
+  public:
+    RowScan(const Byte* row, int width, int y, Byte limit, FlagBits& flags)
+        : row_(row), width_(width), y_(y), limit_(limit), flags_(flags) {
+        for (; x_ < std::min(2, width_); ++x_) {
+            test(x_);
         }
     }
-    return count;
+
+    // Blocks need two pixels on either side.
+    template <typename Blocks>
+    [[gnu::always_inline]] inline void blocks() {
+        for (; x_ + Blocks::kPixels + 2 <= width_; x_ += Blocks::kPixels) {
+            const Byte* p = raw::at(row_, x_);
+            const bool differing = Blocks::differing(p, limit_);
+            if (differing) {
+                const std::uint32_t bits = Blocks::flagged(p, limit_);
+                flags_.setBits(x_, y_, bits);
+                count_ += bitCount(bits);
+            } else if (previousDiffering_) {
+                test(x_);
+            }
+            previousDiffering_ = differing;
+        }
+    }
+
+    // One more block that ends two pixels before the row's end, overlapping
+    // the blocks before it, instead of testing each pixel between.
+    template <typename Blocks>
+    [[gnu::always_inline]] inline void lastBlock() {
+        const int start = width_ - 2 - Blocks::kPixels;
+        if (x_ >= width_ - 2 || start < 2) return;
+        // Pixels before x_ are done; a block without a differing pair has no
+        // flags past its first pixel.
+        const Byte* p = raw::at(row_, start);
+        if (Blocks::differing(p, limit_)) {
+            const std::uint32_t bits = Blocks::flagged(p, limit_) & (~0u << (x_ - start));
+            flags_.setBits(start, y_, bits);
+            count_ += bitCount(bits);
+        }
+        x_ = width_ - 2;
+    }
+
+    int finish() {
+        for (; x_ < width_; ++x_) {
+            test(x_);
+        }
+        return count_;
+    }
+
+  private:
+    void test(int x) {
+        if (flaggedAt(row_, width_, limit_, x)) {
+            flags_.set(x, y_);
+            ++count_;
+        }
+    }
+
+    const Byte* row_;
+    int width_;
+    int y_;
+    Byte limit_;
+    FlagBits& flags_;
+    int x_ = 0;
+    int count_ = 0;
+    bool previousDiffering_ = true;  // the first block's first pixel has no block before
+};
+
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+ORLENTA_AVX2 void avx2Blocks(RowScan& scan) {
+    scan.blocks<Avx2Blocks>();
+    scan.lastBlock<Avx2Blocks>();
+    scan.blocks<BaselineBlocks>();  // rows too short for the above
+    scan.lastBlock<BaselineBlocks>();
 }
+#endif
+
+}  // namespace
 
 Detector::Detector(const Bitmap& image, int maxDeviation)
     : image_(image),
       active_(image.width() >= 3 && maxDeviation >= 0 && maxDeviation < 255),
       limit_(static_cast<Byte>(active_ ? maxDeviation : 0)),
-      blocks_(std::max(0, (image.width() - 2 - kFirstBlockPixel) / raw::kBlockPixels)) {}
+      avx2_(cpu::hasAvx2()) {}
 
-// Blocks of 16 pixels are first checked for a differing pair; a block without
-// one can have a flag only at its first pixel, from the pair it forms with
-// the pixel before. The pixels outside the blocks are tested one by one.
-void Detector::flagRow(int y, FlagBits& flags) {
-    const int w = image_.width();
-    const Byte* row = image_.row(y);
-    const auto test = [&](int x) {
-        if (flaggedAt(row, w, limit_, x)) flags.set(x, y);
-    };
-    const auto blockStart = [](int b) { return kFirstBlockPixel + b * raw::kBlockPixels; };
-    for (int x = 0; x < std::min(kFirstBlockPixel, w); ++x) {
-        test(x);
+int Detector::flagRow(int y, FlagBits& flags) {
+    RowScan scan(image_.row(y), image_.width(), y, limit_, flags);
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+    if (avx2_) {
+        avx2Blocks(scan);
+        return scan.finish();
     }
-    bool previousDiffering = true;  // the first block's first pixel has no block before
-    for (int b = 0; b < blocks_; ++b) {
-        const Byte* p = raw::at(row, blockStart(b));
-        const bool differing = anyDifferingPair(p, limit_);
-        if (differing) {
-            flags.setSixteen(blockStart(b), y, flaggedBlock(p, limit_));
-        } else if (previousDiffering) {
-            test(blockStart(b));
-        }
-        previousDiffering = differing;
-    }
-    for (int x = std::max(kFirstBlockPixel, blockStart(blocks_)); x < w; ++x) {
-        test(x);
-    }
+#endif
+    scan.blocks<BaselineBlocks>();
+    scan.lastBlock<BaselineBlocks>();
+    return scan.finish();
 }
 
 }  // namespace orlenta::pixel_errors

@@ -25,15 +25,24 @@ class FlagBits {
         return static_cast<unsigned>(rowWords(y)[x >> 6] >> (x & 63)) & 1u;
     }
     void set(int x, int y) { rowWords(y)[x >> 6] |= std::uint64_t{1} << (x & 63); }
-    // Sets x + i for every bit i of bits; x + 15 must lie in the row.
-    void setSixteen(int x, int y, std::uint32_t bits) {
+    // Sets x + i for every bit i of bits; those x + i must lie in the row.
+    void setBits(int x, int y, std::uint32_t bits) {
         std::uint64_t* words = rowWords(y);
         const int shift = x & 63;
         words[x >> 6] |= std::uint64_t{bits} << shift;
-        if (shift > 48) words[(x >> 6) + 1] |= std::uint64_t{bits} >> (64 - shift);
+        // The next word only when bits reach it: it may lie past the row.
+        const std::uint64_t high = shift > 32 ? std::uint64_t{bits} >> (64 - shift) : 0;
+        if (high != 0) words[(x >> 6) + 1] |= high;
     }
 
-    int countRow(int y) const;
+    // Bit i: pixel x + i of row y is flagged; 0 <= x < width.
+    std::uint64_t bitsFrom(int x, int y) const {
+        const std::uint64_t* words = rowWords(y);
+        const auto k = static_cast<std::size_t>(x >> 6);
+        const int shift = x & 63;
+        const std::uint64_t next = shift > 0 && k + 1 < wordsPerRow_ ? words[k + 1] : 0;
+        return (words[k] >> shift) | (shift > 0 ? next << (64 - shift) : 0);
+    }
 
     // Calls f(x) for every flagged x of row y, in increasing order.
     template <typename F>
@@ -63,10 +72,13 @@ class FlagBits {
         }
     }
 
-  private:
+    // The words of row y: bit i of word k is pixel 64 k + i.
+    std::size_t wordsPerRow() const { return wordsPerRow_; }
     const std::uint64_t* rowWords(int y) const {
         return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
     }
+
+  private:
     std::uint64_t* rowWords(int y) {
         return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
     }
@@ -84,13 +96,14 @@ class Detector {
     // (0..255) never or always exceed the maximum deviation.
     bool active() const { return active_; }
 
-    void flagRow(int y, FlagBits& flags);
+    // Sets the flags of row y and returns how many there are.
+    int flagRow(int y, FlagBits& flags);
 
   private:
     const Bitmap& image_;
     bool active_;
     std::uint8_t limit_;
-    int blocks_;
+    bool avx2_;
 };
 
 }  // namespace orlenta::pixel_errors
