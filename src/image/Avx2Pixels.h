@@ -12,10 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ORLENTA_HAVE_AVX2_CODE 1
-#define ORLENTA_AVX2 __attribute__((target("avx2")))
-#include <immintrin.h>
+#include "image/Avx2Target.h"
+
+#if defined(ORLENTA_HAVE_AVX2_CODE)
 
 namespace orlenta::avx2 {
 
@@ -44,20 +43,20 @@ constexpr Pattern spreadPattern(int part) {
     return p;
 }
 
-ORLENTA_AVX2 inline __m256i bothLanes(const Pattern& p) {
+ORLENTA_AVX2_INLINE __m256i bothLanes(const Pattern& p) {
     const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.data()));
     return _mm256_broadcastsi128_si256(half);
 }
 
 // Part part (16 bytes) of the first block in lane 0, of the second in lane 1.
-ORLENTA_AVX2 inline __m256i loadParts(const std::uint8_t* p, int part) {
+ORLENTA_AVX2_INLINE __m256i loadParts(const std::uint8_t* p, int part) {
     const auto* first = reinterpret_cast<const __m128i*>(p + 16 * part);
     const auto* second = reinterpret_cast<const __m128i*>(p + 48 + 16 * part);
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(first)),
                                    _mm_loadu_si128(second), 1);
 }
 
-ORLENTA_AVX2 inline void storeParts(std::uint8_t* p, int part, __m256i v) {
+ORLENTA_AVX2_INLINE void storeParts(std::uint8_t* p, int part, __m256i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * part), _mm256_castsi256_si128(v));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48 + 16 * part),
                      _mm256_extracti128_si256(v, 1));
@@ -67,7 +66,7 @@ ORLENTA_AVX2 inline void storeParts(std::uint8_t* p, int part, __m256i v) {
 
 // One channel (0 blue, 1 green, 2 red) of the 32 pixels from p on: byte j of
 // lane 0 is pixel j, byte j of lane 1 pixel 16 + j.
-ORLENTA_AVX2 inline __m256i gatherChannel(const std::uint8_t* p, int channel) {
+ORLENTA_AVX2_INLINE __m256i gatherChannel(const std::uint8_t* p, int channel) {
     using detail::bothLanes;
     using detail::gatherPattern;
     using detail::loadParts;
@@ -79,7 +78,7 @@ ORLENTA_AVX2 inline __m256i gatherChannel(const std::uint8_t* p, int channel) {
 
 // Writes the 32 pixels from p on as the grays of values, laid out as
 // gatherChannel gives them.
-ORLENTA_AVX2 inline void storeGrays(std::uint8_t* p, __m256i values) {
+ORLENTA_AVX2_INLINE void storeGrays(std::uint8_t* p, __m256i values) {
     for (int part = 0; part < 3; ++part) {
         const __m256i spread = detail::bothLanes(detail::spreadPattern(part));
         detail::storeParts(p, part, _mm256_shuffle_epi8(values, spread));
@@ -97,7 +96,7 @@ constexpr std::uint32_t pairsInsidePixels(int offset) {
     return bits;
 }
 
-ORLENTA_AVX2 inline bool pairsEqual(const std::uint8_t* p, int offset) {
+ORLENTA_AVX2_INLINE bool pairsEqual(const std::uint8_t* p, int offset) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + offset));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + offset + 1));
     const auto equal = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
@@ -108,7 +107,7 @@ ORLENTA_AVX2 inline bool pairsEqual(const std::uint8_t* p, int offset) {
 
 // Whether the 32 pixels from p on are all gray; reads one byte past them.
 // Each byte is compared with the next one; only pairs inside a pixel count.
-ORLENTA_AVX2 inline bool allGray(const std::uint8_t* p) {
+ORLENTA_AVX2_INLINE bool allGray(const std::uint8_t* p) {
     return detail::pairsEqual(p, 0) && detail::pairsEqual(p, 32) && detail::pairsEqual(p, 64);
 }
 

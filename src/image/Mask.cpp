@@ -107,8 +107,8 @@ class RowMarks {
         return w;
     }
 
-#if ORLENTA_HAVE_AVX2_CODE
-    __attribute__((target("avx2"))) std::size_t readWordsAvx2(const Byte* row, int width) {
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+    ORLENTA_AVX2 std::size_t readWordsAvx2(const Byte* row, int width) {
         std::size_t w = 0;
         for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
             Word word = 0;
@@ -207,9 +207,9 @@ int markDarkWords(Byte* row, int width, Byte limit) {
     return x;
 }
 
-#if ORLENTA_HAVE_AVX2_CODE
+#if defined(ORLENTA_HAVE_AVX2_CODE)
 // markDarkWords with AVX2, each 64 pixels in one go.
-__attribute__((target("avx2"))) int markDarkWordsAvx2(Byte* row, int width, Byte limit) {
+ORLENTA_AVX2 int markDarkWordsAvx2(Byte* row, int width, Byte limit) {
     int x = 0;
     for (; x + kWordBits <= width; x += kWordBits) {
         Byte* p = raw::at(row, x);

@@ -8,20 +8,18 @@
 
 #include "image/PixelBits.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define ORLENTA_HAVE_AVX2_CODE 1
+#include "image/Avx2Target.h"
+
+#if defined(ORLENTA_HAVE_AVX2_CODE)
 
 namespace orlenta::bits::avx2 {
 
-#define ORLENTA_AVX2 __attribute__((target("avx2"), always_inline)) inline
-
-ORLENTA_AVX2 __m256i load(const std::uint8_t* p) {
+ORLENTA_AVX2_INLINE __m256i load(const std::uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 // Whether any byte of the 64 pixels (192 bytes) from p on is below limit (limit >= 1).
-ORLENTA_AVX2 bool anyByteBelow64(const std::uint8_t* p, std::uint8_t limit) {
+ORLENTA_AVX2_INLINE bool anyByteBelow64(const std::uint8_t* p, std::uint8_t limit) {
     const __m256i least =
         _mm256_min_epu8(_mm256_min_epu8(_mm256_min_epu8(load(p), load(p + 32)),
                                         _mm256_min_epu8(load(p + 64), load(p + 96))),
@@ -31,7 +29,7 @@ ORLENTA_AVX2 bool anyByteBelow64(const std::uint8_t* p, std::uint8_t limit) {
 }
 
 // Whether any byte of the 64 pixels (192 bytes) from p on is 0xFF.
-ORLENTA_AVX2 bool anyByteFull64(const std::uint8_t* p) {
+ORLENTA_AVX2_INLINE bool anyByteFull64(const std::uint8_t* p) {
     const __m256i most =
         _mm256_max_epu8(_mm256_max_epu8(_mm256_max_epu8(load(p), load(p + 32)),
                                         _mm256_max_epu8(load(p + 64), load(p + 96))),
@@ -41,7 +39,7 @@ ORLENTA_AVX2 bool anyByteFull64(const std::uint8_t* p) {
 
 // Group g (0..7) of the 64 pixels (192 bytes) from p on: eight pixels, one in
 // each 32-bit lane with the top byte zero.
-ORLENTA_AVX2 __m256i eightPixels(const std::uint8_t* p, int group) {
+ORLENTA_AVX2_INLINE __m256i eightPixels(const std::uint8_t* p, int group) {
     // Within each 128-bit half, pixel i (bytes 3i..3i+2) to lane i.
     const __m256i spread = _mm256_broadcastsi128_si256(
         _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
@@ -58,12 +56,12 @@ ORLENTA_AVX2 __m256i eightPixels(const std::uint8_t* p, int group) {
 }
 
 // One bit per 32-bit lane: the lanes whose top bit is set.
-ORLENTA_AVX2 std::uint64_t laneBits(__m256i v) {
+ORLENTA_AVX2_INLINE std::uint64_t laneBits(__m256i v) {
     return static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
 }
 
 // Bit i set when pixel i of the 64 (192 bytes) from p on is pure red 0x0000FF.
-ORLENTA_AVX2 std::uint64_t pureRed64(const std::uint8_t* p) {
+ORLENTA_AVX2_INLINE std::uint64_t pureRed64(const std::uint8_t* p) {
     const __m256i red = _mm256_set1_epi32(0x00FF0000);
     std::uint64_t marks = 0;
     for (int group = 0; group < 8; ++group) {
@@ -73,7 +71,7 @@ ORLENTA_AVX2 std::uint64_t pureRed64(const std::uint8_t* p) {
 }
 
 // Bit i set when pixel i of the 64 (192 bytes) from p on has a red byte below limit.
-ORLENTA_AVX2 std::uint64_t redBelow64(const std::uint8_t* p, std::uint8_t limit) {
+ORLENTA_AVX2_INLINE std::uint64_t redBelow64(const std::uint8_t* p, std::uint8_t limit) {
     const __m256i bound = _mm256_set1_epi32(limit);
     std::uint64_t dark = 0;
     for (int group = 0; group < 8; ++group) {
@@ -82,8 +80,6 @@ ORLENTA_AVX2 std::uint64_t redBelow64(const std::uint8_t* p, std::uint8_t limit)
     }
     return dark;
 }
-
-#undef ORLENTA_AVX2
 
 }  // namespace orlenta::bits::avx2
 

@@ -6,14 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "image/Avx2Target.h"
 #include "image/CpuFeatures.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define ORLENTA_AVX2_CODE 1
 #endif
 
 namespace orlenta {
@@ -176,11 +173,11 @@ void turnIndexedBlock(const std::uint8_t* in, std::size_t inStride, std::uint8_t
 
 #endif
 
-#if ORLENTA_AVX2_CODE
+#if defined(ORLENTA_HAVE_AVX2_CODE)
 
 // Eight pixels of a Bgr24 row (24 bytes) spread to eight 32-bit lanes. Reads
 // bytes 0-15 and 8-23, never past the eight pixels.
-__attribute__((target("avx2"))) inline __m256i loadBgrRow(const std::uint8_t* p) {
+ORLENTA_AVX2_INLINE __m256i loadBgrRow(const std::uint8_t* p) {
     const __m256i bytes = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
@@ -191,7 +188,7 @@ __attribute__((target("avx2"))) inline __m256i loadBgrRow(const std::uint8_t* p)
 }
 
 // The reverse: eight lanes packed to 24 bytes, written exactly.
-__attribute__((target("avx2"))) inline void storeBgrRow(std::uint8_t* p, __m256i lanes) {
+ORLENTA_AVX2_INLINE void storeBgrRow(std::uint8_t* p, __m256i lanes) {
     const __m256i pack =
         _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
@@ -202,8 +199,8 @@ __attribute__((target("avx2"))) inline void storeBgrRow(std::uint8_t* p, __m256i
 }
 
 // Eight rows of eight Bgr24 pixels, as an 8 x 8 transpose of 32-bit lanes.
-__attribute__((target("avx2"))) void turnBgrBlockAvx2(const std::uint8_t* in, std::size_t inStride,
-                                                      std::uint8_t* out, std::size_t outStride) {
+ORLENTA_AVX2 void turnBgrBlockAvx2(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
+                                   std::size_t outStride) {
     __m256i r[8];
     for (int i = 0; i < 8; ++i) {
         r[i] = loadBgrRow(in + static_cast<std::size_t>(7 - i) * inStride);
@@ -247,7 +244,7 @@ Bitmap rotateClockwise(const Bitmap& image) {
 #endif
         return result;
     }
-#if ORLENTA_AVX2_CODE
+#if defined(ORLENTA_HAVE_AVX2_CODE)
     if (cpu::hasAvx2()) {
         turn<3, 8>(planes, turnBgrBlockAvx2);
         return result;

@@ -1,0 +1,14 @@
+#pragma once
+
+// How code for AVX2 is marked. It is compiled beside the baseline code and
+// runs only after cpu::hasAvx2() said yes, so the program still starts on
+// every x86-64 processor.
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORLENTA_HAVE_AVX2_CODE 1
+// A function that baseline code calls after asking cpu::hasAvx2().
+#define ORLENTA_AVX2 __attribute__((target("avx2")))
+// A small helper of such functions, always inlined into them.
+#define ORLENTA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#include <immintrin.h>
+#endif
