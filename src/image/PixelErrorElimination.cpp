@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -71,11 +72,7 @@ class NeighbourMeans {
                 }
                 const Byte v =
                     count > 0 ? static_cast<Byte>((sum * kReciprocal[count]) >> 16) : p[raw::kRed];
-                if (x + 1 < w) {
-                    raw::storeGrayPastCache(raw::at(target, x), v, p[3]);
-                } else {
-                    raw::storeGray(raw::at(target, x), v);
-                }
+                raw::storeGray(raw::at(target, x), v);
             }
         }
     }
@@ -97,9 +94,12 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
     }
     if (image.format() != PixelFormat::Bgr24) return eliminatePixelErrors(image.toBgr24(), params);
 
-    Repaired result{image, 0};
     pixel_errors::Detector detector(image, params.maxDeviation);
-    if (!detector.active()) return result;
+    if (!detector.active()) return {image, 0};
+    // Each row is copied right before it is flagged: detection then reads it
+    // from the cache, and the corrections land in rows still cached.
+    Repaired result{Bitmap::forOverwrite(image.width(), image.height()), 0};
+    result.image.setColourTable(image.colourTable());
     FlagBits flags(image.width(), image.height());
     const bool bySquares =
         params.averaging == Averaging::Radius && params.radius > 0 && !params.preview;
@@ -122,13 +122,13 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
         }
     };
     const auto flagRow = [&](int y) {
+        std::memcpy(result.image.row(y), image.row(y), image.stride());
         const int count = detector.flagRow(y, flags);
         result.count += count;
         return count;
     };
     if (bySquares) {
         pixel_errors::writeRadiusMeans(image, flags, params.radius, result.image, flagRow);
-        raw::fencePastCacheStores();
         return result;
     }
     for (int y = 0; y < image.height(); ++y) {
@@ -136,7 +136,6 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
         if (y > 0) correctRow(y - 1);
     }
     if (image.height() > 0) correctRow(image.height() - 1);
-    raw::fencePastCacheStores();
     return result;
 }
 

@@ -394,11 +394,7 @@ class RadiusPass {
         s.inside = columns.size() * rows.size();
         const Byte* pixel = raw::at(image_.row(y), x);
         const Byte mean = squareMean(s, positions_, pixel[raw::kRed]);
-        if (x + 1 < image_.width()) {
-            raw::storeGrayPastCache(raw::at(out_.row(y), x), mean, pixel[3]);
-        } else {
-            raw::storeGray(raw::at(out_.row(y), x), mean);
-        }
+        raw::storeGray(raw::at(out_.row(y), x), mean);
     }
 
     const Bitmap& image_;

@@ -15,10 +15,6 @@
 
 #include "image/Bitmap.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace orlenta::raw {
 
 inline constexpr std::size_t kBlue = 0;
@@ -44,27 +40,6 @@ inline void store(std::uint8_t* p, Colour c) {
 
 inline void storeGray(std::uint8_t* p, std::uint8_t v) {
     p[kBlue] = p[kGreen] = p[kRed] = v;
-}
-
-// Writes gray v to the pixel at p and next to the byte after it, without
-// reading the line into the cache first: for sparse writes into a large copy,
-// whose lines have left the cache (large copies bypass it), where a cached
-// store would wait for each line. Needs fencePastCacheStores() before the
-// bytes are handed on.
-inline void storeGrayPastCache(std::uint8_t* p, std::uint8_t v, std::uint8_t next) {
-#if defined(__SSE2__)
-    const std::uint32_t word = v * 0x010101u | std::uint32_t{next} << 24;
-    _mm_stream_si32(reinterpret_cast<int*>(p), static_cast<int>(word));
-#else
-    storeGray(p, v);
-    p[3] = next;
-#endif
-}
-
-inline void fencePastCacheStores() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
 }
 
 inline bool isBlack(const std::uint8_t* p) {
