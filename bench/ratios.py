@@ -30,12 +30,12 @@ def main():
     operations = [op for op in by_size[sizes[0]] if op != "Copy"]
     print("| operation | " + " | ".join(f"{s} x {s}: ms, x copy" for s in sizes) + " |")
     print("|---|" + "---|" * len(sizes))
-    print("| Copy | " + " | ".join(f"{by_size[s]['Copy']:.2f} ms, 1.0" for s in sizes) + " |")
+    print("| Copy | " + " | ".join(f"{by_size[s]['Copy']:.2f} ms, 1.00" for s in sizes) + " |")
     for op in operations:
         cells = []
         for s in sizes:
             t = by_size[s][op]
-            cells.append(f"{t:.2f} ms, {t / by_size[s]['Copy']:.1f}")
+            cells.append(f"{t:.2f} ms, {t / by_size[s]['Copy']:.2f}")
         print(f"| {op} | " + " | ".join(cells) + " |")
     for s in sizes:
         r2 = by_size[s].get("PixelErrors/Radius2")
