@@ -15,7 +15,8 @@ namespace orlenta::env {
 namespace {
 
 std::string quoted(const QString& path) {
-    return "\"" + path.toStdString() + "\"";
+    // Joined as QString: GCC 12 at -O3 warns falsely on "..." + std::string&&.
+    return (u'"' + path + u'"').toStdString();
 }
 
 // Refuses anything but a folder of ours that nobody else can enter.
