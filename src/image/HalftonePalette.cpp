@@ -86,6 +86,14 @@ struct Lookup {
         if (grayDistance < cubeDistance) return grayIndexOfSum[sum];
         return static_cast<std::uint8_t>(36 * cubeLevel[r] + 6 * cubeLevel[g] + cubeLevel[b]);
     }
+
+    // The entry of the Bgr24 pixel at p; grays take their table.
+    std::uint8_t indexOf(const std::uint8_t* p) const noexcept {
+        const std::uint8_t b = p[0];
+        const std::uint8_t g = p[1];
+        const std::uint8_t r = p[2];
+        return r == g && g == b ? indexOfGray[r] : nearest(r, g, b);
+    }
 };
 
 const Lookup& lookup() {
@@ -127,11 +135,8 @@ ORLENTA_AVX2 int halftoneBlocksAvx2(const std::uint8_t* in, std::uint8_t* out, i
     int x = 0;
     for (; x + 32 <= width && sourceEnd - in > avx2::kBlockBytes; x += 32, in += 96) {
         if (!avx2::allGray(in)) {
-            for (int k = 0; k < 32; ++k) {
-                const std::uint8_t* p = in + 3 * k;
-                out[x + k] = p[0] == p[1] && p[1] == p[2] ? halftone.indexOfGray[p[0]]
-                                                          : halftone.nearest(p[2], p[1], p[0]);
-            }
+            for (int k = 0; k < 32; ++k)
+                out[x + k] = halftone.indexOf(in + 3 * k);
             continue;
         }
         const __m256i gray = avx2::gatherChannel(in, 0);
@@ -186,12 +191,8 @@ Bitmap toHalftone(const Bitmap& image) {
                 out[x + k] = halftone.indexOfGray[in[3 * k]];
         }
 #endif
-        for (; x < source.width(); ++x, in += 3) {
-            const std::uint8_t b = in[0];
-            const std::uint8_t g = in[1];
-            const std::uint8_t r = in[2];
-            out[x] = (r == g && g == b) ? halftone.indexOfGray[r] : halftone.nearest(r, g, b);
-        }
+        for (; x < source.width(); ++x, in += 3)
+            out[x] = halftone.indexOf(in);
     }
     return result;
 }

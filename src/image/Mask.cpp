@@ -157,14 +157,6 @@ std::vector<Word> columnWords(std::size_t words, int first, int end) {
     return bitsOfWords;
 }
 
-// The number of set bits; std::popcount is a library call on the x86-64 baseline.
-int bitCount(Word w) {
-    w -= (w >> 1) & 0x5555555555555555u;
-    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
-    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((w * 0x0101010101010101u) >> 56);
-}
-
 // How far ahead rows are asked for: image rows in removal, counted from the
 // row being repaired, and mask rows, read whole and in order, counted from the
 // row being read.
@@ -341,7 +333,7 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
             for (std::size_t i = 0; i < current.words(); ++i) {
                 const Word marked = current.word(i) & visited[i];
                 if (marked == 0) continue;
-                result.count += bitCount(marked);
+                result.count += bits::setBitCount(marked);
                 const Word left =
                     current.word(i) << 1 | (i > 0 ? current.word(i - 1) >> (kWordBits - 1) : 0);
                 const Word right = current.word(i) >> 1 | current.word(i + 1) << (kWordBits - 1);

@@ -20,6 +20,15 @@ namespace orlenta::bits {
 // Bits 0, 3, 6, ... 45 of a 48-bit byte mask: the first byte of each pixel.
 inline constexpr std::uint64_t kFirstBytes = 0x249249249249u;
 
+// The number of set bits of v; std::popcount is a library call on the x86-64
+// baseline (no -mpopcnt).
+inline int setBitCount(std::uint64_t v) {
+    v -= (v >> 1) & 0x5555555555555555u;
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((v * 0x0101010101010101u) >> 56);
+}
+
 // Bit 3i (i < 16) of v moved to bit i; the other bits of v must be clear.
 inline std::uint32_t gatherEveryThird(std::uint64_t v) {
     v = (v | (v >> 2)) & 0x0C30C30C30C3u;

@@ -6,6 +6,7 @@
 
 #include "image/Avx2Pixels.h"
 #include "image/CpuFeatures.h"
+#include "image/PixelBits.h"
 #include "image/RawPixels.h"
 
 #if defined(__SSE2__)
@@ -158,14 +159,6 @@ struct Avx2Blocks {
 };
 #endif
 
-// popcount is a library call without -mpopcnt.
-int bitCount(std::uint32_t v) {
-    v = v - ((v >> 1) & 0x55555555u);
-    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-    v = (v + (v >> 4)) & 0x0F0F0F0Fu;
-    return static_cast<int>((v * 0x01010101u) >> 24);
-}
-
 // One row's detection, from left to right. Blocks are first checked for a
 // differing pair; a block without one can have a flag only at its first
 // pixel, from the pair it forms with the pixel before. The first two pixels,
@@ -188,7 +181,7 @@ class RowScan {
             if (differing) {
                 const std::uint32_t bits = Blocks::flagged(p, limit_);
                 flags_.setBits(x_, y_, bits);
-                count_ += bitCount(bits);
+                count_ += bits::setBitCount(bits);
             } else if (previousDiffering_) {
                 test(x_);
             }
@@ -208,7 +201,7 @@ class RowScan {
         if (Blocks::differing(p, limit_)) {
             const std::uint32_t bits = Blocks::flagged(p, limit_) & (~0u << (x_ - start));
             flags_.setBits(start, y_, bits);
-            count_ += bitCount(bits);
+            count_ += bits::setBitCount(bits);
         }
         x_ = width_ - 2;
     }
