@@ -96,8 +96,8 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
 
     pixel_errors::Detector detector(image, params.maxDeviation);
     if (!detector.active()) return {image, 0};
-    // Each row is copied right before it is flagged: detection then reads it
-    // from the cache, and the corrections land in rows still cached.
+    // Detection copies each row into the result; the corrections follow while
+    // the rows are in the cache.
     Repaired result{Bitmap::forOverwrite(image.width(), image.height()), 0};
     result.image.setColourTable(image.colourTable());
     FlagBits flags(image.width(), image.height());
@@ -121,18 +121,13 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
             neighbourMeans.writeRow(y, result.image);
         }
     };
-    const auto flagRow = [&](int y) {
-        std::memcpy(result.image.row(y), image.row(y), image.stride());
-        const int count = detector.flagRow(y, flags);
-        result.count += count;
-        return count;
-    };
     if (bySquares) {
-        pixel_errors::writeRadiusMeans(image, flags, params.radius, result.image, flagRow);
+        result.count =
+            pixel_errors::writeRadiusMeans(image, detector, flags, params.radius, result.image);
         return result;
     }
     for (int y = 0; y < image.height(); ++y) {
-        flagRow(y);
+        result.count += detector.flagRow(y, flags, result.image.row(y));
         if (y > 0) correctRow(y - 1);
     }
     if (image.height() > 0) correctRow(image.height() - 1);

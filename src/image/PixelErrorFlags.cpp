@@ -1,7 +1,6 @@
 #include "image/PixelErrorFlags.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "image/Avx2Pixels.h"
@@ -17,248 +16,186 @@ namespace orlenta::pixel_errors {
 namespace {
 
 using Byte = std::uint8_t;
+using Word = std::uint64_t;
 
-// Written so that the block loops below compile to byte max/min instructions.
-Byte larger(Byte a, Byte b) {
-    return a > b ? a : b;
-}
-Byte smaller(Byte a, Byte b) {
-    return a < b ? a : b;
-}
+// Pixels per block of the AVX2 loops; the gray rows leave room for the
+// block that reads two grays past the last one.
+constexpr std::size_t kAvx2Pixels = 32;
 
-// 0xFF when the values differ by more than limit.
-Byte differs(Byte a, Byte b, Byte limit) {
-    return static_cast<Byte>(larger(a, b) - smaller(a, b)) > limit ? 0xFF : 0;
+// Whether a and b differ by more than limit.
+bool differs(Byte a, Byte b, Byte limit) {
+    return (a > b ? a - b : b - a) > limit;
 }
 
 Byte grayAt(const Byte* row, int x) {
     return raw::at(row, x)[raw::kRed];
 }
 
-// Whether x is the odd one out of a triple of its row. near(j): pixels j and
-// j+1 differ; far(j): pixels j and j+2 differ; both false where the pair
-// leaves the row, so triples past the ends never fire.
-bool flaggedAt(const Byte* row, int width, Byte limit, int x) {
-    const auto near = [&](int j) {
-        return j >= 0 && j + 1 < width && differs(grayAt(row, j), grayAt(row, j + 1), limit);
-    };
-    const auto far = [&](int j) {
-        return j >= 0 && j + 2 < width && differs(grayAt(row, j), grayAt(row, j + 2), limit);
-    };
-    return (near(x - 1) && near(x) && !far(x - 1)) ||    // middle of x-1, x, x+1
-           (near(x) && far(x) && !near(x + 1)) ||        // left of x, x+1, x+2
-           (far(x - 2) && near(x - 1) && !near(x - 2));  // right of x-2, x-1, x
+void setBit(Word* words, int j) {
+    words[j >> 6] |= Word{1} << (j & 63);
 }
 
-// flaggedAt for the 16 pixels from p on, each with two pixels on either side
-// inside the row: bit i set when pixel i is flagged.
-std::uint32_t flaggedBlock(const Byte* p, Byte limit) {
-    std::array<Byte, raw::kBlockPixels + 4> g;  // gray values from two pixels before p
-    for (std::size_t i = 0; i < g.size(); ++i) {
-        g[i] = p[3 * static_cast<std::ptrdiff_t>(i) - 4];
-    }
-    std::array<Byte, raw::kBlockPixels> flags;
-    for (std::size_t i = 0; i < flags.size(); ++i) {
-        const Byte g0 = g[i], g1 = g[i + 1], g2 = g[i + 2], g3 = g[i + 3], g4 = g[i + 4];
-        const Byte nearLeft2 = differs(g0, g1, limit), nearLeft = differs(g1, g2, limit);
-        const Byte nearRight = differs(g2, g3, limit), nearRight2 = differs(g3, g4, limit);
-        const Byte farLeft2 = differs(g0, g2, limit), farLeft = differs(g1, g3, limit);
-        const Byte farRight = differs(g2, g4, limit);
-        flags[i] = static_cast<Byte>((nearLeft & nearRight & ~farLeft) |
-                                     (nearRight & farRight & ~nearRight2) |
-                                     (farLeft2 & nearLeft & ~nearLeft2));
-    }
-    std::uint64_t words[2];
-    std::memcpy(words, flags.data(), sizeof words);
-    return static_cast<std::uint32_t>(raw::topBits(words[0]) | (raw::topBits(words[1]) << 8));
+// Clears bit j and every bit after it, through words[count - 1].
+void clearFrom(Word* words, std::size_t count, int j) {
+    if (j < 0) j = 0;
+    auto k = static_cast<std::size_t>(j) / 64;
+    if (k >= count) return;
+    words[k] &= ~(~Word{0} << (j & 63));
+    std::fill(words + k + 1, words + count, Word{0});
 }
 
-// Whether one of the 16 pixels from p on differs from its right neighbour
-// by more than limit, in any channel. Every flag needs such a pair beside it:
-// each of the three terms of flaggedAt holds near(x - 1) or near(x).
-bool anyDifferingPair(const Byte* p, Byte limit) {
+// The near and far bits from first on, one pixel at a time.
+void pairBitsOneByOne(const Byte* row, int width, int first, Byte limit, Word* near, Word* far) {
+    for (int j = first; j < width; ++j) {
+        if (j + 1 < width && differs(grayAt(row, j), grayAt(row, j + 1), limit)) setBit(near, j);
+        if (j + 2 < width && differs(grayAt(row, j), grayAt(row, j + 2), limit)) setBit(far, j);
+    }
+}
+
+#if defined(__SSE2__)
+// Bit k: bytes k of a and b differ by more than limits.
+int beyond16(__m128i a, __m128i b, __m128i limits) {
+    const __m128i distance = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+    const __m128i within = _mm_cmpeq_epi8(_mm_subs_epu8(distance, limits), _mm_setzero_si128());
+    return ~_mm_movemask_epi8(within) & 0xFFFF;
+}
+
+// The red bits of the byte pairs (p + k, p + k + offset) of 16 pixels.
+std::uint32_t redPairs16(const Byte* p, int offset, __m128i limits) {
+    const auto at = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(beyond16(at(0), at(offset), limits)) |
+        static_cast<std::uint64_t>(beyond16(at(16), at(16 + offset), limits)) << 16 |
+        static_cast<std::uint64_t>(beyond16(at(32), at(32 + offset), limits)) << 32;
+    return bits::gatherEveryThird((bytes >> raw::kRed) & bits::kFirstBytes);
+}
+#endif
+
+// Blocks of 16 pixels straight from the row's bytes, as long as the two
+// pixels after a block lie in the row; the rest one by one.
+void pairBitsBaseline(const Byte* row, int width, Byte limit, Word* near, Word* far) {
+    int j = 0;
 #if defined(__SSE2__)
     const __m128i limits = _mm_set1_epi8(static_cast<char>(limit));
-    const auto beyond = [&](int k) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 3));
-        const __m128i distance = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
-        return _mm_subs_epu8(distance, limits);  // nonzero where distance > limit
-    };
-    const __m128i any = _mm_or_si128(_mm_or_si128(beyond(0), beyond(16)), beyond(32));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
-#else
-    Byte any = 0;
-    for (int k = 0; k < raw::kBlockBytes; ++k) {
-        any |= differs(p[k], p[k + 3], limit);
+    for (; j + 18 <= width; j += 16) {
+        const Byte* p = raw::at(row, j);
+        const auto n = static_cast<std::uint16_t>(redPairs16(p, 3, limits));
+        const auto f = static_cast<std::uint16_t>(redPairs16(p, 6, limits));
+        std::memcpy(reinterpret_cast<Byte*>(near) + j / 8, &n, sizeof n);
+        std::memcpy(reinterpret_cast<Byte*>(far) + j / 8, &f, sizeof f);
     }
-    return any != 0;
 #endif
+    pairBitsOneByOne(row, width, j, limit, near, far);
 }
-
-// The SSE2 or plain blocks of 16 pixels.
-struct BaselineBlocks {
-    static constexpr int kPixels = raw::kBlockPixels;
-    static bool differing(const Byte* p, Byte limit) { return anyDifferingPair(p, limit); }
-    static std::uint32_t flagged(const Byte* p, Byte limit) { return flaggedBlock(p, limit); }
-};
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
-// Byte distances of the 32 bytes at p and the 32 bytes 3 later, the same
-// byte of the next pixel.
-ORLENTA_AVX2 __m256i nextPixelDistance(const Byte* p) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
-    return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+// Copies the row and gathers its grays, 32 pixels from the same loads; the
+// last pixels and the bytes after them one by one.
+ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stride, Byte* copy,
+                                    Byte* grays) {
+    int x = 0;
+    for (; x + static_cast<int>(kAvx2Pixels) <= width; x += static_cast<int>(kAvx2Pixels)) {
+        const __m256i gathered =
+            avx2::gatherChannelCopying(raw::at(row, x), raw::kRed, raw::at(copy, x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x), gathered);
+    }
+    const std::size_t done = 3 * static_cast<std::size_t>(x);
+    std::memcpy(copy + done, row + done, stride - done);
+    for (; x < width; ++x) {
+        grays[x] = grayAt(row, x);
+    }
 }
 
-// anyDifferingPair for the 32 pixels from p on.
-ORLENTA_AVX2 bool anyDifferingPair32(const Byte* p, Byte limit) {
-    const __m256i largest =
-        _mm256_max_epu8(_mm256_max_epu8(nextPixelDistance(p), nextPixelDistance(p + 32)),
-                        nextPixelDistance(p + 64));
-    const __m256i beyond = _mm256_subs_epu8(largest, _mm256_set1_epi8(static_cast<char>(limit)));
-    return _mm256_testz_si256(beyond, beyond) == 0;
-}
-
-// 0xFF where the bytes agree, that is differ by no more than limits.
-ORLENTA_AVX2 __m256i agree(__m256i a, __m256i b, __m256i limits) {
+// Bit j: grays j and j + offset differ by more than limits, for 32 j.
+ORLENTA_AVX2_INLINE std::uint32_t beyond32(const Byte* grays, int offset, __m256i limits) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grays));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grays + offset));
     const __m256i distance = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
-    return _mm256_cmpeq_epi8(_mm256_max_epu8(distance, limits), limits);
+    const __m256i within =
+        _mm256_cmpeq_epi8(_mm256_subs_epu8(distance, limits), _mm256_setzero_si256());
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(within));
 }
 
-// flaggedBlock for the 32 pixels from p on, on their gray values: five rows
-// of 32 grays, shifted by -2 to 2 pixels, and the formula of flaggedAt.
-ORLENTA_AVX2 std::uint32_t flaggedBlock32(const Byte* p, Byte limit) {
+// Whole blocks over the gray row, past its end into the room after it; the
+// bits there are cleared afterwards.
+ORLENTA_AVX2 void pairBitsAvx2(const Byte* grays, int width, Byte limit, Word* near, Word* far) {
     const __m256i limits = _mm256_set1_epi8(static_cast<char>(limit));
-    const __m256i g0 = avx2::gatherChannel(p - 6, raw::kRed);
-    const __m256i g1 = avx2::gatherChannel(p - 3, raw::kRed);
-    const __m256i g2 = avx2::gatherChannel(p, raw::kRed);
-    const __m256i g3 = avx2::gatherChannel(p + 3, raw::kRed);
-    const __m256i g4 = avx2::gatherChannel(p + 6, raw::kRed);
-    const __m256i nearLeft2 = agree(g0, g1, limits), nearLeft = agree(g1, g2, limits);
-    const __m256i nearRight = agree(g2, g3, limits), nearRight2 = agree(g3, g4, limits);
-    const __m256i farLeft2 = agree(g0, g2, limits), farLeft = agree(g1, g3, limits);
-    const __m256i farRight = agree(g2, g4, limits);
-    // The three terms of flaggedAt in agreements: ~x & ~y & z.
-    const __m256i middle = _mm256_andnot_si256(_mm256_or_si256(nearLeft, nearRight), farLeft);
-    const __m256i left = _mm256_andnot_si256(_mm256_or_si256(nearRight, farRight), nearRight2);
-    const __m256i right = _mm256_andnot_si256(_mm256_or_si256(farLeft2, nearLeft), nearLeft2);
-    const __m256i flags = _mm256_or_si256(_mm256_or_si256(middle, left), right);
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(flags));  // lane 1 holds pixels 16-31
-}
-
-struct Avx2Blocks {
-    static constexpr int kPixels = 32;
-    ORLENTA_AVX2 static bool differing(const Byte* p, Byte limit) {
-        return anyDifferingPair32(p, limit);
+    auto* near32 = reinterpret_cast<Byte*>(near);
+    auto* far32 = reinterpret_cast<Byte*>(far);
+    for (int j = 0; j < width; j += static_cast<int>(kAvx2Pixels)) {
+        const std::uint32_t n = beyond32(grays + j, 1, limits);
+        const std::uint32_t f = beyond32(grays + j, 2, limits);
+        std::memcpy(near32 + j / 8, &n, sizeof n);
+        std::memcpy(far32 + j / 8, &f, sizeof f);
     }
-    ORLENTA_AVX2 static std::uint32_t flagged(const Byte* p, Byte limit) {
-        return flaggedBlock32(p, limit);
-    }
-};
-#endif
-
-// One row's detection, from left to right. Blocks are first checked for a
-// differing pair; a block without one can have a flag only at its first
-// pixel, from the pair it forms with the pixel before. The first two pixels,
-// the last two and those of rows too short for a block are tested one by one.
-class RowScan {
-  public:
-    RowScan(const Byte* row, int width, int y, Byte limit, FlagBits& flags)
-        : row_(row), width_(width), y_(y), limit_(limit), flags_(flags) {
-        for (; x_ < std::min(2, width_); ++x_) {
-            test(x_);
-        }
-    }
-
-    // Blocks need two pixels on either side.
-    template <typename Blocks>
-    [[gnu::always_inline]] inline void blocks() {
-        for (; x_ + Blocks::kPixels + 2 <= width_; x_ += Blocks::kPixels) {
-            const Byte* p = raw::at(row_, x_);
-            const bool differing = Blocks::differing(p, limit_);
-            if (differing) {
-                const std::uint32_t bits = Blocks::flagged(p, limit_);
-                flags_.setBits(x_, y_, bits);
-                count_ += bits::setBitCount(bits);
-            } else if (previousDiffering_) {
-                test(x_);
-            }
-            previousDiffering_ = differing;
-        }
-    }
-
-    // One more block that ends two pixels before the row's end, overlapping
-    // the blocks before it, instead of testing each pixel between.
-    template <typename Blocks>
-    [[gnu::always_inline]] inline void lastBlock() {
-        const int start = width_ - 2 - Blocks::kPixels;
-        if (x_ >= width_ - 2 || start < 2) return;
-        // Pixels before x_ are done; a block without a differing pair has no
-        // flags past its first pixel.
-        const Byte* p = raw::at(row_, start);
-        if (Blocks::differing(p, limit_)) {
-            const std::uint32_t bits = Blocks::flagged(p, limit_) & (~0u << (x_ - start));
-            flags_.setBits(start, y_, bits);
-            count_ += bits::setBitCount(bits);
-        }
-        x_ = width_ - 2;
-    }
-
-    int finish() {
-        for (; x_ < width_; ++x_) {
-            test(x_);
-        }
-        return count_;
-    }
-
-  private:
-    void test(int x) {
-        if (flaggedAt(row_, width_, limit_, x)) {
-            flags_.set(x, y_);
-            ++count_;
-        }
-    }
-
-    const Byte* row_;
-    int width_;
-    int y_;
-    Byte limit_;
-    FlagBits& flags_;
-    int x_ = 0;
-    int count_ = 0;
-    bool previousDiffering_ = true;  // the first block's first pixel has no block before
-};
-
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-ORLENTA_AVX2 void avx2Blocks(RowScan& scan) {
-    scan.blocks<Avx2Blocks>();
-    scan.lastBlock<Avx2Blocks>();
-    scan.blocks<BaselineBlocks>();  // rows too short for the above
-    scan.lastBlock<BaselineBlocks>();
 }
 #endif
+
+// The flags from the pair bits, a word at a time: x is the odd one out as
+// the middle of x-1, x, x+1, the left of x, x+1, x+2 or the right of x-2,
+// x-1, x. Pairs that leave the row have no bits, so neither do flags there.
+int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
+    int count = 0;
+    Word nearBefore = 0;  // the previous words
+    Word farBefore = 0;
+    for (std::size_t k = 0; k < words; ++k) {
+        const Word n = near[k];
+        const Word f = far[k];
+        const Word nearAfter = k + 1 < words ? near[k + 1] : 0;
+        const Word nearLeft = n << 1 | nearBefore >> 63;   // near(x - 1)
+        const Word nearLeft2 = n << 2 | nearBefore >> 62;  // near(x - 2)
+        const Word nearRight = n >> 1 | nearAfter << 63;   // near(x + 1)
+        const Word farLeft = f << 1 | farBefore >> 63;     // far(x - 1)
+        const Word farLeft2 = f << 2 | farBefore >> 62;    // far(x - 2)
+        const Word flagged =
+            (nearLeft & n & ~farLeft) | (n & f & ~nearRight) | (farLeft2 & nearLeft & ~nearLeft2);
+        flags[k] = flagged;
+        count += bits::setBitCount(flagged);
+        nearBefore = n;
+        farBefore = f;
+    }
+    return count;
+}
 
 }  // namespace
+
+std::size_t grayRowSize(int width) {
+    const auto rounded = (static_cast<std::size_t>(width) + kAvx2Pixels - 1) / kAvx2Pixels;
+    return (rounded + 1) * kAvx2Pixels;
+}
 
 Detector::Detector(const Bitmap& image, int maxDeviation)
     : image_(image),
       active_(image.width() >= 3 && maxDeviation >= 0 && maxDeviation < 255),
       limit_(static_cast<Byte>(active_ ? maxDeviation : 0)),
-      avx2_(cpu::hasAvx2()) {}
+      avx2_(cpu::hasAvx2()),
+      grays_(grayRowSize(image.width()), 0),
+      near_(grayRowSize(image.width()) / 64 + 1, 0),
+      far_(near_.size(), 0) {}
 
-int Detector::flagRow(int y, FlagBits& flags) {
-    RowScan scan(image_.row(y), image_.width(), y, limit_, flags);
+int Detector::flagRow(int y, FlagBits& flags, Byte* copy, Byte* grays) {
+    const Byte* row = image_.row(y);
+    const int w = image_.width();
+    std::fill(near_.begin(), near_.end(), Word{0});
+    std::fill(far_.begin(), far_.end(), Word{0});
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (avx2_) {
-        avx2Blocks(scan);
-        return scan.finish();
-    }
+        Byte* target = grays != nullptr ? grays : grays_.data();
+        copyAndGatherAvx2(row, w, image_.stride(), copy, target);
+        pairBitsAvx2(target, w, limit_, near_.data(), far_.data());
+    } else
 #endif
-    scan.blocks<BaselineBlocks>();
-    scan.lastBlock<BaselineBlocks>();
-    return scan.finish();
+    {
+        std::memcpy(copy, row, image_.stride());
+        if (grays != nullptr) {
+            for (int x = 0; x < w; ++x)
+                grays[x] = grayAt(row, x);
+        }
+        pairBitsBaseline(row, w, limit_, near_.data(), far_.data());
+    }
+    clearFrom(near_.data(), near_.size(), w - 1);
+    clearFrom(far_.data(), far_.size(), w - 2);
+    return combine(near_.data(), far_.data(), flags.wordsPerRow(), flags.rowWords(y));
 }
 
 }  // namespace orlenta::pixel_errors

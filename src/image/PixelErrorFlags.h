@@ -20,21 +20,6 @@ class FlagBits {
         : wordsPerRow_((static_cast<std::size_t>(width) + 63) / 64),
           words_(wordsPerRow_ * static_cast<std::size_t>(height), 0) {}
 
-    bool test(int x, int y) const { return bit(x, y) != 0; }
-    unsigned bit(int x, int y) const {
-        return static_cast<unsigned>(rowWords(y)[x >> 6] >> (x & 63)) & 1u;
-    }
-    void set(int x, int y) { rowWords(y)[x >> 6] |= std::uint64_t{1} << (x & 63); }
-    // Sets x + i for every bit i of bits; those x + i must lie in the row.
-    void setBits(int x, int y, std::uint32_t bits) {
-        std::uint64_t* words = rowWords(y);
-        const int shift = x & 63;
-        words[x >> 6] |= std::uint64_t{bits} << shift;
-        // The next word only when bits reach it: it may lie past the row.
-        const std::uint64_t high = shift > 32 ? std::uint64_t{bits} >> (64 - shift) : 0;
-        if (high != 0) words[(x >> 6) + 1] |= high;
-    }
-
     // Bit i: pixel x + i of row y is flagged; 0 <= x < width.
     std::uint64_t bitsFrom(int x, int y) const {
         const std::uint64_t* words = rowWords(y);
@@ -78,14 +63,18 @@ class FlagBits {
         return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
     }
 
-  private:
     std::uint64_t* rowWords(int y) {
         return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
     }
 
+  private:
     std::size_t wordsPerRow_;
     std::vector<std::uint64_t> words_;
 };
+
+// Bytes of a row of grays for Detector::flagRow: the width and room after it
+// for whole blocks.
+std::size_t grayRowSize(int width);
 
 // Flags the rows of one image, one row at a time.
 class Detector {
@@ -96,14 +85,20 @@ class Detector {
     // (0..255) never or always exceed the maximum deviation.
     bool active() const { return active_; }
 
-    // Sets the flags of row y and returns how many there are.
-    int flagRow(int y, FlagBits& flags);
+    // Sets the flags of row y and returns how many there are. On the way,
+    // copies the row's bytes (stride of them) to copy and, unless grays is
+    // null, its gray values to grays (grayRowSize bytes).
+    int flagRow(int y, FlagBits& flags, std::uint8_t* copy, std::uint8_t* grays = nullptr);
 
   private:
     const Bitmap& image_;
     bool active_;
     std::uint8_t limit_;
     bool avx2_;
+    std::vector<std::uint8_t> grays_;
+    // Bit j: pixel j differs from pixel j + 1 (near) or j + 2 (far).
+    std::vector<std::uint64_t> near_;
+    std::vector<std::uint64_t> far_;
 };
 
 }  // namespace orlenta::pixel_errors

@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -37,9 +39,10 @@ struct Square {
     std::uint64_t inside = 0;
 };
 
-Byte squareMean(const Square& s, std::uint64_t positions, Byte own) {
+// Empty when the square has no candidate.
+std::optional<Byte> squareMean(const Square& s, std::uint64_t positions) {
     const std::uint64_t count = s.unflagged + (positions - s.inside);
-    if (count == 0) return own;
+    if (count == 0) return std::nullopt;
     const std::uint64_t shortfall = kOutsideGray * s.unflagged - s.sum;
     const std::uint64_t ceiling = shortfall == 0 ? 0 : (shortfall - 1) / count + 1;
     return static_cast<Byte>(kOutsideGray - ceiling);
@@ -54,48 +57,6 @@ struct Span {
 Span clampedSpan(int centre, int radius, int size) {
     return {static_cast<int>(std::max<std::int64_t>(0, std::int64_t{centre} - radius)),
             static_cast<int>(std::min<std::int64_t>(size - 1, std::int64_t{centre} + radius))};
-}
-
-template <typename Sum>
-void addBytes(Sum* __restrict sums, const Byte* __restrict bytes, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + raw::kBlockBytes <= n; i += raw::kBlockBytes) {
-        for (std::size_t k = 0; k < raw::kBlockBytes; ++k) {
-            sums[i + k] = static_cast<Sum>(sums[i + k] + bytes[i + k]);
-        }
-    }
-    for (; i < n; ++i) {
-        sums[i] = static_cast<Sum>(sums[i] + bytes[i]);
-    }
-}
-
-template <typename Sum>
-void subtractBytes(Sum* __restrict sums, const Byte* __restrict bytes, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + raw::kBlockBytes <= n; i += raw::kBlockBytes) {
-        for (std::size_t k = 0; k < raw::kBlockBytes; ++k) {
-            sums[i + k] = static_cast<Sum>(sums[i + k] - bytes[i + k]);
-        }
-    }
-    for (; i < n; ++i) {
-        sums[i] = static_cast<Sum>(sums[i] - bytes[i]);
-    }
-}
-
-// Adds the bytes entering and subtracts the bytes leaving, modulo the range
-// of Sum like the two above.
-template <typename Sum>
-[[gnu::always_inline]] inline void slideBytes(Sum* __restrict sums, const Byte* __restrict entering,
-                                              const Byte* __restrict leaving, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + raw::kBlockBytes <= n; i += raw::kBlockBytes) {
-        for (std::size_t k = 0; k < raw::kBlockBytes; ++k) {
-            sums[i + k] = static_cast<Sum>(sums[i + k] + entering[i + k] - leaving[i + k]);
-        }
-    }
-    for (; i < n; ++i) {
-        sums[i] = static_cast<Sum>(sums[i] + entering[i] - leaving[i]);
-    }
 }
 
 // The grays of row over columns. SSE2 takes five pixels (15 bytes) per
@@ -134,9 +95,76 @@ constexpr std::array<std::array<Byte, 16>, 6> narrowReds() {
 constexpr auto kNarrowReds = narrowReds();
 #endif
 
+void gatherGraysBaseline(const Byte* row, int width, Byte* grays) {
+    for (int x = 0; x < width; ++x) {
+        grays[x] = grayAt(row, x);
+    }
+}
+
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+ORLENTA_AVX2 void gatherGraysAvx2(const Byte* row, int width, Byte* grays) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x),
+                            avx2::gatherChannel(raw::at(row, x), raw::kRed));
+    }
+    gatherGraysBaseline(raw::at(row, x), width - x, grays + x);
+}
+#endif
+
+void gatherGrays(const Byte* row, int width, Byte* grays) {
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+    if (cpu::hasAvx2()) {
+        gatherGraysAvx2(row, width, grays);
+        return;
+    }
+#endif
+    gatherGraysBaseline(row, width, grays);
+}
+
+// The gray values of the last rows flagged, one byte per pixel, so that the
+// band reads a third of the bytes and keeps them in the cache. A row that
+// has dropped out is gathered again from the image.
+class RecentGrays {
+  public:
+    RecentGrays(const Bitmap& image, int capacity)
+        : image_(image),
+          rowSize_(grayRowSize(image.width())),
+          capacity_(capacity),
+          grays_(rowSize_ * static_cast<std::size_t>(capacity), 0),
+          dropped_(rowSize_, 0) {}
+
+    // Where the grays of row y go; rows come in order 0, 1, ...
+    Byte* next(int y) {
+        newest_ = y;
+        return slot(y);
+    }
+
+    // Valid until the next call; y <= the newest row.
+    const Byte* row(int y) {
+        if (y > newest_ - capacity_) return slot(y);
+        gatherGrays(image_.row(y), image_.width(), dropped_.data());
+        return dropped_.data();
+    }
+
+  private:
+    Byte* slot(int y) { return grays_.data() + rowSize_ * static_cast<std::size_t>(y % capacity_); }
+
+    const Bitmap& image_;
+    std::size_t rowSize_;
+    int capacity_;
+    std::vector<Byte> grays_;
+    std::vector<Byte> dropped_;
+    int newest_ = -1;
+};
+
+// sums += entering - leaving, modulo the range of Sum.
 template <typename Sum>
-void slideBaseline(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) {
-    slideBytes(sums, entering, leaving, n);
+void slideBaseline(Sum* __restrict sums, const Byte* __restrict entering,
+                   const Byte* __restrict leaving, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        sums[i] = static_cast<Sum>(sums[i] + entering[i] - leaving[i]);
+    }
 }
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
@@ -145,49 +173,120 @@ ORLENTA_AVX2 __m256i widened(const Byte* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// The same loop, vectorised 16 sums wide.
-template <typename Sum>
-ORLENTA_AVX2 void slideAvx2(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) {
+ORLENTA_AVX2 void slideAvx2(std::uint16_t* sums, const Byte* entering, const Byte* leaving,
+                            std::size_t n) {
     std::size_t i = 0;
-    if constexpr (std::is_same_v<Sum, std::uint16_t>) {
-        for (; i + 16 <= n; i += 16) {
-            auto* at = reinterpret_cast<__m256i*>(sums + i);
-            const __m256i change = _mm256_sub_epi16(widened(entering + i), widened(leaving + i));
-            _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), change));
-        }
+    for (; i + 16 <= n; i += 16) {
+        auto* at = reinterpret_cast<__m256i*>(sums + i);
+        const __m256i change = _mm256_sub_epi16(widened(entering + i), widened(leaving + i));
+        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), change));
     }
-    slideBytes(sums + i, entering + i, leaving + i, n - i);
+    slideBaseline(sums + i, entering + i, leaving + i, n - i);
+}
+
+// Lanes i >= 16 - m of entry m are all ones.
+constexpr std::array<std::uint16_t, 32> kLastLanes = [] {
+    std::array<std::uint16_t, 32> lanes{};
+    for (std::size_t i = 16; i < lanes.size(); ++i)
+        lanes[i] = 0xFFFF;
+    return lanes;
+}();
+
+// The 32-bit lanes of 16 sums; each lane gets two.
+ORLENTA_AVX2_INLINE __m256i pairSums(__m256i v) {
+    const __m256i low = _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF));
+    return _mm256_add_epi32(low, _mm256_srli_epi32(v, 16));
+}
+
+ORLENTA_AVX2_INLINE __m256i load16(const std::uint16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The sum of the eight 32-bit lanes.
+ORLENTA_AVX2_INLINE std::uint64_t laneTotal(__m256i lanes) {
+    const __m256i wide =
+        _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(lanes)),
+                         _mm256_cvtepu32_epi64(_mm256_extracti128_si256(lanes, 1)));
+    const __m128i half =
+        _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+           static_cast<std::uint64_t>(_mm_extract_epi64(half, 1));
+}
+
+// The totals of values[0..n) and counts[0..n), n >= 16: 32-bit lanes,
+// emptied into 64 bits before they could overflow.
+ORLENTA_AVX2 void addColumnsAvx2(const std::uint16_t* values, const std::uint16_t* counts,
+                                 std::size_t n, std::uint64_t& valueTotal,
+                                 std::uint64_t& countTotal) {
+    // 2 * 65535 per lane and step: 16384 steps stay below 2^32.
+    constexpr std::size_t kStepsPerTotal = 16384;
+    std::size_t i = 0;
+    while (i + 16 <= n) {
+        __m256i valueLanes = _mm256_setzero_si256();
+        __m256i countLanes = _mm256_setzero_si256();
+        const std::size_t end = std::min(n - n % 16, i + 16 * kStepsPerTotal);
+        for (; i < end; i += 16) {
+            valueLanes = _mm256_add_epi32(valueLanes, pairSums(load16(values + i)));
+            countLanes = _mm256_add_epi32(countLanes, pairSums(load16(counts + i)));
+        }
+        valueTotal += laneTotal(valueLanes);
+        countTotal += laneTotal(countLanes);
+    }
+    if (const std::size_t m = n - i; m > 0) {  // the last m, from a load that ends at n
+        const __m256i lanes = load16(kLastLanes.data() + m);
+        valueTotal += laneTotal(pairSums(_mm256_and_si256(load16(values + n - 16), lanes)));
+        countTotal += laneTotal(pairSums(_mm256_and_si256(load16(counts + n - 16), lanes)));
+    }
 }
 #endif
 
 template <typename Sum>
 void slide(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) {
 #if defined(ORLENTA_HAVE_AVX2_CODE)
-    if (cpu::hasAvx2()) {
-        slideAvx2(sums, entering, leaving, n);
-        return;
+    if constexpr (std::is_same_v<Sum, std::uint16_t>) {
+        if (cpu::hasAvx2()) {
+            slideAvx2(sums, entering, leaving, n);
+            return;
+        }
     }
 #endif
     slideBaseline(sums, entering, leaving, n);
 }
 
+// Adds values[0..n) and counts[0..n) to the totals.
+template <typename Sum>
+void addColumns(const Sum* values, const Sum* counts, std::size_t n, std::uint64_t& valueTotal,
+                std::uint64_t& countTotal) {
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+    if constexpr (std::is_same_v<Sum, std::uint16_t>) {
+        if (n >= 16 && cpu::hasAvx2()) {
+            addColumnsAvx2(values, counts, n, valueTotal, countTotal);
+            return;
+        }
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) {
+        valueTotal += values[i];
+        countTotal += counts[i];
+    }
+}
+
 // Per column, over a band of rows that only moves down (so every row enters
-// and leaves at most once): the sum of all bytes, except that the red ones,
-// the gray values, leave out flagged pixels; and the number of flagged
-// pixels. Sum holds 255 times the band's height, so these sums are exact
-// even though the arithmetic wraps on the way.
+// and leaves at most once): the sum of the unflagged grays and the number of
+// flagged pixels. Sum holds 255 times the band's height, so these sums are
+// exact even though the arithmetic wraps on the way.
 template <typename Sum>
 class ColumnBand {
   public:
-    ColumnBand(const Bitmap& image, const FlagBits& flags)
-        : image_(image),
-          flags_(flags),
-          byteSums_(image.stride(), 0),
-          flaggedCount_(static_cast<std::size_t>(image.width()), 0) {}
+    ColumnBand(const FlagBits& flags, RecentGrays& grays, int width)
+        : flags_(flags),
+          grays_(grays),
+          graySums_(static_cast<std::size_t>(width), 0),
+          flaggedCount_(static_cast<std::size_t>(width), 0) {}
 
     void moveTo(Span rows) {
         if (bottom_ < rows.first) {
-            std::fill(byteSums_.begin(), byteSums_.end(), Sum{0});
+            std::fill(graySums_.begin(), graySums_.end(), Sum{0});
             std::fill(flaggedCount_.begin(), flaggedCount_.end(), Sum{0});
             top_ = rows.first;
             bottom_ = rows.first - 1;
@@ -195,56 +294,67 @@ class ColumnBand {
         // Mostly the band moves down by one row: one pass over the sums.
         for (; top_ < rows.first && bottom_ < rows.last; ++top_) {
             ++bottom_;
-            slide(byteSums_.data(), image_.row(bottom_), image_.row(top_), byteSums_.size());
-            countFlagged(top_, -1);
-            countFlagged(bottom_, 1);
+            const Byte* leaving = grays_.row(top_);
+            const Byte* entering = grays_.row(bottom_);
+            slide(graySums_.data(), entering, leaving, graySums_.size());
+            countFlagged(top_, leaving, -1);
+            countFlagged(bottom_, entering, 1);
         }
         for (; top_ < rows.first; ++top_) {
-            subtractBytes(byteSums_.data(), image_.row(top_), byteSums_.size());
-            countFlagged(top_, -1);
+            const Byte* leaving = grays_.row(top_);
+            slide(graySums_.data(), zeros(), leaving, graySums_.size());
+            countFlagged(top_, leaving, -1);
         }
         while (bottom_ < rows.last) {
             ++bottom_;
-            addBytes(byteSums_.data(), image_.row(bottom_), byteSums_.size());
-            countFlagged(bottom_, 1);
+            const Byte* entering = grays_.row(bottom_);
+            slide(graySums_.data(), entering, zeros(), graySums_.size());
+            countFlagged(bottom_, entering, 1);
         }
     }
 
-    std::uint64_t unflagged(int x) const {
-        return static_cast<std::uint64_t>(bottom_ - top_ + 1) - flaggedCount_[index(x)];
+    // The unflagged positions and their gray sum over columns.
+    void add(Span columns, Square& s) const {
+        const auto first = static_cast<std::size_t>(columns.first);
+        std::uint64_t flagged = 0;
+        addColumns(graySums_.data() + first, flaggedCount_.data() + first, columns.size(), s.sum,
+                   flagged);
+        s.unflagged += columns.size() * rows() - flagged;
     }
-    std::uint64_t sum(int x) const { return byteSums_[3 * index(x) + raw::kRed]; }
 
     // Entry x + 1 of each: the band's count and sum over columns 0 to x.
     void prefixSums(std::vector<std::uint64_t>& unflagged, std::vector<std::uint64_t>& sums) const {
-        const auto rows = static_cast<std::uint64_t>(bottom_ - top_ + 1);
-        const Sum* grays = byteSums_.data() + raw::kRed;
         std::uint64_t unflaggedSoFar = 0;
         std::uint64_t sumSoFar = 0;
         for (std::size_t i = 0; i < flaggedCount_.size(); ++i) {
-            unflaggedSoFar += rows - flaggedCount_[i];
-            sumSoFar += grays[3 * i];
+            unflaggedSoFar += rows() - flaggedCount_[i];
+            sumSoFar += graySums_[i];
             unflagged[i + 1] = unflaggedSoFar;
             sums[i + 1] = sumSoFar;
         }
     }
 
   private:
-    static std::size_t index(int x) { return static_cast<std::size_t>(x); }
+    std::uint64_t rows() const { return static_cast<std::uint64_t>(bottom_ - top_ + 1); }
 
-    void countFlagged(int y, int sign) {
-        const Byte* row = image_.row(y);
+    const Byte* zeros() {
+        if (zeros_.empty()) zeros_.assign(graySums_.size(), 0);
+        return zeros_.data();
+    }
+
+    void countFlagged(int y, const Byte* grays, int sign) {
         flags_.forEachInRow(y, [&](int x) {
-            flaggedCount_[index(x)] = static_cast<Sum>(flaggedCount_[index(x)] + sign);
-            byteSums_[3 * index(x) + raw::kRed] =
-                static_cast<Sum>(byteSums_[3 * index(x) + raw::kRed] - sign * grayAt(row, x));
+            const auto i = static_cast<std::size_t>(x);
+            flaggedCount_[i] = static_cast<Sum>(flaggedCount_[i] + sign);
+            graySums_[i] = static_cast<Sum>(graySums_[i] - sign * grays[i]);
         });
     }
 
-    const Bitmap& image_;
     const FlagBits& flags_;
-    std::vector<Sum> byteSums_;
+    RecentGrays& grays_;
+    std::vector<Sum> graySums_;
     std::vector<Sum> flaggedCount_;
+    std::vector<Byte> zeros_;
     int top_ = 0;
     int bottom_ = -1;
 };
@@ -257,14 +367,15 @@ class ColumnBand {
 template <typename Sum>
 class RadiusPass {
   public:
-    RadiusPass(const Bitmap& image, const FlagBits& flags, int radius, Bitmap& out)
+    RadiusPass(const Bitmap& image, const FlagBits& flags, RecentGrays& grays, int radius,
+               Bitmap& out)
         : image_(image),
           flags_(flags),
           radius_(radius),
           out_(out),
           side_(2 * static_cast<std::uint64_t>(radius) + 1),
           positions_(side_ * side_),
-          band_(image, flags),
+          band_(flags, grays, image.width()),
           prefixUnflagged_(static_cast<std::size_t>(image.width()) + 1, 0),
           prefixSum_(static_cast<std::size_t>(image.width()) + 1, 0) {}
 
@@ -302,14 +413,16 @@ class RadiusPass {
                     carried = Square{};
                     window = {columns.first, columns.first - 1};
                 }
-                for (; window.first < columns.first; ++window.first) {
-                    carried.unflagged -= band_.unflagged(window.first);
-                    carried.sum -= band_.sum(window.first);
+                if (window.first < columns.first) {
+                    Square dropped;
+                    band_.add({window.first, columns.first - 1}, dropped);
+                    carried.unflagged -= dropped.unflagged;
+                    carried.sum -= dropped.sum;
+                    window.first = columns.first;
                 }
-                while (window.last < columns.last) {
-                    ++window.last;
-                    carried.unflagged += band_.unflagged(window.last);
-                    carried.sum += band_.sum(window.last);
+                if (window.last < columns.last) {
+                    band_.add({window.last + 1, columns.last}, carried);
+                    window.last = columns.last;
                 }
                 s = carried;
             }
@@ -318,6 +431,8 @@ class RadiusPass {
     }
 
   private:
+    // A walk reads the grays at their place in the image; the band reads one
+    // byte per pixel, sixteen at a time.
     static constexpr std::uint64_t kWalkWidths = 1;
     // Carried squares touch fewer columns than flags times square width, and
     // each column costs less than one of the prefix sums.
@@ -390,11 +505,15 @@ class RadiusPass {
         s.unflagged += unflagged;
     }
 
+    // Row y of out holds the pixels of the image already.
     void write(int x, int y, Span columns, Span rows, Square& s) const {
         s.inside = columns.size() * rows.size();
-        const Byte* pixel = raw::at(image_.row(y), x);
-        const Byte mean = squareMean(s, positions_, pixel[raw::kRed]);
-        raw::storeGray(raw::at(out_.row(y), x), mean);
+        Byte* target = raw::at(out_.row(y), x);
+        if (const std::optional<Byte> mean = squareMean(s, positions_)) {
+            raw::storeGray(target, *mean);
+        } else {
+            raw::storeGray(target, target[raw::kRed]);
+        }
     }
 
     const Bitmap& image_;
@@ -409,38 +528,42 @@ class RadiusPass {
 };
 
 template <typename Sum>
-void run(const Bitmap& image, FlagBits& flags, int radius, Bitmap& out,
-         const std::function<int(int)>& flagRow) {
-    RadiusPass<Sum> pass(image, flags, radius, out);
+int run(const Bitmap& image, Detector& detector, FlagBits& flags, int radius, Bitmap& out) {
     const int h = image.height();
+    RecentGrays grays(image,
+                      static_cast<int>(std::min<std::int64_t>(2 * std::int64_t{radius} + 2, h)));
+    RadiusPass<Sum> pass(image, flags, grays, radius, out);
     std::vector<int> flagged(static_cast<std::size_t>(h), 0);
-    const auto write = [&](int y) { pass.writeRow(y, flagged[static_cast<std::size_t>(y)]); };
+    int count = 0;
     int next = 0;  // the first row not written yet
     for (int y = 0; y < h; ++y) {
-        flagged[static_cast<std::size_t>(y)] = flagRow(y);
+        flagged[static_cast<std::size_t>(y)] =
+            detector.flagRow(y, flags, out.row(y), grays.next(y));
+        count += flagged[static_cast<std::size_t>(y)];
         // Row r's square reaches down to r + radius.
         for (; next < h && std::int64_t{next} + radius <= y; ++next) {
-            write(next);
+            pass.writeRow(next, flagged[static_cast<std::size_t>(next)]);
         }
     }
     for (; next < h; ++next) {
-        write(next);
+        pass.writeRow(next, flagged[static_cast<std::size_t>(next)]);
     }
+    return count;
 }
 
 }  // namespace
 
-void writeRadiusMeans(const Bitmap& image, FlagBits& flags, int radius, Bitmap& out,
-                      const std::function<int(int y)>& flagRow) {
+int writeRadiusMeans(const Bitmap& image, Detector& detector, FlagBits& flags, int radius,
+                     Bitmap& out) {
     const std::uint64_t bandHeight = std::min<std::uint64_t>(
         2 * static_cast<std::uint64_t>(radius) + 1, static_cast<std::uint64_t>(image.height()));
     if (bandHeight * 255 <= std::numeric_limits<std::uint16_t>::max()) {
-        run<std::uint16_t>(image, flags, radius, out, flagRow);
-    } else if (bandHeight * 255 <= std::numeric_limits<std::uint32_t>::max()) {
-        run<std::uint32_t>(image, flags, radius, out, flagRow);
-    } else {
-        run<std::uint64_t>(image, flags, radius, out, flagRow);
+        return run<std::uint16_t>(image, detector, flags, radius, out);
     }
+    if (bandHeight * 255 <= std::numeric_limits<std::uint32_t>::max()) {
+        return run<std::uint32_t>(image, detector, flags, radius, out);
+    }
+    return run<std::uint64_t>(image, detector, flags, radius, out);
 }
 
 }  // namespace orlenta::pixel_errors
