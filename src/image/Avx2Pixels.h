@@ -76,19 +76,6 @@ ORLENTA_AVX2_INLINE __m256i gatherChannel(const std::uint8_t* p, int channel) {
     return _mm256_or_si256(_mm256_or_si256(a, b), c);
 }
 
-// gatherChannel that also copies the 96 bytes to target, from the same loads.
-ORLENTA_AVX2_INLINE __m256i gatherChannelCopying(const std::uint8_t* p, int channel,
-                                                 std::uint8_t* target) {
-    __m256i gathered = _mm256_setzero_si256();
-    for (int part = 0; part < 3; ++part) {
-        const __m256i bytes = detail::loadParts(p, part);
-        detail::storeParts(target, part, bytes);
-        const __m256i pattern = detail::bothLanes(detail::gatherPattern(part, channel));
-        gathered = _mm256_or_si256(gathered, _mm256_shuffle_epi8(bytes, pattern));
-    }
-    return gathered;
-}
-
 // Writes the 32 pixels from p on as the grays of values, laid out as
 // gatherChannel gives them.
 ORLENTA_AVX2_INLINE void storeGrays(std::uint8_t* p, __m256i values) {

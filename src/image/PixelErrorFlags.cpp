@@ -89,20 +89,24 @@ void pairBitsBaseline(const Byte* row, int width, Byte limit, Word* near, Word* 
 }
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
-// Copies the row and gathers its grays, 32 pixels from the same loads; the
-// last pixels and the bytes after them one by one.
+// Copies the row, then gathers the grays from the copy while it is in the
+// cache: 16-byte stores that split each 96 bytes between the two lanes
+// write far slower than whole 32-byte ones.
 ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stride, Byte* copy,
                                     Byte* grays) {
+    std::size_t i = 0;
+    for (; i + 32 <= stride; i += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)));
+    }
+    std::memcpy(copy + i, row + i, stride - i);
     int x = 0;
     for (; x + static_cast<int>(kAvx2Pixels) <= width; x += static_cast<int>(kAvx2Pixels)) {
-        const __m256i gathered =
-            avx2::gatherChannelCopying(raw::at(row, x), raw::kRed, raw::at(copy, x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x), gathered);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x),
+                            avx2::gatherChannel(raw::at(copy, x), raw::kRed));
     }
-    const std::size_t done = 3 * static_cast<std::size_t>(x);
-    std::memcpy(copy + done, row + done, stride - done);
     for (; x < width; ++x) {
-        grays[x] = grayAt(row, x);
+        grays[x] = grayAt(copy, x);
     }
 }
 
@@ -173,29 +177,36 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
       near_(grayRowSize(image.width()) / 64 + 1, 0),
       far_(near_.size(), 0) {}
 
-int Detector::flagRow(int y, FlagBits& flags, Byte* copy, Byte* grays) {
+int Detector::flagRow(int y, FlagBits& flags, Byte* copy) {
     const Byte* row = image_.row(y);
     const int w = image_.width();
+    row_ = y;
     std::fill(near_.begin(), near_.end(), Word{0});
     std::fill(far_.begin(), far_.end(), Word{0});
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (avx2_) {
-        Byte* target = grays != nullptr ? grays : grays_.data();
-        copyAndGatherAvx2(row, w, image_.stride(), copy, target);
-        pairBitsAvx2(target, w, limit_, near_.data(), far_.data());
+        copyAndGatherAvx2(row, w, image_.stride(), copy, grays_.data());
+        graysOfRow_ = y;
+        pairBitsAvx2(grays_.data(), w, limit_, near_.data(), far_.data());
     } else
 #endif
     {
         std::memcpy(copy, row, image_.stride());
-        if (grays != nullptr) {
-            for (int x = 0; x < w; ++x)
-                grays[x] = grayAt(row, x);
-        }
         pairBitsBaseline(row, w, limit_, near_.data(), far_.data());
     }
     clearFrom(near_.data(), near_.size(), w - 1);
     clearFrom(far_.data(), far_.size(), w - 2);
     return combine(near_.data(), far_.data(), flags.wordsPerRow(), flags.rowWords(y));
+}
+
+const Byte* Detector::grays() {
+    if (graysOfRow_ != row_) {
+        const Byte* row = image_.row(row_);
+        for (int x = 0; x < image_.width(); ++x)
+            grays_[static_cast<std::size_t>(x)] = grayAt(row, x);
+        graysOfRow_ = row_;
+    }
+    return grays_.data();
 }
 
 }  // namespace orlenta::pixel_errors

@@ -86,15 +86,20 @@ class Detector {
     bool active() const { return active_; }
 
     // Sets the flags of row y and returns how many there are. On the way,
-    // copies the row's bytes (stride of them) to copy and, unless grays is
-    // null, its gray values to grays (grayRowSize bytes).
-    int flagRow(int y, FlagBits& flags, std::uint8_t* copy, std::uint8_t* grays = nullptr);
+    // copies the row's bytes (stride of them) to copy.
+    int flagRow(int y, FlagBits& flags, std::uint8_t* copy);
+
+    // The gray values of the row flagged last, grayRowSize bytes with zeros
+    // past the width; valid until the next flagRow.
+    const std::uint8_t* grays();
 
   private:
     const Bitmap& image_;
     bool active_;
     std::uint8_t limit_;
     bool avx2_;
+    int row_ = -1;         // flagged last
+    int graysOfRow_ = -1;  // in grays_
     std::vector<std::uint8_t> grays_;
     // Bit j: pixel j differs from pixel j + 1 (near) or j + 2 (far).
     std::vector<std::uint64_t> near_;

@@ -14,6 +14,7 @@
 #include "image/Avx2Pixels.h"
 #include "image/CpuFeatures.h"
 #include "image/RawPixels.h"
+#include "image/RecentGrays.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,10 +24,6 @@ namespace orlenta::pixel_errors {
 namespace {
 
 using Byte = std::uint8_t;
-
-Byte grayAt(const Byte* row, int x) {
-    return raw::at(row, x)[raw::kRed];
-}
 
 // The square of a flagged pixel: its unflagged inside positions (count and
 // gray sum) and its number of positions inside the image; the rest lie
@@ -58,105 +55,6 @@ Span clampedSpan(int centre, int radius, int size) {
     return {static_cast<int>(std::max<std::int64_t>(0, std::int64_t{centre} - radius)),
             static_cast<int>(std::min<std::int64_t>(size - 1, std::int64_t{centre} + radius))};
 }
-
-// The grays of row over columns. SSE2 takes five pixels (15 bytes) per
-// load of 16, where a pixel follows them for the extra byte.
-std::uint64_t graySum(const Byte* row, Span columns, int width) {
-    std::uint64_t sum = 0;
-    int i = columns.first;
-#if defined(__SSE2__)
-    constexpr int kChunk = 5;
-    const __m128i reds = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0);
-    __m128i sums = _mm_setzero_si128();
-    for (; i + kChunk <= columns.last + 1 && i + kChunk < width; i += kChunk) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw::at(row, i)));
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(v, reds), _mm_setzero_si128()));
-    }
-    sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
-    sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
-#endif
-    for (; i <= columns.last; ++i) {
-        sum += grayAt(row, i);
-    }
-    return sum;
-}
-
-#if defined(__SSE2__)
-// Entry n: 0xFF at the red bytes of the first n pixels of 16 bytes.
-constexpr std::array<std::array<Byte, 16>, 6> narrowReds() {
-    std::array<std::array<Byte, 16>, 6> masks{};
-    for (std::size_t n = 0; n < masks.size(); ++n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            masks[n][3 * i + raw::kRed] = 0xFF;
-        }
-    }
-    return masks;
-}
-constexpr auto kNarrowReds = narrowReds();
-#endif
-
-void gatherGraysBaseline(const Byte* row, int width, Byte* grays) {
-    for (int x = 0; x < width; ++x) {
-        grays[x] = grayAt(row, x);
-    }
-}
-
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-ORLENTA_AVX2 void gatherGraysAvx2(const Byte* row, int width, Byte* grays) {
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x),
-                            avx2::gatherChannel(raw::at(row, x), raw::kRed));
-    }
-    gatherGraysBaseline(raw::at(row, x), width - x, grays + x);
-}
-#endif
-
-void gatherGrays(const Byte* row, int width, Byte* grays) {
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-    if (cpu::hasAvx2()) {
-        gatherGraysAvx2(row, width, grays);
-        return;
-    }
-#endif
-    gatherGraysBaseline(row, width, grays);
-}
-
-// The gray values of the last rows flagged, one byte per pixel, so that the
-// band reads a third of the bytes and keeps them in the cache. A row that
-// has dropped out is gathered again from the image.
-class RecentGrays {
-  public:
-    RecentGrays(const Bitmap& image, int capacity)
-        : image_(image),
-          rowSize_(grayRowSize(image.width())),
-          capacity_(capacity),
-          grays_(rowSize_ * static_cast<std::size_t>(capacity), 0),
-          dropped_(rowSize_, 0) {}
-
-    // Where the grays of row y go; rows come in order 0, 1, ...
-    Byte* next(int y) {
-        newest_ = y;
-        return slot(y);
-    }
-
-    // Valid until the next call; y <= the newest row.
-    const Byte* row(int y) {
-        if (y > newest_ - capacity_) return slot(y);
-        gatherGrays(image_.row(y), image_.width(), dropped_.data());
-        return dropped_.data();
-    }
-
-  private:
-    Byte* slot(int y) { return grays_.data() + rowSize_ * static_cast<std::size_t>(y % capacity_); }
-
-    const Bitmap& image_;
-    std::size_t rowSize_;
-    int capacity_;
-    std::vector<Byte> grays_;
-    std::vector<Byte> dropped_;
-    int newest_ = -1;
-};
 
 // sums += entering - leaving, modulo the range of Sum.
 template <typename Sum>
@@ -271,6 +169,44 @@ void addColumns(const Sum* values, const Sum* counts, std::size_t n, std::uint64
     }
 }
 
+#if defined(__SSE2__)
+// From entry 16 - m on: m bytes 0xFF, then zeros.
+constexpr std::array<Byte, 32> kFirstBytes = [] {
+    std::array<Byte, 32> bytes{};
+    for (std::size_t i = 0; i < 16; ++i)
+        bytes[i] = 0xFF;
+    return bytes;
+}();
+#endif
+
+// The sum of n bytes from p on; 16 bytes after them must be readable.
+std::uint64_t byteSum(const Byte* p, std::size_t n) {
+    std::uint64_t sum = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const auto load = [p](std::size_t k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    };
+    __m128i sums = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(load(i), _mm_setzero_si128()));
+    }
+    if (i < n) {
+        const __m128i firstBytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes.data() + 16 - (n - i)));
+        sums = _mm_add_epi64(sums,
+                             _mm_sad_epu8(_mm_and_si128(load(i), firstBytes), _mm_setzero_si128()));
+        i = n;
+    }
+    sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
+    sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
+#endif
+    for (; i < n; ++i) {
+        sum += p[i];
+    }
+    return sum;
+}
+
 // Per column, over a band of rows that only moves down (so every row enters
 // and leaves at most once): the sum of the unflagged grays and the number of
 // flagged pixels. Sum holds 255 times the band's height, so these sums are
@@ -278,11 +214,11 @@ void addColumns(const Sum* values, const Sum* counts, std::size_t n, std::uint64
 template <typename Sum>
 class ColumnBand {
   public:
-    ColumnBand(const FlagBits& flags, RecentGrays& grays, int width)
-        : flags_(flags),
-          grays_(grays),
+    ColumnBand(RecentGrays& rows, int width)
+        : rows_(rows),
           graySums_(static_cast<std::size_t>(width), 0),
-          flaggedCount_(static_cast<std::size_t>(width), 0) {}
+          flaggedCount_(static_cast<std::size_t>(width), 0),
+          zeros_(grayRowSize(width), 0) {}
 
     void moveTo(Span rows) {
         if (bottom_ < rows.first) {
@@ -294,22 +230,13 @@ class ColumnBand {
         // Mostly the band moves down by one row: one pass over the sums.
         for (; top_ < rows.first && bottom_ < rows.last; ++top_) {
             ++bottom_;
-            const Byte* leaving = grays_.row(top_);
-            const Byte* entering = grays_.row(bottom_);
-            slide(graySums_.data(), entering, leaving, graySums_.size());
-            countFlagged(top_, leaving, -1);
-            countFlagged(bottom_, entering, 1);
+            slideBy(bottom_, top_);
         }
         for (; top_ < rows.first; ++top_) {
-            const Byte* leaving = grays_.row(top_);
-            slide(graySums_.data(), zeros(), leaving, graySums_.size());
-            countFlagged(top_, leaving, -1);
+            slideBy(-1, top_);
         }
         while (bottom_ < rows.last) {
-            ++bottom_;
-            const Byte* entering = grays_.row(bottom_);
-            slide(graySums_.data(), entering, zeros(), graySums_.size());
-            countFlagged(bottom_, entering, 1);
+            slideBy(++bottom_, -1);
         }
     }
 
@@ -319,7 +246,7 @@ class ColumnBand {
         std::uint64_t flagged = 0;
         addColumns(graySums_.data() + first, flaggedCount_.data() + first, columns.size(), s.sum,
                    flagged);
-        s.unflagged += columns.size() * rows() - flagged;
+        s.unflagged += columns.size() * height() - flagged;
     }
 
     // Entry x + 1 of each: the band's count and sum over columns 0 to x.
@@ -327,7 +254,7 @@ class ColumnBand {
         std::uint64_t unflaggedSoFar = 0;
         std::uint64_t sumSoFar = 0;
         for (std::size_t i = 0; i < flaggedCount_.size(); ++i) {
-            unflaggedSoFar += rows() - flaggedCount_[i];
+            unflaggedSoFar += height() - flaggedCount_[i];
             sumSoFar += graySums_[i];
             unflagged[i + 1] = unflaggedSoFar;
             sums[i + 1] = sumSoFar;
@@ -335,23 +262,21 @@ class ColumnBand {
     }
 
   private:
-    std::uint64_t rows() const { return static_cast<std::uint64_t>(bottom_ - top_ + 1); }
+    std::uint64_t height() const { return static_cast<std::uint64_t>(bottom_ - top_ + 1); }
 
-    const Byte* zeros() {
-        if (zeros_.empty()) zeros_.assign(graySums_.size(), 0);
-        return zeros_.data();
+    // Row entering enters and row leaving leaves; -1 for none.
+    void slideBy(int entering, int leaving) {
+        const std::size_t n = graySums_.size();
+        // Both rows may need fetching: take the leaving one first.
+        const Byte* leavingGrays = leaving >= 0 ? rows_.grays(leaving) : zeros_.data();
+        slide(graySums_.data(), entering >= 0 ? rows_.grays(entering) : zeros_.data(), leavingGrays,
+              n);
+        const Byte* leavingFlags = leaving >= 0 ? rows_.flagged(leaving) : zeros_.data();
+        slide(flaggedCount_.data(), entering >= 0 ? rows_.flagged(entering) : zeros_.data(),
+              leavingFlags, n);
     }
 
-    void countFlagged(int y, const Byte* grays, int sign) {
-        flags_.forEachInRow(y, [&](int x) {
-            const auto i = static_cast<std::size_t>(x);
-            flaggedCount_[i] = static_cast<Sum>(flaggedCount_[i] + sign);
-            graySums_[i] = static_cast<Sum>(graySums_[i] - sign * grays[i]);
-        });
-    }
-
-    const FlagBits& flags_;
-    RecentGrays& grays_;
+    RecentGrays& rows_;
     std::vector<Sum> graySums_;
     std::vector<Sum> flaggedCount_;
     std::vector<Byte> zeros_;
@@ -367,15 +292,16 @@ class ColumnBand {
 template <typename Sum>
 class RadiusPass {
   public:
-    RadiusPass(const Bitmap& image, const FlagBits& flags, RecentGrays& grays, int radius,
+    RadiusPass(const Bitmap& image, const FlagBits& flags, RecentGrays& rows, int radius,
                Bitmap& out)
         : image_(image),
           flags_(flags),
+          rows_(rows),
           radius_(radius),
           out_(out),
           side_(2 * static_cast<std::uint64_t>(radius) + 1),
           positions_(side_ * side_),
-          band_(flags, grays, image.width()),
+          band_(rows, image.width()),
           prefixUnflagged_(static_cast<std::size_t>(image.width()) + 1, 0),
           prefixSum_(static_cast<std::size_t>(image.width()) + 1, 0) {}
 
@@ -431,8 +357,6 @@ class RadiusPass {
     }
 
   private:
-    // A walk reads the grays at their place in the image; the band reads one
-    // byte per pixel, sixteen at a time.
     static constexpr std::uint64_t kWalkWidths = 1;
     // Carried squares touch fewer columns than flags times square width, and
     // each column costs less than one of the prefix sums.
@@ -441,68 +365,16 @@ class RadiusPass {
     void writeByWalking(int y, Span rows) {
         flags_.forEachInRow(y, [&](int x) {
             const Span columns = clampedSpan(x, radius_, image_.width());
+            const auto first = static_cast<std::size_t>(columns.first);
             Square s;
-#if defined(__SSE2__)
-            if (columns.size() <= kNarrowPixels && columns.first + kNarrowPixels < image_.width()) {
-                addNarrow(columns, rows, s);
-                write(x, y, columns, rows, s);
-                return;
-            }
-#endif
+            std::uint64_t flagged = 0;
             for (int j = rows.first; j <= rows.last; ++j) {
-                addUnflagged(j, columns, s);
+                s.sum += byteSum(rows_.grays(j) + first, columns.size());
+                flagged += byteSum(rows_.flagged(j) + first, columns.size());
             }
+            s.unflagged = columns.size() * rows.size() - flagged;
             write(x, y, columns, rows, s);
         });
-    }
-
-#if defined(__SSE2__)
-    // Squares at most five pixels wide, radius 2 and less: one load of 16
-    // bytes per row, which needs a pixel after the columns.
-    static constexpr int kNarrowPixels = 5;
-
-    void addNarrow(Span columns, Span rows, Square& s) const {
-        const __m128i reds =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNarrowReds[columns.size()].data()));
-        const std::uint64_t inSpan = ~std::uint64_t{0} >> (64 - columns.size());
-        const Byte* p = raw::at(image_.row(rows.first), columns.first);
-        __m128i sums = _mm_setzero_si128();
-        for (int j = rows.first; j <= rows.last; ++j, p += image_.stride()) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(v, reds), _mm_setzero_si128()));
-            s.unflagged += columns.size();
-            // Mostly only the centre row has a flag; sum takes it modulo 2^64.
-            for (std::uint64_t bits = flags_.bitsFrom(columns.first, j) & inSpan; bits != 0;
-                 bits &= bits - 1) {
-                s.sum -= grayAt(p, std::countr_zero(bits));
-                --s.unflagged;
-            }
-        }
-        sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
-        s.sum += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
-    }
-#endif
-
-    // All grays of row j over columns, less the few flagged ones.
-    void addUnflagged(int j, Span columns, Square& s) const {
-        const Byte* row = image_.row(j);
-        std::uint64_t sum = graySum(row, columns, image_.width());
-        std::uint64_t unflagged = columns.size();
-        const auto subtract = [&](int i) {
-            sum -= grayAt(row, i);
-            --unflagged;
-        };
-        if (columns.size() <= 64) {  // one word of flags
-            const std::uint64_t inSpan = ~std::uint64_t{0} >> (64 - columns.size());
-            for (std::uint64_t bits = flags_.bitsFrom(columns.first, j) & inSpan; bits != 0;
-                 bits &= bits - 1) {
-                subtract(columns.first + std::countr_zero(bits));
-            }
-        } else {
-            flags_.forEachInRange(j, columns.first, columns.last, subtract);
-        }
-        s.sum += sum;
-        s.unflagged += unflagged;
     }
 
     // Row y of out holds the pixels of the image already.
@@ -518,6 +390,7 @@ class RadiusPass {
 
     const Bitmap& image_;
     const FlagBits& flags_;
+    RecentGrays& rows_;
     int radius_;
     Bitmap& out_;
     std::uint64_t side_;
@@ -530,16 +403,18 @@ class RadiusPass {
 template <typename Sum>
 int run(const Bitmap& image, Detector& detector, FlagBits& flags, int radius, Bitmap& out) {
     const int h = image.height();
-    RecentGrays grays(image,
-                      static_cast<int>(std::min<std::int64_t>(2 * std::int64_t{radius} + 2, h)));
-    RadiusPass<Sum> pass(image, flags, grays, radius, out);
+    // The band's rows and the one leaving it.
+    RecentGrays rows(image, flags,
+                     static_cast<int>(std::min<std::int64_t>(2 * std::int64_t{radius} + 2, h)));
+    RadiusPass<Sum> pass(image, flags, rows, radius, out);
     std::vector<int> flagged(static_cast<std::size_t>(h), 0);
     int count = 0;
     int next = 0;  // the first row not written yet
     for (int y = 0; y < h; ++y) {
-        flagged[static_cast<std::size_t>(y)] =
-            detector.flagRow(y, flags, out.row(y), grays.next(y));
-        count += flagged[static_cast<std::size_t>(y)];
+        const int inRow = detector.flagRow(y, flags, out.row(y));
+        rows.take(y, detector.grays());
+        flagged[static_cast<std::size_t>(y)] = inRow;
+        count += inRow;
         // Row r's square reaches down to r + radius.
         for (; next < h && std::int64_t{next} + radius <= y; ++next) {
             pass.writeRow(next, flagged[static_cast<std::size_t>(next)]);
