@@ -94,10 +94,17 @@ void pairBitsBaseline(const Byte* row, int width, Byte limit, Word* near, Word* 
 // write far slower than whole 32-byte ones.
 ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stride, Byte* copy,
                                     Byte* grays) {
+    // Whole lines of the copy from the first 32-byte boundary on: stores
+    // that straddle two lines cost twice.
     std::size_t i = 0;
-    for (; i + 32 <= stride; i += 32) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)));
+    const std::size_t head = (32 - reinterpret_cast<std::uintptr_t>(copy) % 32) % 32;
+    if (head + 32 <= stride) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
+        for (i = head; i + 32 <= stride; i += 32) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(copy + i),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)));
+        }
     }
     std::memcpy(copy + i, row + i, stride - i);
     int x = 0;

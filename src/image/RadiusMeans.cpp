@@ -311,8 +311,9 @@ class RadiusPass {
         const int w = image_.width();
         const Span rows = clampedSpan(y, radius_, image_.height());
         const std::uint64_t squareWidth = std::min<std::uint64_t>(side_, std::uint64_t(w));
-        const std::uint64_t walk = std::uint64_t(flagged) * squareWidth * rows.size();
-        if (walk <= kWalkWidths * std::uint64_t(w)) {
+        const std::uint64_t blocksPerSquareRow = (squareWidth + 15) / 16;
+        if (std::uint64_t(flagged) * rows.size() <=
+            std::uint64_t(w) / kWalkCost / blocksPerSquareRow) {
             writeByWalking(y, rows);
             return;
         }
@@ -357,7 +358,10 @@ class RadiusPass {
     }
 
   private:
-    static constexpr std::uint64_t kWalkWidths = 1;
+    // Walking reads 16 bytes per row of a square at a time; it pays while
+    // its reads stay under a 64th of the width, measured against the band,
+    // which also needs catching up after walked rows.
+    static constexpr std::uint64_t kWalkCost = 64;
     // Carried squares touch fewer columns than flags times square width, and
     // each column costs less than one of the prefix sums.
     static constexpr std::uint64_t kPrefixWidths = 2;
