@@ -63,10 +63,11 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnLongRowsAndColumns) {
 }
 
 // A smooth image with a few hot pixels, as most scans are: rows with no or
-// few flags, squares and 16-pixel blocks that cross 64-pixel words.
+// few flags, squares and 16-pixel blocks that cross 64-pixel words, and rows
+// wide enough that a few squares are summed one by one, not by the band.
 TEST(PixelErrorElimination, MatchesPlainRulesOnSparseFlagsInWideRows) {
     std::mt19937 rng(31);
-    for (const int w : {130, 200}) {
+    for (const int w : {130, 200, 3000}) {
         Bitmap image(w, 70);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < w; ++x) {
