@@ -41,7 +41,13 @@ std::optional<Byte> squareMean(const Square& s, std::uint64_t positions) {
     const std::uint64_t count = s.unflagged + (positions - s.inside);
     if (count == 0) return std::nullopt;
     const std::uint64_t shortfall = kOutsideGray * s.unflagged - s.sum;
-    const std::uint64_t ceiling = shortfall == 0 ? 0 : (shortfall - 1) / count + 1;
+    if (shortfall == 0) return kOutsideGray;
+    // A 32-bit division is several times faster, and enough for most squares.
+    constexpr std::uint64_t k32 = std::numeric_limits<std::uint32_t>::max();
+    const std::uint64_t ceiling =
+        shortfall <= k32 && count <= k32
+            ? static_cast<std::uint32_t>(shortfall - 1) / static_cast<std::uint32_t>(count) + 1
+            : (shortfall - 1) / count + 1;
     return static_cast<Byte>(kOutsideGray - ceiling);
 }
 
@@ -82,6 +88,14 @@ ORLENTA_AVX2 void slideAvx2(std::uint16_t* sums, const Byte* entering, const Byt
     slideBaseline(sums + i, entering + i, leaving + i, n - i);
 }
 
+// From entry 16 - m on: m lanes of ones, then zeros.
+constexpr std::array<std::uint16_t, 32> kFirstLanes = [] {
+    std::array<std::uint16_t, 32> lanes{};
+    for (std::size_t i = 0; i < 16; ++i)
+        lanes[i] = 0xFFFF;
+    return lanes;
+}();
+
 // Lanes i >= 16 - m of entry m are all ones.
 constexpr std::array<std::uint16_t, 32> kLastLanes = [] {
     std::array<std::uint16_t, 32> lanes{};
@@ -109,6 +123,16 @@ ORLENTA_AVX2_INLINE std::uint64_t laneTotal(__m256i lanes) {
         _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
            static_cast<std::uint64_t>(_mm_extract_epi64(half, 1));
+}
+
+// The totals of values[0..n) and counts[0..n), n < 16, from one load of 16
+// of each, which must be readable.
+ORLENTA_AVX2 void addFewColumnsAvx2(const std::uint16_t* values, const std::uint16_t* counts,
+                                    std::size_t n, std::uint64_t& valueTotal,
+                                    std::uint64_t& countTotal) {
+    const __m256i lanes = load16(kFirstLanes.data() + 16 - n);
+    valueTotal += laneTotal(pairSums(_mm256_and_si256(load16(values), lanes)));
+    countTotal += laneTotal(pairSums(_mm256_and_si256(load16(counts), lanes)));
 }
 
 // The totals of values[0..n) and counts[0..n), n >= 16: 32-bit lanes,
@@ -151,14 +175,19 @@ void slide(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) 
     slideBaseline(sums, entering, leaving, n);
 }
 
-// Adds values[0..n) and counts[0..n) to the totals.
+// Adds values[0..n) and counts[0..n) to the totals; 16 entries from each
+// must be readable.
 template <typename Sum>
 void addColumns(const Sum* values, const Sum* counts, std::size_t n, std::uint64_t& valueTotal,
                 std::uint64_t& countTotal) {
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if constexpr (std::is_same_v<Sum, std::uint16_t>) {
-        if (n >= 16 && cpu::hasAvx2()) {
-            addColumnsAvx2(values, counts, n, valueTotal, countTotal);
+        if (cpu::hasAvx2()) {
+            if (n >= 16) {
+                addColumnsAvx2(values, counts, n, valueTotal, countTotal);
+            } else {
+                addFewColumnsAvx2(values, counts, n, valueTotal, countTotal);
+            }
             return;
         }
     }
@@ -214,10 +243,12 @@ std::uint64_t byteSum(const Byte* p, std::size_t n) {
 template <typename Sum>
 class ColumnBand {
   public:
+    // 16 sums more than columns, for the loads of 16 at the right edge.
     ColumnBand(RecentGrays& rows, int width)
         : rows_(rows),
-          graySums_(static_cast<std::size_t>(width), 0),
-          flaggedCount_(static_cast<std::size_t>(width), 0),
+          width_(static_cast<std::size_t>(width)),
+          graySums_(width_ + 16, 0),
+          flaggedCount_(width_ + 16, 0),
           zeros_(grayRowSize(width), 0) {}
 
     void moveTo(Span rows) {
@@ -253,7 +284,7 @@ class ColumnBand {
     void prefixSums(std::vector<std::uint64_t>& unflagged, std::vector<std::uint64_t>& sums) const {
         std::uint64_t unflaggedSoFar = 0;
         std::uint64_t sumSoFar = 0;
-        for (std::size_t i = 0; i < flaggedCount_.size(); ++i) {
+        for (std::size_t i = 0; i < width_; ++i) {
             unflaggedSoFar += height() - flaggedCount_[i];
             sumSoFar += graySums_[i];
             unflagged[i + 1] = unflaggedSoFar;
@@ -266,7 +297,7 @@ class ColumnBand {
 
     // Row entering enters and row leaving leaves; -1 for none.
     void slideBy(int entering, int leaving) {
-        const std::size_t n = graySums_.size();
+        const std::size_t n = width_;
         // Both rows may need fetching: take the leaving one first.
         const Byte* leavingGrays = leaving >= 0 ? rows_.grays(leaving) : zeros_.data();
         slide(graySums_.data(), entering >= 0 ? rows_.grays(entering) : zeros_.data(), leavingGrays,
@@ -277,6 +308,7 @@ class ColumnBand {
     }
 
     RecentGrays& rows_;
+    std::size_t width_;
     std::vector<Sum> graySums_;
     std::vector<Sum> flaggedCount_;
     std::vector<Byte> zeros_;
