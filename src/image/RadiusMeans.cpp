@@ -73,7 +73,7 @@ void slideBaseline(Sum* __restrict sums, const Byte* __restrict entering,
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
 // Sixteen bytes widened to 16-bit lanes.
-ORLENTA_AVX2 __m256i widened(const Byte* p) {
+ORLENTA_AVX2_INLINE __m256i widened(const Byte* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
@@ -88,18 +88,11 @@ ORLENTA_AVX2 void slideAvx2(std::uint16_t* sums, const Byte* entering, const Byt
     slideBaseline(sums + i, entering + i, leaving + i, n - i);
 }
 
-// From entry 16 - m on: m lanes of ones, then zeros.
-constexpr std::array<std::uint16_t, 32> kFirstLanes = [] {
-    std::array<std::uint16_t, 32> lanes{};
-    for (std::size_t i = 0; i < 16; ++i)
-        lanes[i] = 0xFFFF;
-    return lanes;
-}();
-
-// Lanes i >= 16 - m of entry m are all ones.
-constexpr std::array<std::uint16_t, 32> kLastLanes = [] {
-    std::array<std::uint16_t, 32> lanes{};
-    for (std::size_t i = 16; i < lanes.size(); ++i)
+// Sixteen lanes of ones between zeros: loaded from entry 32 - m, the first
+// m lanes are ones; from entry m, the last m.
+constexpr std::array<std::uint16_t, 48> kOnesBetweenZeros = [] {
+    std::array<std::uint16_t, 48> lanes{};
+    for (std::size_t i = 16; i < 32; ++i)
         lanes[i] = 0xFFFF;
     return lanes;
 }();
@@ -130,7 +123,7 @@ ORLENTA_AVX2_INLINE std::uint64_t laneTotal(__m256i lanes) {
 ORLENTA_AVX2 void addFewColumnsAvx2(const std::uint16_t* values, const std::uint16_t* counts,
                                     std::size_t n, std::uint64_t& valueTotal,
                                     std::uint64_t& countTotal) {
-    const __m256i lanes = load16(kFirstLanes.data() + 16 - n);
+    const __m256i lanes = load16(kOnesBetweenZeros.data() + 32 - n);
     valueTotal += laneTotal(pairSums(_mm256_and_si256(load16(values), lanes)));
     countTotal += laneTotal(pairSums(_mm256_and_si256(load16(counts), lanes)));
 }
@@ -155,7 +148,7 @@ ORLENTA_AVX2 void addColumnsAvx2(const std::uint16_t* values, const std::uint16_
         countTotal += laneTotal(countLanes);
     }
     if (const std::size_t m = n - i; m > 0) {  // the last m, from a load that ends at n
-        const __m256i lanes = load16(kLastLanes.data() + m);
+        const __m256i lanes = load16(kOnesBetweenZeros.data() + m);
         valueTotal += laneTotal(pairSums(_mm256_and_si256(load16(values + n - 16), lanes)));
         countTotal += laneTotal(pairSums(_mm256_and_si256(load16(counts + n - 16), lanes)));
     }
