@@ -1,6 +1,7 @@
 #include "image/PixelErrorFlags.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "image/Avx2Pixels.h"
@@ -145,7 +146,9 @@ ORLENTA_AVX2 void pairBitsAvx2(const Byte* grays, int width, Byte limit, Word* n
 // The flags from the pair bits, a word at a time: x is the odd one out as
 // the middle of x-1, x, x+1, the left of x, x+1, x+2 or the right of x-2,
 // x-1, x. Pairs that leave the row have no bits, so neither do flags there.
-int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
+template <typename BitCount>
+[[gnu::always_inline]] inline int combineWith(const Word* near, const Word* far, std::size_t words,
+                                              Word* flags, BitCount bitCount) {
     int count = 0;
     Word nearBefore = 0;  // the previous words
     Word farBefore = 0;
@@ -161,12 +164,28 @@ int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
         const Word flagged =
             (nearLeft & n & ~farLeft) | (n & f & ~nearRight) | (farLeft2 & nearLeft & ~nearLeft2);
         flags[k] = flagged;
-        count += bits::setBitCount(flagged);
+        count += bitCount(flagged);
         nearBefore = n;
         farBefore = f;
     }
     return count;
 }
+
+int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
+    return combineWith(near, far, words, flags, bits::setBitCount);
+}
+
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+// Every processor with AVX2 counts bits in one instruction, which the
+// count below becomes once inlined into code compiled for AVX2.
+struct HardwareBitCount {
+    [[gnu::always_inline]] int operator()(Word v) const { return std::popcount(v); }
+};
+
+ORLENTA_AVX2 int combineAvx2(const Word* near, const Word* far, std::size_t words, Word* flags) {
+    return combineWith(near, far, words, flags, HardwareBitCount{});
+}
+#endif
 
 }  // namespace
 
@@ -188,19 +207,21 @@ int Detector::flagRow(int y, FlagBits& flags, Byte* copy) {
     const Byte* row = image_.row(y);
     const int w = image_.width();
     row_ = y;
-    std::fill(near_.begin(), near_.end(), Word{0});
-    std::fill(far_.begin(), far_.end(), Word{0});
+    // The pair bits cover the row; the bits past its pairs are cleared.
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (avx2_) {
         copyAndGatherAvx2(row, w, image_.stride(), copy, grays_.data());
         graysOfRow_ = y;
         pairBitsAvx2(grays_.data(), w, limit_, near_.data(), far_.data());
-    } else
-#endif
-    {
-        std::memcpy(copy, row, image_.stride());
-        pairBitsBaseline(row, w, limit_, near_.data(), far_.data());
+        clearFrom(near_.data(), near_.size(), w - 1);
+        clearFrom(far_.data(), far_.size(), w - 2);
+        return combineAvx2(near_.data(), far_.data(), flags.wordsPerRow(), flags.rowWords(y));
     }
+#endif
+    std::memcpy(copy, row, image_.stride());
+    std::fill(near_.begin(), near_.end(), Word{0});
+    std::fill(far_.begin(), far_.end(), Word{0});
+    pairBitsBaseline(row, w, limit_, near_.data(), far_.data());
     clearFrom(near_.data(), near_.size(), w - 1);
     clearFrom(far_.data(), far_.size(), w - 2);
     return combine(near_.data(), far_.data(), flags.wordsPerRow(), flags.rowWords(y));
