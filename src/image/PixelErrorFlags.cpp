@@ -90,13 +90,35 @@ void pairBitsBaseline(const Byte* row, int width, Byte limit, Word* near, Word* 
 }
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
-// Copies the row, then gathers the grays from the copy while it is in the
-// cache: 16-byte stores that split each 96 bytes between the two lanes
-// write far slower than whole 32-byte ones.
+// Gathers the grays of a row, then copies it while it is in the cache. The
+// grays come from 32-byte loads rearranged into the parts that
+// gatherChannel takes; the copy is stored in whole 32-byte pieces of its
+// lines, as stores that straddle two lines cost twice.
 ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stride, Byte* copy,
                                     Byte* grays) {
-    // Whole lines of the copy from the first 32-byte boundary on: stores
-    // that straddle two lines cost twice.
+    using avx2::detail::bothLanes;
+    using avx2::detail::gatherPattern;
+    const __m256i part0 = bothLanes(gatherPattern(0, raw::kRed));
+    const __m256i part1 = bothLanes(gatherPattern(1, raw::kRed));
+    const __m256i part2 = bothLanes(gatherPattern(2, raw::kRed));
+    int x = 0;
+    for (; x + static_cast<int>(kAvx2Pixels) <= width; x += static_cast<int>(kAvx2Pixels)) {
+        const Byte* p = raw::at(row, x);
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
+        // Bytes 0-15 and 48-63, 16-31 and 64-79, 32-47 and 80-95.
+        const __m256i first = _mm256_permute2x128_si256(a, b, 0x30);
+        const __m256i second = _mm256_permute2x128_si256(a, c, 0x21);
+        const __m256i third = _mm256_permute2x128_si256(b, c, 0x30);
+        const __m256i gathered = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(first, part0), _mm256_shuffle_epi8(second, part1)),
+            _mm256_shuffle_epi8(third, part2));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x), gathered);
+    }
+    for (; x < width; ++x) {
+        grays[x] = grayAt(row, x);
+    }
     std::size_t i = 0;
     const std::size_t head = (32 - reinterpret_cast<std::uintptr_t>(copy) % 32) % 32;
     if (head + 32 <= stride) {
@@ -108,14 +130,6 @@ ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stri
         }
     }
     std::memcpy(copy + i, row + i, stride - i);
-    int x = 0;
-    for (; x + static_cast<int>(kAvx2Pixels) <= width; x += static_cast<int>(kAvx2Pixels)) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x),
-                            avx2::gatherChannel(raw::at(copy, x), raw::kRed));
-    }
-    for (; x < width; ++x) {
-        grays[x] = grayAt(copy, x);
-    }
 }
 
 // Bit j: grays j and j + offset differ by more than limits, for 32 j.
