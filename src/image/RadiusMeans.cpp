@@ -62,12 +62,16 @@ Span clampedSpan(int centre, int radius, int size) {
             static_cast<int>(std::min<std::int64_t>(size - 1, std::int64_t{centre} + radius))};
 }
 
-// sums += entering - leaving, modulo the range of Sum.
+using Row = RecentGrays::Row;
+
+// Per column, the gray sum and flag count of the band gain the entering
+// row and lose the leaving one, modulo the range of Sum; columns from on.
 template <typename Sum>
-void slideBaseline(Sum* __restrict sums, const Byte* __restrict entering,
-                   const Byte* __restrict leaving, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        sums[i] = static_cast<Sum>(sums[i] + entering[i] - leaving[i]);
+void slideBaseline(Sum* __restrict graySums, Sum* __restrict flagCounts, Row entering, Row leaving,
+                   std::size_t from, std::size_t n) {
+    for (std::size_t i = from; i < n; ++i) {
+        graySums[i] = static_cast<Sum>(graySums[i] + entering.grays[i] - leaving.grays[i]);
+        flagCounts[i] = static_cast<Sum>(flagCounts[i] + entering.flagged[i] - leaving.flagged[i]);
     }
 }
 
@@ -77,15 +81,20 @@ ORLENTA_AVX2_INLINE __m256i widened(const Byte* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-ORLENTA_AVX2 void slideAvx2(std::uint16_t* sums, const Byte* entering, const Byte* leaving,
-                            std::size_t n) {
+ORLENTA_AVX2_INLINE void addChange(std::uint16_t* sums, const Byte* entering, const Byte* leaving) {
+    auto* at = reinterpret_cast<__m256i*>(sums);
+    const __m256i change = _mm256_sub_epi16(widened(entering), widened(leaving));
+    _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), change));
+}
+
+ORLENTA_AVX2 void slideAvx2(std::uint16_t* graySums, std::uint16_t* flagCounts, Row entering,
+                            Row leaving, std::size_t n) {
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        auto* at = reinterpret_cast<__m256i*>(sums + i);
-        const __m256i change = _mm256_sub_epi16(widened(entering + i), widened(leaving + i));
-        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), change));
+        addChange(graySums + i, entering.grays + i, leaving.grays + i);
+        addChange(flagCounts + i, entering.flagged + i, leaving.flagged + i);
     }
-    slideBaseline(sums + i, entering + i, leaving + i, n - i);
+    slideBaseline(graySums, flagCounts, entering, leaving, i, n);
 }
 
 // Sixteen lanes of ones between zeros: loaded from entry 32 - m, the first
@@ -156,26 +165,26 @@ ORLENTA_AVX2 void addColumnsAvx2(const std::uint16_t* values, const std::uint16_
 #endif
 
 template <typename Sum>
-void slide(Sum* sums, const Byte* entering, const Byte* leaving, std::size_t n) {
+void slide(Sum* graySums, Sum* flagCounts, Row entering, Row leaving, std::size_t n, bool avx2) {
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if constexpr (std::is_same_v<Sum, std::uint16_t>) {
-        if (cpu::hasAvx2()) {
-            slideAvx2(sums, entering, leaving, n);
+        if (avx2) {
+            slideAvx2(graySums, flagCounts, entering, leaving, n);
             return;
         }
     }
 #endif
-    slideBaseline(sums, entering, leaving, n);
+    slideBaseline(graySums, flagCounts, entering, leaving, 0, n);
 }
 
 // Adds values[0..n) and counts[0..n) to the totals; 16 entries from each
 // must be readable.
 template <typename Sum>
 void addColumns(const Sum* values, const Sum* counts, std::size_t n, std::uint64_t& valueTotal,
-                std::uint64_t& countTotal) {
+                std::uint64_t& countTotal, bool avx2) {
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if constexpr (std::is_same_v<Sum, std::uint16_t>) {
-        if (cpu::hasAvx2()) {
+        if (avx2) {
             if (n >= 16) {
                 addColumnsAvx2(values, counts, n, valueTotal, countTotal);
             } else {
@@ -269,7 +278,7 @@ class ColumnBand {
         const auto first = static_cast<std::size_t>(columns.first);
         std::uint64_t flagged = 0;
         addColumns(graySums_.data() + first, flaggedCount_.data() + first, columns.size(), s.sum,
-                   flagged);
+                   flagged, avx2_);
         s.unflagged += columns.size() * height() - flagged;
     }
 
@@ -290,17 +299,15 @@ class ColumnBand {
 
     // Row entering enters and row leaving leaves; -1 for none.
     void slideBy(int entering, int leaving) {
-        const std::size_t n = width_;
+        const Row none{zeros_.data(), zeros_.data()};
         // Both rows may need fetching: take the leaving one first.
-        const Byte* leavingGrays = leaving >= 0 ? rows_.grays(leaving) : zeros_.data();
-        slide(graySums_.data(), entering >= 0 ? rows_.grays(entering) : zeros_.data(), leavingGrays,
-              n);
-        const Byte* leavingFlags = leaving >= 0 ? rows_.flagged(leaving) : zeros_.data();
-        slide(flaggedCount_.data(), entering >= 0 ? rows_.flagged(entering) : zeros_.data(),
-              leavingFlags, n);
+        const Row leavingRow = leaving >= 0 ? rows_.row(leaving) : none;
+        const Row enteringRow = entering >= 0 ? rows_.row(entering) : none;
+        slide(graySums_.data(), flaggedCount_.data(), enteringRow, leavingRow, width_, avx2_);
     }
 
     RecentGrays& rows_;
+    bool avx2_ = cpu::hasAvx2();
     std::size_t width_;
     std::vector<Sum> graySums_;
     std::vector<Sum> flaggedCount_;
@@ -398,8 +405,9 @@ class RadiusPass {
             Square s;
             std::uint64_t flagged = 0;
             for (int j = rows.first; j <= rows.last; ++j) {
-                s.sum += byteSum(rows_.grays(j) + first, columns.size());
-                flagged += byteSum(rows_.flagged(j) + first, columns.size());
+                const Row row = rows_.row(j);
+                s.sum += byteSum(row.grays + first, columns.size());
+                flagged += byteSum(row.flagged + first, columns.size());
             }
             s.unflagged = columns.size() * rows.size() - flagged;
             write(x, y, columns, rows, s);

@@ -24,15 +24,17 @@ class RecentGrays {
     // Row y's grays with 0 at its flagged pixels, and its flags as bytes 0
     // or 1; each row has grayRowSize bytes, zeros past the width. y <= the
     // newest row; valid until the next call.
-    const std::uint8_t* grays(int y) {
-        if (kept(y)) return grays_.data() + slotOffset(y);
+    struct Row {
+        const std::uint8_t* grays;
+        const std::uint8_t* flagged;
+    };
+    Row row(int y) {
+        if (kept(y)) {
+            const std::size_t offset = slotOffset(y);
+            return {grays_.data() + offset, flagged_.data() + offset};
+        }
         fetch(y);
-        return fetchedGrays_.data();
-    }
-    const std::uint8_t* flagged(int y) {
-        if (kept(y)) return flagged_.data() + slotOffset(y);
-        fetch(y);
-        return fetchedFlags_.data();
+        return {fetchedGrays_.data(), fetchedFlags_.data()};
     }
 
   private:
