@@ -22,8 +22,6 @@ using Word = std::uint64_t;
 // Pixels per block of the AVX2 loops; the gray rows leave room for the
 // block that reads two grays past the last one.
 constexpr std::size_t kAvx2Pixels = 32;
-// Room before the pairs of the AVX2 rows, for the loads one and two before.
-constexpr std::size_t kPairsBefore = 2;
 
 // Whether a and b differ by more than limit.
 bool differs(Byte a, Byte b, Byte limit) {
@@ -134,64 +132,37 @@ ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stri
     std::memcpy(copy + i, row + i, stride - i);
 }
 
-ORLENTA_AVX2_INLINE __m256i load32(const Byte* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-ORLENTA_AVX2_INLINE void store32(Byte* p, __m256i v) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-}
-
-// 0xFF where the 32 grays from grays on and those offset later differ by
-// more than limits.
-ORLENTA_AVX2_INLINE __m256i beyond32(const Byte* grays, int offset, __m256i limits) {
-    const __m256i a = load32(grays);
-    const __m256i b = load32(grays + offset);
+// Bit j: grays j and j + offset differ by more than limits, for 32 j.
+ORLENTA_AVX2_INLINE std::uint32_t beyond32(const Byte* grays, int offset, __m256i limits) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grays));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grays + offset));
     const __m256i distance = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
     const __m256i within =
         _mm256_cmpeq_epi8(_mm256_subs_epu8(distance, limits), _mm256_setzero_si256());
-    return _mm256_xor_si256(within, _mm256_set1_epi8(-1));
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(within));
 }
 
-// The flags of a row from its grays, a byte per pixel: first near and far
-// of every pixel (kPairsBefore bytes into the pair rows, the bytes before and
-// past the pairs in the row 0), then the formula of the baseline words on 32
-// pixels at a time, shifts being loads from one byte before or after.
-ORLENTA_AVX2 int flagRowAvx2(const Byte* grays, int width, Byte limit, Byte* near, Byte* far,
-                             Word* flags) {
+// Whole blocks over the gray row, past its end into the room after it; the
+// bits there are cleared afterwards.
+ORLENTA_AVX2 void pairBitsAvx2(const Byte* grays, int width, Byte limit, Word* near, Word* far) {
     const __m256i limits = _mm256_set1_epi8(static_cast<char>(limit));
+    auto* near32 = reinterpret_cast<Byte*>(near);
+    auto* far32 = reinterpret_cast<Byte*>(far);
     for (int j = 0; j < width; j += static_cast<int>(kAvx2Pixels)) {
-        store32(near + kPairsBefore + j, beyond32(grays + j, 1, limits));
-        store32(far + kPairsBefore + j, beyond32(grays + j, 2, limits));
+        const std::uint32_t n = beyond32(grays + j, 1, limits);
+        const std::uint32_t f = beyond32(grays + j, 2, limits);
+        std::memcpy(near32 + j / 8, &n, sizeof n);
+        std::memcpy(far32 + j / 8, &f, sizeof f);
     }
-    const auto w = static_cast<std::size_t>(width);
-    std::fill_n(near + kPairsBefore + w - 1, kAvx2Pixels + 2, Byte{0});
-    std::fill_n(far + kPairsBefore + w - 2, kAvx2Pixels + 2, Byte{0});
-
-    auto* flagBytes = reinterpret_cast<Byte*>(flags);
-    int count = 0;
-    for (int x = 0; x < width; x += static_cast<int>(kAvx2Pixels)) {
-        const Byte* n = near + kPairsBefore + x;
-        const Byte* f = far + kPairsBefore + x;
-        const __m256i nearHere = load32(n), nearLeft = load32(n - 1), nearLeft2 = load32(n - 2);
-        const __m256i nearRight = load32(n + 1);
-        const __m256i farHere = load32(f), farLeft = load32(f - 1), farLeft2 = load32(f - 2);
-        const __m256i middle = _mm256_andnot_si256(farLeft, _mm256_and_si256(nearLeft, nearHere));
-        const __m256i left = _mm256_andnot_si256(nearRight, _mm256_and_si256(nearHere, farHere));
-        const __m256i right = _mm256_andnot_si256(nearLeft2, _mm256_and_si256(farLeft2, nearLeft));
-        const auto bits = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(middle, left), right)));
-        std::memcpy(flagBytes + x / 8, &bits, sizeof bits);
-        count += std::popcount(bits);
-    }
-    return count;
 }
 #endif
 
 // The flags from the pair bits, a word at a time: x is the odd one out as
 // the middle of x-1, x, x+1, the left of x, x+1, x+2 or the right of x-2,
 // x-1, x. Pairs that leave the row have no bits, so neither do flags there.
-int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
+template <typename BitCount>
+[[gnu::always_inline]] inline int combineWith(const Word* near, const Word* far, std::size_t words,
+                                              Word* flags, BitCount bitCount) {
     int count = 0;
     Word nearBefore = 0;  // the previous words
     Word farBefore = 0;
@@ -207,12 +178,28 @@ int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
         const Word flagged =
             (nearLeft & n & ~farLeft) | (n & f & ~nearRight) | (farLeft2 & nearLeft & ~nearLeft2);
         flags[k] = flagged;
-        count += bits::setBitCount(flagged);
+        count += bitCount(flagged);
         nearBefore = n;
         farBefore = f;
     }
     return count;
 }
+
+int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
+    return combineWith(near, far, words, flags, bits::setBitCount);
+}
+
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+// Every processor with AVX2 counts bits in one instruction, which the
+// count below becomes once inlined into code compiled for AVX2.
+struct HardwareBitCount {
+    [[gnu::always_inline]] int operator()(Word v) const { return std::popcount(v); }
+};
+
+ORLENTA_AVX2 int combineAvx2(const Word* near, const Word* far, std::size_t words, Word* flags) {
+    return combineWith(near, far, words, flags, HardwareBitCount{});
+}
+#endif
 
 }  // namespace
 
@@ -228,9 +215,7 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
       avx2_(cpu::hasAvx2()),
       grays_(grayRowSize(image.width()), 0),
       near_(grayRowSize(image.width()) / 64 + 1, 0),
-      far_(near_.size(), 0),
-      nearBytes_(avx2_ ? grayRowSize(image.width()) + kAvx2Pixels : 0, 0),
-      farBytes_(nearBytes_.size(), 0) {}
+      far_(near_.size(), 0) {}
 
 int Detector::flagRow(int y, FlagBits& flags, Byte* copy) {
     const Byte* row = image_.row(y);
@@ -241,8 +226,10 @@ int Detector::flagRow(int y, FlagBits& flags, Byte* copy) {
     if (avx2_) {
         copyAndGatherAvx2(row, w, image_.stride(), copy, grays_.data());
         graysOfRow_ = y;
-        return flagRowAvx2(grays_.data(), w, limit_, nearBytes_.data(), farBytes_.data(),
-                           flags.rowWords(y));
+        pairBitsAvx2(grays_.data(), w, limit_, near_.data(), far_.data());
+        clearFrom(near_.data(), near_.size(), w - 1);
+        clearFrom(far_.data(), far_.size(), w - 2);
+        return combineAvx2(near_.data(), far_.data(), flags.wordsPerRow(), flags.rowWords(y));
     }
 #endif
     std::memcpy(copy, row, image_.stride());

@@ -104,9 +104,6 @@ class Detector {
     // Bit j: pixel j differs from pixel j + 1 (near) or j + 2 (far).
     std::vector<std::uint64_t> near_;
     std::vector<std::uint64_t> far_;
-    // The same as bytes 0 or 0xFF, for AVX2.
-    std::vector<std::uint8_t> nearBytes_;
-    std::vector<std::uint8_t> farBytes_;
 };
 
 }  // namespace orlenta::pixel_errors
