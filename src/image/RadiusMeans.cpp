@@ -390,29 +390,64 @@ class RadiusPass {
     }
 
   private:
-    // Walking reads 16 bytes per row of a square at a time; it pays while
-    // its reads stay under a 64th of the width, measured against the band,
-    // which also needs catching up after walked rows.
-    static constexpr std::uint64_t kWalkCost = 64;
+    // A walk reads 16 bytes of grays and of flags per row of a square at a
+    // time, which costs about as much as eight columns of the band's slide
+    // over the whole row; the band also needs catching up after walked rows.
+    static constexpr std::uint64_t kWalkCost = 8;
     // Carried squares touch fewer columns than flags times square width, and
     // each column costs less than one of the prefix sums.
     static constexpr std::uint64_t kPrefixWidths = 2;
 
     void writeByWalking(int y, Span rows) {
+        walkRows_.clear();
+        for (int j = rows.first; j <= rows.last; ++j) {
+            walkRows_.push_back(rows_.row(j));
+        }
         flags_.forEachInRow(y, [&](int x) {
             const Span columns = clampedSpan(x, radius_, image_.width());
             const auto first = static_cast<std::size_t>(columns.first);
             Square s;
             std::uint64_t flagged = 0;
-            for (int j = rows.first; j <= rows.last; ++j) {
-                const Row row = rows_.row(j);
-                s.sum += byteSum(row.grays + first, columns.size());
-                flagged += byteSum(row.flagged + first, columns.size());
+#if defined(__SSE2__)
+            if (columns.size() <= 16 && rows.size() <= 255) {
+                addNarrow(first, columns.size(), s.sum, flagged);
+            } else
+#endif
+            {
+                for (const Row& row : walkRows_) {
+                    s.sum += byteSum(row.grays + first, columns.size());
+                    flagged += byteSum(row.flagged + first, columns.size());
+                }
             }
             s.unflagged = columns.size() * rows.size() - flagged;
             write(x, y, columns, rows, s);
         });
     }
+
+#if defined(__SSE2__)
+    // Squares at most 16 wide and 255 high: one load of grays and one of
+    // flags per row; the flags add up bytewise without overflow.
+    void addNarrow(std::size_t first, std::size_t n, std::uint64_t& sum,
+                   std::uint64_t& flagged) const {
+        const __m128i inside =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes.data() + 16 - n));
+        const auto load = [first, inside](const Byte* p) {
+            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + first)),
+                                 inside);
+        };
+        __m128i grays = _mm_setzero_si128();
+        __m128i flags = _mm_setzero_si128();
+        for (const Row& row : walkRows_) {
+            grays = _mm_add_epi64(grays, _mm_sad_epu8(load(row.grays), _mm_setzero_si128()));
+            flags = _mm_add_epi8(flags, load(row.flagged));
+        }
+        flags = _mm_sad_epu8(flags, _mm_setzero_si128());
+        grays = _mm_add_epi64(grays, _mm_unpackhi_epi64(grays, grays));
+        flags = _mm_add_epi64(flags, _mm_unpackhi_epi64(flags, flags));
+        sum += static_cast<std::uint64_t>(_mm_cvtsi128_si64(grays));
+        flagged += static_cast<std::uint64_t>(_mm_cvtsi128_si64(flags));
+    }
+#endif
 
     // Row y of out holds the pixels of the image already.
     void write(int x, int y, Span columns, Span rows, Square& s) const {
@@ -435,6 +470,7 @@ class RadiusPass {
     ColumnBand<Sum> band_;
     std::vector<std::uint64_t> prefixUnflagged_;
     std::vector<std::uint64_t> prefixSum_;
+    std::vector<Row> walkRows_;  // the rows of the squares walked
 };
 
 template <typename Sum>

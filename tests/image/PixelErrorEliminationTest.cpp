@@ -69,9 +69,10 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnSparseFlagsInWideRows) {
     std::mt19937 rng(31);
     for (const int w : {130, 200, 3000}) {
         Bitmap image(w, 70);
+        const int slope = w > 1000 ? 16 : 4;  // stays below white
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < w; ++x) {
-                image.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(60 + (x + y) / 4)));
+                image.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(60 + (x + y) / slope)));
             }
         }
         for (const int x : {0, 1, 15, 16, 17, 62, 63, 64, 65, 127, 128, w - 2, w - 1}) {
