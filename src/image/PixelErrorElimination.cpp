@@ -127,7 +127,7 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
         return result;
     }
     for (int y = 0; y < image.height(); ++y) {
-        result.count += detector.flagRow(y, flags, result.image.row(y));
+        result.count += detector.flagRow(y, flags, result.image);
         if (y > 0) correctRow(y - 1);
     }
     if (image.height() > 0) correctRow(image.height() - 1);

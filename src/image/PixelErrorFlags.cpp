@@ -94,8 +94,14 @@ void pairBitsBaseline(const Byte* row, int width, Byte limit, Word* near, Word* 
 // grays come from 32-byte loads rearranged into the parts that
 // gatherChannel takes; the copy is stored in whole 32-byte pieces of its
 // lines, as stores that straddle two lines cost twice.
+// 32 bytes to a 32-byte boundary.
+ORLENTA_AVX2_INLINE void copyAligned32(const Byte* from, Byte* to) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to),
+                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+}
+
 ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stride, Byte* copy,
-                                    Byte* grays) {
+                                    Byte* grays, const Byte* nextRow, Byte* nextCopy) {
     using avx2::detail::bothLanes;
     using avx2::detail::gatherPattern;
     const __m256i part0 = bothLanes(gatherPattern(0, raw::kRed));
@@ -119,14 +125,24 @@ ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stri
     for (; x < width; ++x) {
         grays[x] = grayAt(row, x);
     }
+    // The copy also fetches the lines of the next row and its copy: the
+    // work between two rows otherwise leaves the loads of the next one
+    // waiting on memory.
     std::size_t i = 0;
     const std::size_t head = (32 - reinterpret_cast<std::uintptr_t>(copy) % 32) % 32;
     if (head + 32 <= stride) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
-        for (i = head; i + 32 <= stride; i += 32) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(copy + i),
-                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)));
+        for (i = head; i + 64 <= stride; i += 64) {
+            if (nextRow != nullptr) {
+                _mm_prefetch(reinterpret_cast<const char*>(nextRow + i), _MM_HINT_T0);
+                __builtin_prefetch(nextCopy + i, 1);
+            }
+            copyAligned32(row + i, copy + i);
+            copyAligned32(row + i + 32, copy + i + 32);
+        }
+        for (; i + 32 <= stride; i += 32) {
+            copyAligned32(row + i, copy + i);
         }
     }
     std::memcpy(copy + i, row + i, stride - i);
@@ -217,14 +233,17 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
       near_(grayRowSize(image.width()) / 64 + 1, 0),
       far_(near_.size(), 0) {}
 
-int Detector::flagRow(int y, FlagBits& flags, Byte* copy) {
+int Detector::flagRow(int y, FlagBits& flags, Bitmap& out) {
     const Byte* row = image_.row(y);
+    Byte* copy = out.row(y);
     const int w = image_.width();
     row_ = y;
     // The pair bits cover the row; the bits past its pairs are cleared.
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (avx2_) {
-        copyAndGatherAvx2(row, w, image_.stride(), copy, grays_.data());
+        const bool last = y + 1 == image_.height();
+        copyAndGatherAvx2(row, w, image_.stride(), copy, grays_.data(),
+                          last ? nullptr : image_.row(y + 1), last ? nullptr : out.row(y + 1));
         graysOfRow_ = y;
         pairBitsAvx2(grays_.data(), w, limit_, near_.data(), far_.data());
         clearFrom(near_.data(), near_.size(), w - 1);

@@ -86,8 +86,8 @@ class Detector {
     bool active() const { return active_; }
 
     // Sets the flags of row y and returns how many there are. On the way,
-    // copies the row's bytes (stride of them) to copy.
-    int flagRow(int y, FlagBits& flags, std::uint8_t* copy);
+    // copies the row into row y of out, a bitmap of the image's size and format.
+    int flagRow(int y, FlagBits& flags, Bitmap& out);
 
     // The gray values of the row flagged last, grayRowSize bytes with zeros
     // past the width; valid until the next flagRow.

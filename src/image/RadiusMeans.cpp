@@ -484,7 +484,7 @@ int run(const Bitmap& image, Detector& detector, FlagBits& flags, int radius, Bi
     int count = 0;
     int next = 0;  // the first row not written yet
     for (int y = 0; y < h; ++y) {
-        const int inRow = detector.flagRow(y, flags, out.row(y));
+        const int inRow = detector.flagRow(y, flags, out);
         rows.take(y, detector.grays());
         flagged[static_cast<std::size_t>(y)] = inRow;
         count += inRow;

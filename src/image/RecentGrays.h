@@ -21,13 +21,14 @@ class RecentGrays {
     // Takes row y's grays (its flags set); rows come in order 0, 1, ...
     void take(int y, const std::uint8_t* grays);
 
-    // Row y's grays with 0 at its flagged pixels, and its flags as bytes 0
-    // or 1; each row has grayRowSize bytes, zeros past the width. y <= the
-    // newest row; valid until the next call.
+    // A row's grays with 0 at its flagged pixels, and its flags as bytes 0
+    // or 1; grayRowSize bytes each, zeros past the width.
     struct Row {
         const std::uint8_t* grays;
         const std::uint8_t* flagged;
     };
+
+    // y <= the newest row; valid until the next call.
     Row row(int y) {
         if (kept(y)) {
             const std::size_t offset = slotOffset(y);
