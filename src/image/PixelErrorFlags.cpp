@@ -72,16 +72,39 @@ std::uint32_t redPairs16(const Byte* p, int offset, __m128i limits) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Whether any byte of the 16 pixels from p on differs from the same byte of
+// the next pixel by more than limits.
+bool anyNearPair16(const Byte* p, __m128i limits) {
+    const auto at = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    const auto beyond = [&](int k) {
+        const __m128i a = at(k), b = at(k + 3);
+        return _mm_subs_epu8(_mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)), limits);
+    };
+    const __m128i any = _mm_or_si128(_mm_or_si128(beyond(0), beyond(16)), beyond(32));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
+}
+#endif
+
 // Blocks of 16 pixels straight from the row's bytes, as long as the two
-// pixels after a block lie in the row; the rest one by one.
+// pixels after a block lie in the row; the rest one by one. Most blocks of
+// a scan have no near pair: every flag needs one at x - 1 or x, so of such
+// a block's far bits only the last can make a flag (with the next block's
+// first near pair), and only that one is worked out.
 void pairBitsBaseline(const Byte* row, int width, Byte limit, Word* near, Word* far) {
     int j = 0;
 #if defined(__SSE2__)
     const __m128i limits = _mm_set1_epi8(static_cast<char>(limit));
     for (; j + 18 <= width; j += 16) {
         const Byte* p = raw::at(row, j);
-        const auto n = static_cast<std::uint16_t>(redPairs16(p, 3, limits));
-        const auto f = static_cast<std::uint16_t>(redPairs16(p, 6, limits));
+        std::uint16_t n = 0;
+        std::uint16_t f = 0;
+        if (anyNearPair16(p, limits)) {
+            n = static_cast<std::uint16_t>(redPairs16(p, 3, limits));
+            f = static_cast<std::uint16_t>(redPairs16(p, 6, limits));
+        } else if (differs(grayAt(row, j + 15), grayAt(row, j + 17), limit)) {
+            f = 0x8000;
+        }
         std::memcpy(reinterpret_cast<Byte*>(near) + j / 8, &n, sizeof n);
         std::memcpy(reinterpret_cast<Byte*>(far) + j / 8, &f, sizeof f);
     }
@@ -262,9 +285,13 @@ int Detector::flagRow(int y, FlagBits& flags, Bitmap& out) {
 
 const Byte* Detector::grays() {
     if (graysOfRow_ != row_) {
-        const Byte* row = image_.row(row_);
-        for (int x = 0; x < image_.width(); ++x)
-            grays_[static_cast<std::size_t>(x)] = grayAt(row, x);
+        // Locals, as a byte store could alias the bitmap's width.
+        const Byte* red = image_.row(row_) + raw::kRed;
+        Byte* gray = grays_.data();
+        const int w = image_.width();
+        for (int x = 0; x < w; ++x, red += 3) {
+            gray[x] = *red;
+        }
         graysOfRow_ = row_;
     }
     return grays_.data();
