@@ -1,10 +1,14 @@
 #include "image/MissingPixelCompletion.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
 
+#include "image/CpuFeatures.h"
+#include "image/PixelBits.h"
+#include "image/PixelBitsAvx2.h"
 #include "image/RawPixels.h"
 
 namespace orlenta {
@@ -12,12 +16,45 @@ namespace {
 
 constexpr Colour kPreviewRed = 0x0000FFu;
 
+constexpr int kChunkPixels = 64;
+
+// The first x from x on, in steps of 64 pixels, whose 64 pixels hold a zero
+// byte, or the first x with fewer than 64 pixels before end: only there can
+// a pixel be black, and most of a scan has none.
+int skipChunksWithoutZero(const std::uint8_t* row, int x, int end) {
+    for (; x + kChunkPixels <= end; x += kChunkPixels) {
+        if (bits::anyByteBelow(raw::at(row, x), kChunkPixels / raw::kBlockPixels, 1)) break;
+    }
+    return x;
+}
+
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+ORLENTA_AVX2 int skipChunksWithoutZeroAvx2(const std::uint8_t* row, int x, int end) {
+    for (; x + kChunkPixels <= end; x += kChunkPixels) {
+        if (bits::avx2::anyByteBelow64(raw::at(row, x), 1)) break;
+    }
+    return x;
+}
+#endif
+
+int skipToZero(const std::uint8_t* row, int x, int end, bool avx2) {
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+    if (avx2) return skipChunksWithoutZeroAvx2(row, x, end);
+#endif
+    (void)avx2;
+    return skipChunksWithoutZero(row, x, end);
+}
+
 // The first black pixel of row in [x, end), or end; end lies before the
 // row's last pixel, so the block tests may read past the block.
-int nextBlack(const std::uint8_t* row, int x, int end) {
-    for (; x + raw::kBlockPixels <= end; x += raw::kBlockPixels) {
-        const std::uint64_t black = raw::byteMask(raw::blackPixels(raw::at(row, x)));
-        if (black != 0) return x + std::countr_zero(black) / 3;
+int nextBlack(const std::uint8_t* row, int x, int end, bool avx2) {
+    while (x + raw::kBlockPixels <= end) {
+        x = skipToZero(row, x, end, avx2);
+        const int chunkEnd = std::min(x + kChunkPixels, end);
+        for (; x + raw::kBlockPixels <= chunkEnd; x += raw::kBlockPixels) {
+            const std::uint64_t black = raw::byteMask(raw::blackPixels(raw::at(row, x)));
+            if (black != 0) return x + std::countr_zero(black) / 3;
+        }
     }
     for (; x < end; ++x) {
         if (raw::isBlack(raw::at(row, x))) return x;
@@ -29,12 +66,16 @@ int nextBlack(const std::uint8_t* row, int x, int end) {
 // called, in order; end as for nextBlack. f may write the pixel it is given
 // and those before it.
 template <typename F>
-void forEachBlack(const std::uint8_t* row, int end, F f) {
+void forEachBlack(const std::uint8_t* row, int end, bool avx2, F f) {
     int x = 0;
-    for (; x + raw::kBlockPixels <= end; x += raw::kBlockPixels) {
-        std::uint64_t black = raw::byteMask(raw::blackPixels(raw::at(row, x)));
-        for (; black != 0; black &= black - 1) {
-            f(x + std::countr_zero(black) / 3);
+    while (x + raw::kBlockPixels <= end) {
+        x = skipToZero(row, x, end, avx2);
+        const int chunkEnd = std::min(x + kChunkPixels, end);
+        for (; x + raw::kBlockPixels <= chunkEnd; x += raw::kBlockPixels) {
+            std::uint64_t black = raw::byteMask(raw::blackPixels(raw::at(row, x)));
+            for (; black != 0; black &= black - 1) {
+                f(x + std::countr_zero(black) / 3);
+            }
         }
     }
     for (; x < end; ++x) {
@@ -43,13 +84,14 @@ void forEachBlack(const std::uint8_t* row, int end, F f) {
 }
 
 int completeSimple(Bitmap& image, bool preview) {
+    const bool avx2 = cpu::hasAvx2();
     const int w = image.width();
     const int runStartLimit = w - 3;  // a run starts before it, so x + 3 is inside
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         std::uint8_t* row = image.row(y);
         int x = 0;
-        while ((x = nextBlack(row, x, runStartLimit)) < runStartLimit) {
+        while ((x = nextBlack(row, x, runStartLimit, avx2)) < runStartLimit) {
             if (!raw::isBlack(raw::at(row, x + 1)) || !raw::isBlack(raw::at(row, x + 2))) {
                 ++x;
                 continue;
@@ -89,6 +131,7 @@ bool fillGap(std::uint8_t* at, Colour a, Colour b, bool preview) {
 }
 
 int completeExtended(Bitmap& image, bool preview) {
+    const bool avx2 = cpu::hasAvx2();
     const int w = image.width();
     const int h = image.height();
     const int lastColumn = w - 1;  // never tested
@@ -97,7 +140,7 @@ int completeExtended(Bitmap& image, bool preview) {
         const std::uint8_t* above = image.row(y - 1);
         const std::uint8_t* below = y + 1 < h ? image.row(y + 1) : nullptr;
         std::uint8_t* row = image.row(y);
-        forEachBlack(row, lastColumn, [&](int x) {
+        forEachBlack(row, lastColumn, avx2, [&](int x) {
             const Colour a = raw::colourOf(raw::at(above, x));
             const Colour b = below ? raw::colourOf(raw::at(below, x)) : kOutsideColour;
             count += fillGap(raw::at(row, x), a, b, preview) ? 1 : 0;
@@ -105,7 +148,7 @@ int completeExtended(Bitmap& image, bool preview) {
     }
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = image.row(y);
-        forEachBlack(row, lastColumn, [&](int x) {
+        forEachBlack(row, lastColumn, avx2, [&](int x) {
             const Colour a = x == 0 ? kOutsideColour : raw::colourOf(raw::at(row, x - 1));
             const Colour b = raw::colourOf(raw::at(row, x + 1));
             count += fillGap(raw::at(row, x), a, b, preview) ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -28,6 +29,43 @@ TEST(MissingPixelCompletion, MatchesPlainRulesOnRandomImages) {
                 SCOPED_TRACE(::testing::Message()
                              << image.width() << "x" << image.height()
                              << " method=" << static_cast<int>(method) << " preview=" << preview);
+                const Repaired fast = completeMissingPixels(image, {method, preview});
+                const Repaired plain = plain::completeMissingPixels(image, {method, preview});
+                EXPECT_TRUE(sameBitmap(fast.image, plain.image));
+                EXPECT_EQ(fast.count, plain.count);
+            }
+        }
+    }
+}
+
+// Rows long enough for stretches of 64 pixels without a zero byte, which a
+// scan may skip: a few black runs, also across those stretches' borders, and
+// pixels with a zero byte that are not black.
+TEST(MissingPixelCompletion, MatchesPlainRulesOnWideRowsWithFewGaps) {
+    std::mt19937 rng(1309);
+    std::uniform_int_distribution<int> gray(90, 200);
+    for (const int w : {70, 130, 300}) {
+        Bitmap image(w, 6);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < w; ++x) {
+                image.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(gray(rng))));
+            }
+        }
+        std::uniform_int_distribution<int> column(0, w - 1);
+        for (int i = 0; i < 8; ++i) {
+            const int start = i < 4 ? std::min(w - 1, 62 + i) : column(rng);
+            const int length = 1 + i % 4;
+            for (int x = start; x < std::min(w, start + length); ++x) {
+                image.setPixel(x, static_cast<int>(rng() % 6), 0x000000u);
+            }
+            image.setPixel(column(rng), static_cast<int>(rng() % 6), 0x010000u);
+        }
+        for (const CompletionMethod method :
+             {CompletionMethod::Simple, CompletionMethod::Extended}) {
+            for (const bool preview : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "width " << w << " method " << static_cast<int>(method)
+                             << " preview " << preview);
                 const Repaired fast = completeMissingPixels(image, {method, preview});
                 const Repaired plain = plain::completeMissingPixels(image, {method, preview});
                 EXPECT_TRUE(sameBitmap(fast.image, plain.image));
