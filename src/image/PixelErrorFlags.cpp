@@ -181,27 +181,63 @@ ORLENTA_AVX2_INLINE std::uint32_t beyond32(const Byte* grays, int offset, __m256
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(within));
 }
 
-// Whole blocks over the gray row, past its end into the room after it; the
-// bits there are cleared afterwards.
-ORLENTA_AVX2 void pairBitsAvx2(const Byte* grays, int width, Byte limit, Word* near, Word* far) {
+// The low count bits set, count in 0..64.
+ORLENTA_AVX2_INLINE Word lowBits(std::int64_t count) {
+    if (count <= 0) return 0;
+    return count >= 64 ? ~Word{0} : (Word{1} << count) - 1;
+}
+
+// Word k of the pairs (j, j + offset) of a row of grays, bits from valid on
+// cleared.
+ORLENTA_AVX2_INLINE Word pairWord(const Byte* grays, std::size_t k, int offset, __m256i limits,
+                                  std::int64_t valid) {
+    const Byte* g = grays + 64 * k;
+    const Word bits = Word{beyond32(g, offset, limits)} | Word{beyond32(g + 32, offset, limits)}
+                                                              << 32;
+    return bits & lowBits(valid - static_cast<std::int64_t>(64 * k));
+}
+
+// The flags of a row from its grays, a word of 64 pixels at a time: the
+// word's near and far bits, cleared past the pairs in the row, with the
+// formula of combine below; a word's flags need the first near bit of the
+// next, so the pair bits run one word ahead. The blocks read into the room
+// after the row's grays.
+ORLENTA_AVX2 int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* flags,
+                             std::size_t words) {
     const __m256i limits = _mm256_set1_epi8(static_cast<char>(limit));
-    auto* near32 = reinterpret_cast<Byte*>(near);
-    auto* far32 = reinterpret_cast<Byte*>(far);
-    for (int j = 0; j < width; j += static_cast<int>(kAvx2Pixels)) {
-        const std::uint32_t n = beyond32(grays + j, 1, limits);
-        const std::uint32_t f = beyond32(grays + j, 2, limits);
-        std::memcpy(near32 + j / 8, &n, sizeof n);
-        std::memcpy(far32 + j / 8, &f, sizeof f);
+    // near(j) needs j + 1 in the row, far(j) j + 2.
+    const std::int64_t nearValid = width - 1;
+    const std::int64_t farValid = width - 2;
+    Word nearBefore = 0;
+    Word farBefore = 0;
+    Word n = pairWord(grays, 0, 1, limits, nearValid);
+    Word f = pairWord(grays, 0, 2, limits, farValid);
+    int count = 0;
+    for (std::size_t k = 0; k < words; ++k) {
+        const Word nearAfter = k + 1 < words ? pairWord(grays, k + 1, 1, limits, nearValid) : 0;
+        const Word farAfter = k + 1 < words ? pairWord(grays, k + 1, 2, limits, farValid) : 0;
+        const Word nearLeft = n << 1 | nearBefore >> 63;   // near(x - 1)
+        const Word nearLeft2 = n << 2 | nearBefore >> 62;  // near(x - 2)
+        const Word nearRight = n >> 1 | nearAfter << 63;   // near(x + 1)
+        const Word farLeft = f << 1 | farBefore >> 63;     // far(x - 1)
+        const Word farLeft2 = f << 2 | farBefore >> 62;    // far(x - 2)
+        const Word flagged =
+            (nearLeft & n & ~farLeft) | (n & f & ~nearRight) | (farLeft2 & nearLeft & ~nearLeft2);
+        flags[k] = flagged;
+        count += std::popcount(flagged);
+        nearBefore = n;
+        farBefore = f;
+        n = nearAfter;
+        f = farAfter;
     }
+    return count;
 }
 #endif
 
 // The flags from the pair bits, a word at a time: x is the odd one out as
 // the middle of x-1, x, x+1, the left of x, x+1, x+2 or the right of x-2,
 // x-1, x. Pairs that leave the row have no bits, so neither do flags there.
-template <typename BitCount>
-[[gnu::always_inline]] inline int combineWith(const Word* near, const Word* far, std::size_t words,
-                                              Word* flags, BitCount bitCount) {
+int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
     int count = 0;
     Word nearBefore = 0;  // the previous words
     Word farBefore = 0;
@@ -217,34 +253,19 @@ template <typename BitCount>
         const Word flagged =
             (nearLeft & n & ~farLeft) | (n & f & ~nearRight) | (farLeft2 & nearLeft & ~nearLeft2);
         flags[k] = flagged;
-        count += bitCount(flagged);
+        count += bits::setBitCount(flagged);
         nearBefore = n;
         farBefore = f;
     }
     return count;
 }
 
-int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
-    return combineWith(near, far, words, flags, bits::setBitCount);
-}
-
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-// Every processor with AVX2 counts bits in one instruction, which the
-// count below becomes once inlined into code compiled for AVX2.
-struct HardwareBitCount {
-    [[gnu::always_inline]] int operator()(Word v) const { return std::popcount(v); }
-};
-
-ORLENTA_AVX2 int combineAvx2(const Word* near, const Word* far, std::size_t words, Word* flags) {
-    return combineWith(near, far, words, flags, HardwareBitCount{});
-}
-#endif
-
 }  // namespace
 
 std::size_t grayRowSize(int width) {
-    const auto rounded = (static_cast<std::size_t>(width) + kAvx2Pixels - 1) / kAvx2Pixels;
-    return (rounded + 1) * kAvx2Pixels;
+    // Whole words of 64 pixels and two grays more, in 32-byte blocks.
+    const auto words = (static_cast<std::size_t>(width) + 63) / 64;
+    return (words + 1) * 64;
 }
 
 Detector::Detector(const Bitmap& image, int maxDeviation)
@@ -268,10 +289,7 @@ int Detector::flagRow(int y, FlagBits& flags, Bitmap& out) {
         copyAndGatherAvx2(row, w, image_.stride(), copy, grays_.data(),
                           last ? nullptr : image_.row(y + 1), last ? nullptr : out.row(y + 1));
         graysOfRow_ = y;
-        pairBitsAvx2(grays_.data(), w, limit_, near_.data(), far_.data());
-        clearFrom(near_.data(), near_.size(), w - 1);
-        clearFrom(far_.data(), far_.size(), w - 2);
-        return combineAvx2(near_.data(), far_.data(), flags.wordsPerRow(), flags.rowWords(y));
+        return flagRowAvx2(grays_.data(), w, limit_, flags.rowWords(y), flags.wordsPerRow());
     }
 #endif
     std::memcpy(copy, row, image_.stride());
