@@ -19,8 +19,7 @@ namespace {
 using Byte = std::uint8_t;
 using Word = std::uint64_t;
 
-// Pixels per block of the AVX2 loops; the gray rows leave room for the
-// block that reads two grays past the last one.
+// Pixels per block of the AVX2 gather.
 constexpr std::size_t kAvx2Pixels = 32;
 
 // Whether a and b differ by more than limit.
@@ -70,9 +69,7 @@ std::uint32_t redPairs16(const Byte* p, int offset, __m128i limits) {
         static_cast<std::uint64_t>(beyond16(at(32), at(32 + offset), limits)) << 32;
     return bits::gatherEveryThird((bytes >> raw::kRed) & bits::kFirstBytes);
 }
-#endif
 
-#if defined(__SSE2__)
 // Whether any byte of the 16 pixels from p on differs from the same byte of
 // the next pixel by more than limits.
 bool anyNearPair16(const Byte* p, __m128i limits) {
@@ -113,16 +110,16 @@ void pairBitsBaseline(const Byte* row, int width, Byte limit, Word* near, Word* 
 }
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
-// Gathers the grays of a row, then copies it while it is in the cache. The
-// grays come from 32-byte loads rearranged into the parts that
-// gatherChannel takes; the copy is stored in whole 32-byte pieces of its
-// lines, as stores that straddle two lines cost twice.
 // 32 bytes to a 32-byte boundary.
 ORLENTA_AVX2_INLINE void copyAligned32(const Byte* from, Byte* to) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(to),
                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
 }
 
+// Gathers the grays of a row, then copies it while it is in the cache. The
+// grays come from 32-byte loads rearranged into the parts that
+// gatherChannel takes; the copy is stored in whole 32-byte pieces of its
+// lines, as stores that straddle two lines cost twice.
 ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stride, Byte* copy,
                                     Byte* grays, const Byte* nextRow, Byte* nextCopy) {
     using avx2::detail::bothLanes;
