@@ -109,6 +109,20 @@ void pairBitsBaseline(const Byte* row, int width, Byte limit, Word* near, Word* 
     pairBitsOneByOne(row, width, j, limit, near, far);
 }
 
+// The flags of a word from its near and far bits, the words before and the
+// near word after: x is the odd one out as the middle of x-1, x, x+1, the
+// left of x, x+1, x+2 or the right of x-2, x-1, x. Pairs that leave the row
+// have no bits, so neither do flags there.
+[[gnu::always_inline]] inline Word flagWord(Word n, Word f, Word nearBefore, Word farBefore,
+                                            Word nearAfter) {
+    const Word nearLeft = n << 1 | nearBefore >> 63;   // near(x - 1)
+    const Word nearLeft2 = n << 2 | nearBefore >> 62;  // near(x - 2)
+    const Word nearRight = n >> 1 | nearAfter << 63;   // near(x + 1)
+    const Word farLeft = f << 1 | farBefore >> 63;     // far(x - 1)
+    const Word farLeft2 = f << 2 | farBefore >> 62;    // far(x - 2)
+    return (nearLeft & n & ~farLeft) | (n & f & ~nearRight) | (farLeft2 & nearLeft & ~nearLeft2);
+}
+
 #if defined(ORLENTA_HAVE_AVX2_CODE)
 // 32 bytes to a 32-byte boundary.
 ORLENTA_AVX2_INLINE void copyAligned32(const Byte* from, Byte* to) {
@@ -195,9 +209,9 @@ ORLENTA_AVX2_INLINE Word pairWord(const Byte* grays, std::size_t k, int offset, 
 }
 
 // The flags of a row from its grays, a word of 64 pixels at a time: the
-// word's near and far bits, cleared past the pairs in the row, with the
-// formula of combine below; a word's flags need the first near bit of the
-// next, so the pair bits run one word ahead. The blocks read into the room
+// word's near and far bits, cleared past the pairs in the row; a word's
+// flags need the first near bit of the next, so the pair bits run one word
+// ahead. The blocks read into the room
 // after the row's grays.
 ORLENTA_AVX2 int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* flags,
                              std::size_t words) {
@@ -213,13 +227,7 @@ ORLENTA_AVX2 int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* fla
     for (std::size_t k = 0; k < words; ++k) {
         const Word nearAfter = k + 1 < words ? pairWord(grays, k + 1, 1, limits, nearValid) : 0;
         const Word farAfter = k + 1 < words ? pairWord(grays, k + 1, 2, limits, farValid) : 0;
-        const Word nearLeft = n << 1 | nearBefore >> 63;   // near(x - 1)
-        const Word nearLeft2 = n << 2 | nearBefore >> 62;  // near(x - 2)
-        const Word nearRight = n >> 1 | nearAfter << 63;   // near(x + 1)
-        const Word farLeft = f << 1 | farBefore >> 63;     // far(x - 1)
-        const Word farLeft2 = f << 2 | farBefore >> 62;    // far(x - 2)
-        const Word flagged =
-            (nearLeft & n & ~farLeft) | (n & f & ~nearRight) | (farLeft2 & nearLeft & ~nearLeft2);
+        const Word flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
         flags[k] = flagged;
         count += std::popcount(flagged);
         nearBefore = n;
@@ -231,9 +239,7 @@ ORLENTA_AVX2 int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* fla
 }
 #endif
 
-// The flags from the pair bits, a word at a time: x is the odd one out as
-// the middle of x-1, x, x+1, the left of x, x+1, x+2 or the right of x-2,
-// x-1, x. Pairs that leave the row have no bits, so neither do flags there.
+// The flags from the pair bits, a word at a time.
 int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
     int count = 0;
     Word nearBefore = 0;  // the previous words
@@ -242,13 +248,7 @@ int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
         const Word n = near[k];
         const Word f = far[k];
         const Word nearAfter = k + 1 < words ? near[k + 1] : 0;
-        const Word nearLeft = n << 1 | nearBefore >> 63;   // near(x - 1)
-        const Word nearLeft2 = n << 2 | nearBefore >> 62;  // near(x - 2)
-        const Word nearRight = n >> 1 | nearAfter << 63;   // near(x + 1)
-        const Word farLeft = f << 1 | farBefore >> 63;     // far(x - 1)
-        const Word farLeft2 = f << 2 | farBefore >> 62;    // far(x - 2)
-        const Word flagged =
-            (nearLeft & n & ~farLeft) | (n & f & ~nearRight) | (farLeft2 & nearLeft & ~nearLeft2);
+        const Word flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
         flags[k] = flagged;
         count += bits::setBitCount(flagged);
         nearBefore = n;
