@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
 #include <vector>
 
-#include "image/Avx2Pixels.h"
+#include "image/Avx2Target.h"
 #include "image/CpuFeatures.h"
 #include "image/RawPixels.h"
 #include "image/RecentGrays.h"
