@@ -124,6 +124,17 @@ void pairBitsBaseline(const Byte* row, int width, Byte limit, Word* near, Word* 
 }
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
+// The grays of the whole blocks of 32 pixels of a row; returns the pixels
+// done.
+ORLENTA_AVX2 int gatherGraysAvx2(const Byte* row, int width, Byte* grays) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x),
+                            avx2::gatherChannel(raw::at(row, x), raw::kRed));
+    }
+    return x;
+}
+
 // 32 bytes to a 32-byte boundary.
 ORLENTA_AVX2_INLINE void copyAligned32(const Byte* from, Byte* to) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(to),
@@ -259,6 +270,18 @@ int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
 
 }  // namespace
 
+void gatherGrays(const Byte* row, int width, Byte* grays) {
+    int x = 0;
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+    if (cpu::hasAvx2()) x = gatherGraysAvx2(row, width, grays);
+#endif
+    // Pointers, as a byte store could alias anything else the loop reads.
+    const Byte* red = raw::at(row, x) + raw::kRed;
+    for (; x < width; ++x, red += 3) {
+        grays[x] = *red;
+    }
+}
+
 std::size_t grayRowSize(int width) {
     // Whole words of 64 pixels and two grays more, in 32-byte blocks.
     const auto words = (static_cast<std::size_t>(width) + 63) / 64;
@@ -300,13 +323,7 @@ int Detector::flagRow(int y, FlagBits& flags, Bitmap& out) {
 
 const Byte* Detector::grays() {
     if (graysOfRow_ != row_) {
-        // Locals, as a byte store could alias the bitmap's width.
-        const Byte* red = image_.row(row_) + raw::kRed;
-        Byte* gray = grays_.data();
-        const int w = image_.width();
-        for (int x = 0; x < w; ++x, red += 3) {
-            gray[x] = *red;
-        }
+        gatherGrays(image_.row(row_), image_.width(), grays_.data());
         graysOfRow_ = row_;
     }
     return grays_.data();

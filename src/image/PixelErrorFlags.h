@@ -20,38 +20,12 @@ class FlagBits {
         : wordsPerRow_((static_cast<std::size_t>(width) + 63) / 64),
           words_(wordsPerRow_ * static_cast<std::size_t>(height), 0) {}
 
-    // Bit i: pixel x + i of row y is flagged; 0 <= x < width.
-    std::uint64_t bitsFrom(int x, int y) const {
-        const std::uint64_t* words = rowWords(y);
-        const auto k = static_cast<std::size_t>(x >> 6);
-        const int shift = x & 63;
-        const std::uint64_t next = shift > 0 && k + 1 < wordsPerRow_ ? words[k + 1] : 0;
-        return (words[k] >> shift) | (shift > 0 ? next << (64 - shift) : 0);
-    }
-
     // Calls f(x) for every flagged x of row y, in increasing order.
     template <typename F>
     void forEachInRow(int y, F f) const {
         const std::uint64_t* words = rowWords(y);
         for (std::size_t w = 0; w < wordsPerRow_; ++w) {
             for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
-                f(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
-            }
-        }
-    }
-
-    // Calls f(x) for every flagged x of row y from first to last, in
-    // increasing order; 0 <= first <= last < width.
-    template <typename F>
-    void forEachInRange(int y, int first, int last, F f) const {
-        const std::uint64_t* words = rowWords(y);
-        const auto firstWord = static_cast<std::size_t>(first >> 6);
-        const auto lastWord = static_cast<std::size_t>(last >> 6);
-        for (std::size_t w = firstWord; w <= lastWord; ++w) {
-            std::uint64_t bits = words[w];
-            if (w == firstWord) bits &= ~std::uint64_t{0} << (first & 63);
-            if (w == lastWord) bits &= ~std::uint64_t{0} >> (63 - (last & 63));
-            for (; bits != 0; bits &= bits - 1) {
                 f(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
             }
         }
@@ -75,6 +49,9 @@ class FlagBits {
 // Bytes of a row of grays for Detector::flagRow: the width and room after it
 // for whole blocks.
 std::size_t grayRowSize(int width);
+
+// The gray values of the width pixels of a Bgr24 row.
+void gatherGrays(const std::uint8_t* row, int width, std::uint8_t* grays);
 
 // Flags the rows of one image, one row at a time.
 class Detector {

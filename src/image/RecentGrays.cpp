@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "image/Avx2Pixels.h"
+#include "image/Avx2Target.h"
 #include "image/CpuFeatures.h"
 #include "image/RawPixels.h"
 
@@ -13,12 +13,6 @@ namespace {
 
 using Byte = std::uint8_t;
 using Word = std::uint64_t;
-
-void gatherGraysBaseline(const Byte* row, int width, Byte* grays) {
-    for (int x = 0; x < width; ++x) {
-        grays[x] = raw::at(row, x)[raw::kRed];
-    }
-}
 
 void takeOutBaseline(const Word* words, int width, const Byte* from, Byte* grays, Byte* flagged) {
     if (from != grays) std::copy(from, from + width, grays);
@@ -33,15 +27,6 @@ void takeOutBaseline(const Word* words, int width, const Byte* from, Byte* grays
 }
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
-ORLENTA_AVX2 void gatherGraysAvx2(const Byte* row, int width, Byte* grays) {
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x),
-                            avx2::gatherChannel(raw::at(row, x), raw::kRed));
-    }
-    gatherGraysBaseline(raw::at(row, x), width - x, grays + x);
-}
-
 // 32 flag bits at a time spread to 32 bytes: byte i tests bit i. Whole
 // blocks, into the room after the width, where the flags are 0.
 ORLENTA_AVX2 void takeOutAvx2(const Word* words, int width, const Byte* from, Byte* grays,
@@ -63,16 +48,6 @@ ORLENTA_AVX2 void takeOutAvx2(const Word* words, int width, const Byte* from, By
     }
 }
 #endif
-
-void gatherGrays(const Byte* row, int width, Byte* grays) {
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-    if (cpu::hasAvx2()) {
-        gatherGraysAvx2(row, width, grays);
-        return;
-    }
-#endif
-    gatherGraysBaseline(row, width, grays);
-}
 
 // grays = from with 0 at each flagged pixel; flagged = 1 there, else 0.
 // from may be grays.
