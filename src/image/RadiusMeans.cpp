@@ -62,14 +62,14 @@ Span clampedSpan(int centre, int radius, int size) {
 
 using Row = RecentGrays::Row;
 
-// Per column, the gray sum and flag count of the band gain the entering
-// row and lose the leaving one, modulo the range of Sum; columns from on.
+// Per column, the gray sum of the band gains the entering row and loses the
+// leaving one, flagged pixels included, modulo the range of Sum; columns
+// from on.
 template <typename Sum>
-void slideBaseline(Sum* __restrict graySums, Sum* __restrict flagCounts, Row entering, Row leaving,
-                   std::size_t from, std::size_t n) {
+void slideBaseline(Sum* graySums, const Byte* entering, const Byte* leaving, std::size_t from,
+                   std::size_t n) {
     for (std::size_t i = from; i < n; ++i) {
-        graySums[i] = static_cast<Sum>(graySums[i] + entering.grays[i] - leaving.grays[i]);
-        flagCounts[i] = static_cast<Sum>(flagCounts[i] + entering.flagged[i] - leaving.flagged[i]);
+        graySums[i] = static_cast<Sum>(graySums[i] + entering[i] - leaving[i]);
     }
 }
 
@@ -79,20 +79,15 @@ ORLENTA_AVX2_INLINE __m256i widened(const Byte* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-ORLENTA_AVX2_INLINE void addChange(std::uint16_t* sums, const Byte* entering, const Byte* leaving) {
-    auto* at = reinterpret_cast<__m256i*>(sums);
-    const __m256i change = _mm256_sub_epi16(widened(entering), widened(leaving));
-    _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), change));
-}
-
-ORLENTA_AVX2 void slideAvx2(std::uint16_t* graySums, std::uint16_t* flagCounts, Row entering,
-                            Row leaving, std::size_t n) {
+ORLENTA_AVX2 void slideAvx2(std::uint16_t* graySums, const Byte* entering, const Byte* leaving,
+                            std::size_t n) {
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        addChange(graySums + i, entering.grays + i, leaving.grays + i);
-        addChange(flagCounts + i, entering.flagged + i, leaving.flagged + i);
+        auto* at = reinterpret_cast<__m256i*>(graySums + i);
+        const __m256i change = _mm256_sub_epi16(widened(entering + i), widened(leaving + i));
+        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), change));
     }
-    slideBaseline(graySums, flagCounts, entering, leaving, i, n);
+    slideBaseline(graySums, entering, leaving, i, n);
 }
 
 // Sixteen lanes of ones between zeros: loaded from entry 32 - m, the first
@@ -163,16 +158,16 @@ ORLENTA_AVX2 void addColumnsAvx2(const std::uint16_t* values, const std::uint16_
 #endif
 
 template <typename Sum>
-void slide(Sum* graySums, Sum* flagCounts, Row entering, Row leaving, std::size_t n, bool avx2) {
+void slide(Sum* graySums, const Byte* entering, const Byte* leaving, std::size_t n, bool avx2) {
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if constexpr (std::is_same_v<Sum, std::uint16_t>) {
         if (avx2) {
-            slideAvx2(graySums, flagCounts, entering, leaving, n);
+            slideAvx2(graySums, entering, leaving, n);
             return;
         }
     }
 #endif
-    slideBaseline(graySums, flagCounts, entering, leaving, 0, n);
+    slideBaseline(graySums, entering, leaving, 0, n);
 }
 
 // Adds values[0..n) and counts[0..n) to the totals; 16 entries from each
@@ -208,38 +203,54 @@ constexpr std::array<Byte, 32> kFirstBytes = [] {
 }();
 #endif
 
-// The sum of n bytes from p on; 16 bytes after them must be readable.
-std::uint64_t byteSum(const Byte* p, std::size_t n) {
-    std::uint64_t sum = 0;
+// Over the n pixels of row from first on: adds the unflagged grays to sum and
+// the number of flagged pixels to flagged; 16 bytes after them must be
+// readable.
+void addUnflagged(Row row, std::size_t first, std::size_t n, std::uint64_t& sum,
+                  std::uint64_t& flagged) {
+    const Byte* grays = row.grays + first;
+    const Byte* mask = row.flagged + first;
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const auto load = [p](std::size_t k) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const auto load = [](const Byte* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     };
     __m128i sums = _mm_setzero_si128();
+    __m128i masks = _mm_setzero_si128();  // 255 per flag
+    const auto add = [&](std::size_t k, __m128i inside) {
+        const __m128i flags = load(mask + k);
+        sums = _mm_add_epi64(
+            sums, _mm_sad_epu8(_mm_and_si128(_mm_andnot_si128(flags, inside), load(grays + k)),
+                               _mm_setzero_si128()));
+        masks =
+            _mm_add_epi64(masks, _mm_sad_epu8(_mm_and_si128(flags, inside), _mm_setzero_si128()));
+    };
     for (; i + 16 <= n; i += 16) {
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(load(i), _mm_setzero_si128()));
+        add(i, _mm_set1_epi8(-1));
     }
     if (i < n) {
-        const __m128i firstBytes =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes.data() + 16 - (n - i)));
-        sums = _mm_add_epi64(sums,
-                             _mm_sad_epu8(_mm_and_si128(load(i), firstBytes), _mm_setzero_si128()));
+        add(i, load(kFirstBytes.data() + 16 - (n - i)));
         i = n;
     }
     sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
-    sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
+    masks = _mm_add_epi64(masks, _mm_unpackhi_epi64(masks, masks));
+    sum += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
+    flagged += static_cast<std::uint64_t>(_mm_cvtsi128_si64(masks)) / 255;
 #endif
     for (; i < n; ++i) {
-        sum += p[i];
+        if (mask[i] != 0) {
+            ++flagged;
+        } else {
+            sum += grays[i];
+        }
     }
-    return sum;
 }
 
 // Per column, over a band of rows that only moves down (so every row enters
 // and leaves at most once): the sum of the unflagged grays and the number of
 // flagged pixels. Sum holds 255 times the band's height, so these sums are
-// exact even though the arithmetic wraps on the way.
+// exact even though the arithmetic wraps on the way. A row's grays enter
+// and leave whole, and its few flags then correct both sums.
 template <typename Sum>
 class ColumnBand {
   public:
@@ -297,11 +308,19 @@ class ColumnBand {
 
     // Row entering enters and row leaving leaves; -1 for none.
     void slideBy(int entering, int leaving) {
-        const Row none{zeros_.data(), zeros_.data()};
-        // Both rows may need fetching: take the leaving one first.
+        const Row none{zeros_.data(), zeros_.data(), {}};
+        // Only the leaving row may need fetching, so it stays valid.
         const Row leavingRow = leaving >= 0 ? rows_.row(leaving) : none;
         const Row enteringRow = entering >= 0 ? rows_.row(entering) : none;
-        slide(graySums_.data(), flaggedCount_.data(), enteringRow, leavingRow, width_, avx2_);
+        slide(graySums_.data(), enteringRow.grays, leavingRow.grays, width_, avx2_);
+        for (const int x : leavingRow.positions) {
+            graySums_[x] = static_cast<Sum>(graySums_[x] + leavingRow.grays[x]);
+            --flaggedCount_[x];
+        }
+        for (const int x : enteringRow.positions) {
+            graySums_[x] = static_cast<Sum>(graySums_[x] - enteringRow.grays[x]);
+            ++flaggedCount_[x];
+        }
     }
 
     RecentGrays& rows_;
@@ -355,7 +374,7 @@ class RadiusPass {
         // the next, which moves right: flags often come in pairs close by.
         Span window{0, -1};
         Square carried;
-        flags_.forEachInRow(y, [&](int x) {
+        for (const int x : rows_.row(y).positions) {  // row y is kept
             const Span columns = clampedSpan(x, radius_, w);
             Square s;
             if (usePrefix) {
@@ -384,7 +403,7 @@ class RadiusPass {
                 s = carried;
             }
             write(x, y, columns, rows, s);
-        });
+        }
     }
 
   private:
@@ -401,7 +420,7 @@ class RadiusPass {
         for (int j = rows.first; j <= rows.last; ++j) {
             walkRows_.push_back(rows_.row(j));
         }
-        flags_.forEachInRow(y, [&](int x) {
+        for (const int x : rows_.row(y).positions) {  // row y is kept
             const Span columns = clampedSpan(x, radius_, image_.width());
             const auto first = static_cast<std::size_t>(columns.first);
             Square s;
@@ -413,31 +432,33 @@ class RadiusPass {
 #endif
             {
                 for (const Row& row : walkRows_) {
-                    s.sum += byteSum(row.grays + first, columns.size());
-                    flagged += byteSum(row.flagged + first, columns.size());
+                    addUnflagged(row, first, columns.size(), s.sum, flagged);
                 }
             }
             s.unflagged = columns.size() * rows.size() - flagged;
             write(x, y, columns, rows, s);
-        });
+        }
     }
 
 #if defined(__SSE2__)
     // Squares at most 16 wide and 255 high: one load of grays and one of
-    // flags per row; the flags add up bytewise without overflow.
+    // flags per row; the flags (0xFF, minus one) count bytewise without
+    // overflow.
     void addNarrow(std::size_t first, std::size_t n, std::uint64_t& sum,
                    std::uint64_t& flagged) const {
         const __m128i inside =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes.data() + 16 - n));
-        const auto load = [first, inside](const Byte* p) {
-            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + first)),
-                                 inside);
+        const auto load = [first](const Byte* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + first));
         };
         __m128i grays = _mm_setzero_si128();
         __m128i flags = _mm_setzero_si128();
         for (const Row& row : walkRows_) {
-            grays = _mm_add_epi64(grays, _mm_sad_epu8(load(row.grays), _mm_setzero_si128()));
-            flags = _mm_add_epi8(flags, load(row.flagged));
+            const __m128i flaggedInside = _mm_and_si128(load(row.flagged), inside);
+            const __m128i unflagged = _mm_andnot_si128(load(row.flagged), inside);
+            grays = _mm_add_epi64(grays, _mm_sad_epu8(_mm_and_si128(load(row.grays), unflagged),
+                                                      _mm_setzero_si128()));
+            flags = _mm_sub_epi8(flags, flaggedInside);
         }
         flags = _mm_sad_epu8(flags, _mm_setzero_si128());
         grays = _mm_add_epi64(grays, _mm_unpackhi_epi64(grays, grays));

@@ -1,11 +1,13 @@
 #pragma once
 
 // The gray values of the rows around the row whose means are being written,
-// one byte per pixel and with the flagged pixels taken out, so that sums
-// over squares read a third of the bytes and need no look at the flags.
+// one byte per pixel, with a byte mask of their flagged pixels beside them,
+// so that sums over squares read a third of the bytes, and the positions of
+// their flags, so that the bits of a row are read once.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "image/Bitmap.h"
@@ -21,31 +23,35 @@ class RecentGrays {
     // Takes row y's grays (its flags set); rows come in order 0, 1, ...
     void take(int y, const std::uint8_t* grays);
 
-    // A row's grays with 0 at its flagged pixels, and its flags as bytes 0
-    // or 1; grayRowSize bytes each, zeros past the width.
+    // A row's grays, flagged pixels included, and 0xFF at its flagged pixels
+    // else 0, grayRowSize bytes each with zeros past the width; the x of its
+    // flagged pixels in increasing order.
     struct Row {
         const std::uint8_t* grays;
         const std::uint8_t* flagged;
+        std::span<const int> positions;
     };
 
-    // y <= the newest row; valid until the next call.
+    // y <= the newest row. A kept row is valid until the next take, a
+    // fetched one until the next call.
     Row row(int y) {
         if (kept(y)) {
-            const std::size_t offset = slotOffset(y);
-            return {grays_.data() + offset, flagged_.data() + offset};
+            const std::size_t slot = slotOf(y);
+            const std::size_t offset = rowSize_ * slot;
+            return {grays_.data() + offset, flagged_.data() + offset, positions_[slot]};
         }
         fetch(y);
-        return {fetchedGrays_.data(), fetchedFlags_.data()};
+        return {fetchedGrays_.data(), fetchedFlags_.data(), fetchedPositions_};
     }
 
   private:
     bool kept(int y) const { return y > newest_ - capacity_; }
     // Rows wrap around the slots; counted from the newest row's slot, as a
     // division per row would cost more than the sums.
-    std::size_t slotOffset(int y) const {
+    std::size_t slotOf(int y) const {
         int slot = newestSlot_ - (newest_ - y);
         if (slot < 0) slot += capacity_;
-        return rowSize_ * static_cast<std::size_t>(slot);
+        return static_cast<std::size_t>(slot);
     }
     void fetch(int y);
 
@@ -55,10 +61,12 @@ class RecentGrays {
     int capacity_;
     std::vector<std::uint8_t> grays_;
     std::vector<std::uint8_t> flagged_;
+    std::vector<std::vector<int>> positions_;
     // A row that is no longer kept.
     int fetched_ = -1;
     std::vector<std::uint8_t> fetchedGrays_;
     std::vector<std::uint8_t> fetchedFlags_;
+    std::vector<int> fetchedPositions_;
     int newest_ = -1;
     int newestSlot_ = -1;
 };
