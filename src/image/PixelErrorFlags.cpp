@@ -193,30 +193,40 @@ ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stri
     std::memcpy(copy + i, row + i, stride - i);
 }
 
-// Bit j: grays j and j + offset differ by more than limits, for 32 j.
-ORLENTA_AVX2_INLINE std::uint32_t beyond32(const Byte* grays, int offset, __m256i limits) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grays));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grays + offset));
+// Bit j: gray j of a and of b differ by more than the limit; above is the
+// limit + 1.
+ORLENTA_AVX2_INLINE std::uint32_t beyond32(__m256i a, __m256i b, __m256i above) {
     const __m256i distance = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
-    const __m256i within =
-        _mm256_cmpeq_epi8(_mm256_subs_epu8(distance, limits), _mm256_setzero_si256());
-    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(within));
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(distance, above), distance)));
 }
 
-// The low count bits set, count in 0..64.
-ORLENTA_AVX2_INLINE Word lowBits(std::int64_t count) {
-    if (count <= 0) return 0;
-    return count >= 64 ? ~Word{0} : (Word{1} << count) - 1;
+ORLENTA_AVX2_INLINE __m256i load32(const Byte* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Word k of the pairs (j, j + offset) of a row of grays, bits from valid on
-// cleared.
-ORLENTA_AVX2_INLINE Word pairWord(const Byte* grays, std::size_t k, int offset, __m256i limits,
-                                  std::int64_t valid) {
+// Word k of the near and far bits of a row of grays; the bits from
+// nearValid and farValid on are cleared only in the last words.
+ORLENTA_AVX2_INLINE void pairWords(const Byte* grays, std::size_t k, __m256i above,
+                                   std::int64_t nearValid, std::int64_t farValid, Word& near,
+                                   Word& far) {
     const Byte* g = grays + 64 * k;
-    const Word bits = Word{beyond32(g, offset, limits)} | Word{beyond32(g + 32, offset, limits)}
-                                                              << 32;
-    return bits & lowBits(valid - static_cast<std::int64_t>(64 * k));
+    const __m256i low = load32(g);
+    const __m256i high = load32(g + 32);
+    near = Word{beyond32(low, load32(g + 1), above)} | Word{beyond32(high, load32(g + 33), above)}
+                                                           << 32;
+    far = Word{beyond32(low, load32(g + 2), above)} | Word{beyond32(high, load32(g + 34), above)}
+                                                          << 32;
+    const auto first = static_cast<std::int64_t>(64 * k);
+    if (farValid - first < 64) {
+        // The low count bits, count in any range.
+        const auto lowBits = [](std::int64_t count) {
+            if (count <= 0) return Word{0};
+            return count >= 64 ? ~Word{0} : (Word{1} << count) - 1;
+        };
+        near &= lowBits(nearValid - first);
+        far &= lowBits(farValid - first);
+    }
 }
 
 // The flags of a row from its grays, a word of 64 pixels at a time: the
@@ -226,18 +236,20 @@ ORLENTA_AVX2_INLINE Word pairWord(const Byte* grays, std::size_t k, int offset, 
 // after the row's grays.
 ORLENTA_AVX2 int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* flags,
                              std::size_t words) {
-    const __m256i limits = _mm256_set1_epi8(static_cast<char>(limit));
+    // limit < 255.
+    const __m256i above = _mm256_set1_epi8(static_cast<char>(limit + 1));
     // near(j) needs j + 1 in the row, far(j) j + 2.
     const std::int64_t nearValid = width - 1;
     const std::int64_t farValid = width - 2;
     Word nearBefore = 0;
     Word farBefore = 0;
-    Word n = pairWord(grays, 0, 1, limits, nearValid);
-    Word f = pairWord(grays, 0, 2, limits, farValid);
+    Word n, f;
+    pairWords(grays, 0, above, nearValid, farValid, n, f);
     int count = 0;
     for (std::size_t k = 0; k < words; ++k) {
-        const Word nearAfter = k + 1 < words ? pairWord(grays, k + 1, 1, limits, nearValid) : 0;
-        const Word farAfter = k + 1 < words ? pairWord(grays, k + 1, 2, limits, farValid) : 0;
+        Word nearAfter = 0;
+        Word farAfter = 0;
+        if (k + 1 < words) pairWords(grays, k + 1, above, nearValid, farValid, nearAfter, farAfter);
         const Word flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
         flags[k] = flagged;
         count += std::popcount(flagged);

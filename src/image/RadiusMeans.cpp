@@ -109,34 +109,32 @@ ORLENTA_AVX2_INLINE __m256i load16(const std::uint16_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// The sum of the eight 32-bit lanes.
-ORLENTA_AVX2_INLINE std::uint64_t laneTotal(__m256i lanes) {
-    const __m256i wide =
-        _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(lanes)),
-                         _mm256_cvtepu32_epi64(_mm256_extracti128_si256(lanes, 1)));
-    const __m128i half =
-        _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
-           static_cast<std::uint64_t>(_mm_extract_epi64(half, 1));
+// Adds the sums of the eight 32-bit lanes of values and of counts to the
+// totals, each sum below 2^32.
+ORLENTA_AVX2_INLINE void addLaneTotals(__m256i values, __m256i counts, std::uint64_t& valueTotal,
+                                       std::uint64_t& countTotal) {
+    // Lanes: v0+v1 v2+v3 c0+c1 c2+c3 | v4+v5 v6+v7 c4+c5 c6+c7.
+    const __m256i pairs = _mm256_hadd_epi32(values, counts);
+    const __m128i halves =
+        _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+    const __m128i totals = _mm_hadd_epi32(halves, halves);
+    valueTotal += static_cast<std::uint32_t>(_mm_cvtsi128_si32(totals));
+    countTotal += static_cast<std::uint32_t>(_mm_extract_epi32(totals, 1));
 }
 
-// The totals of values[0..n) and counts[0..n), n < 16, from one load of 16
-// of each, which must be readable.
-ORLENTA_AVX2 void addFewColumnsAvx2(const std::uint16_t* values, const std::uint16_t* counts,
-                                    std::size_t n, std::uint64_t& valueTotal,
-                                    std::uint64_t& countTotal) {
-    const __m256i lanes = load16(kOnesBetweenZeros.data() + 32 - n);
-    valueTotal += laneTotal(pairSums(_mm256_and_si256(load16(values), lanes)));
-    countTotal += laneTotal(pairSums(_mm256_and_si256(load16(counts), lanes)));
-}
-
-// The totals of values[0..n) and counts[0..n), n >= 16: 32-bit lanes,
-// emptied into 64 bits before they could overflow.
+// The totals of values[0..n) and counts[0..n); 16 entries from each must
+// be readable. 32-bit lanes, emptied before their sum could pass 2^32.
 ORLENTA_AVX2 void addColumnsAvx2(const std::uint16_t* values, const std::uint16_t* counts,
                                  std::size_t n, std::uint64_t& valueTotal,
                                  std::uint64_t& countTotal) {
-    // 2 * 65535 per lane and step: 16384 steps stay below 2^32.
-    constexpr std::size_t kStepsPerTotal = 16384;
+    if (n < 16) {
+        const __m256i lanes = load16(kOnesBetweenZeros.data() + 32 - n);
+        addLaneTotals(pairSums(_mm256_and_si256(load16(values), lanes)),
+                      pairSums(_mm256_and_si256(load16(counts), lanes)), valueTotal, countTotal);
+        return;
+    }
+    // 16 * 65535 per step over all lanes, and the last few once more.
+    constexpr std::size_t kStepsPerTotal = 4095;
     std::size_t i = 0;
     while (i + 16 <= n) {
         __m256i valueLanes = _mm256_setzero_si256();
@@ -146,13 +144,15 @@ ORLENTA_AVX2 void addColumnsAvx2(const std::uint16_t* values, const std::uint16_
             valueLanes = _mm256_add_epi32(valueLanes, pairSums(load16(values + i)));
             countLanes = _mm256_add_epi32(countLanes, pairSums(load16(counts + i)));
         }
-        valueTotal += laneTotal(valueLanes);
-        countTotal += laneTotal(countLanes);
-    }
-    if (const std::size_t m = n - i; m > 0) {  // the last m, from a load that ends at n
-        const __m256i lanes = load16(kOnesBetweenZeros.data() + m);
-        valueTotal += laneTotal(pairSums(_mm256_and_si256(load16(values + n - 16), lanes)));
-        countTotal += laneTotal(pairSums(_mm256_and_si256(load16(counts + n - 16), lanes)));
+        if (i == n - n % 16 && i < n) {  // the last n - i, from a load that ends at n
+            const __m256i lanes = load16(kOnesBetweenZeros.data() + (n - i));
+            valueLanes = _mm256_add_epi32(
+                valueLanes, pairSums(_mm256_and_si256(load16(values + n - 16), lanes)));
+            countLanes = _mm256_add_epi32(
+                countLanes, pairSums(_mm256_and_si256(load16(counts + n - 16), lanes)));
+            i = n;
+        }
+        addLaneTotals(valueLanes, countLanes, valueTotal, countTotal);
     }
 }
 #endif
@@ -178,11 +178,7 @@ void addColumns(const Sum* values, const Sum* counts, std::size_t n, std::uint64
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if constexpr (std::is_same_v<Sum, std::uint16_t>) {
         if (avx2) {
-            if (n >= 16) {
-                addColumnsAvx2(values, counts, n, valueTotal, countTotal);
-            } else {
-                addFewColumnsAvx2(values, counts, n, valueTotal, countTotal);
-            }
+            addColumnsAvx2(values, counts, n, valueTotal, countTotal);
             return;
         }
     }
