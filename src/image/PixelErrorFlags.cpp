@@ -282,6 +282,31 @@ int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
 
 }  // namespace
 
+int FlagBits::positionsInRow(int y, int* xs) const {
+    const Word* words = rowWords(y);
+    int n = 0;
+    for (std::size_t k = 0; k < wordsPerRow_; ++k) {
+        Word bits = words[k];
+        if (bits == 0) continue;
+        const int first = static_cast<int>(64 * k);
+        const int count = bits::setBitCount(bits);
+        // Four slots whatever the count: a loop to the last bit would
+        // mispredict its end for most words, and most hold one to four.
+        // The top bit keeps the count of zeros defined without a branch;
+        // it does not change where the lowest set bit is.
+        for (int slot = 0; slot < 4; ++slot) {
+            xs[n + slot] = first + std::countr_zero(bits | Word{1} << 63);
+            bits &= bits - 1;
+        }
+        for (int slot = 4; slot < count; ++slot) {
+            xs[n + slot] = first + std::countr_zero(bits);
+            bits &= bits - 1;
+        }
+        n += count;
+    }
+    return n;
+}
+
 void gatherGrays(const Byte* row, int width, Byte* grays) {
     int x = 0;
 #if defined(ORLENTA_HAVE_AVX2_CODE)

@@ -31,6 +31,12 @@ class FlagBits {
         }
     }
 
+    // Writes the x of every flagged pixel of row y to xs, in increasing
+    // order, and returns how many there are. xs needs room for
+    // positionsRoom() entries.
+    int positionsInRow(int y, int* xs) const;
+    std::size_t positionsRoom() const { return wordsPerRow_ * 64 + 4; }
+
     // The words of row y: bit i of word k is pixel 64 k + i.
     std::size_t wordsPerRow() const { return wordsPerRow_; }
     const std::uint64_t* rowWords(int y) const {

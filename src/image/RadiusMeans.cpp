@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "image/CpuFeatures.h"
 #include "image/RawPixels.h"
 #include "image/RecentGrays.h"
+#include "image/RecurringDivisors.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,19 +34,16 @@ struct Square {
     std::uint64_t inside = 0;
 };
 
-// Empty when the square has no candidate.
-std::optional<Byte> squareMean(const Square& s, std::uint64_t positions) {
-    const std::uint64_t count = s.unflagged + (positions - s.inside);
-    if (count == 0) return std::nullopt;
+// The gray of the mean, or -1 when the square has no candidate. The count
+// is positions - (flagged inside), and the flags are few, so the divisors
+// recur.
+[[gnu::always_inline]] inline int squareMean(const Square& s, std::uint64_t positions,
+                                             RecurringDivisors& divisors) {
+    const std::uint64_t flagged = s.inside - s.unflagged;
+    if (flagged == positions) return -1;
     const std::uint64_t shortfall = kOutsideGray * s.unflagged - s.sum;
     if (shortfall == 0) return kOutsideGray;
-    // A 32-bit division is several times faster, and enough for most squares.
-    constexpr std::uint64_t k32 = std::numeric_limits<std::uint32_t>::max();
-    const std::uint64_t ceiling =
-        shortfall <= k32 && count <= k32
-            ? static_cast<std::uint32_t>(shortfall - 1) / static_cast<std::uint32_t>(count) + 1
-            : (shortfall - 1) / count + 1;
-    return static_cast<Byte>(kOutsideGray - ceiling);
+    return static_cast<int>(kOutsideGray - (divisors.divide(shortfall - 1, flagged) + 1));
 }
 
 struct Span {
@@ -465,14 +462,11 @@ class RadiusPass {
 #endif
 
     // Row y of out holds the pixels of the image already.
-    void write(int x, int y, Span columns, Span rows, Square& s) const {
+    void write(int x, int y, Span columns, Span rows, Square& s) {
         s.inside = columns.size() * rows.size();
         Byte* target = raw::at(out_.row(y), x);
-        if (const std::optional<Byte> mean = squareMean(s, positions_)) {
-            raw::storeGray(target, *mean);
-        } else {
-            raw::storeGray(target, target[raw::kRed]);
-        }
+        const int mean = squareMean(s, positions_, divisors_);
+        raw::storeGray(target, mean >= 0 ? static_cast<Byte>(mean) : target[raw::kRed]);
     }
 
     const Bitmap& image_;
@@ -482,6 +476,7 @@ class RadiusPass {
     Bitmap& out_;
     std::uint64_t side_;
     std::uint64_t positions_;  // side^2 < 2^64 for every int radius
+    RecurringDivisors divisors_{positions_};
     ColumnBand<Sum> band_;
     std::vector<std::uint64_t> prefixUnflagged_;
     std::vector<std::uint64_t> prefixSum_;

@@ -7,16 +7,18 @@ namespace {
 
 using Byte = std::uint8_t;
 
-// Replaces the positions and the mask of the row they held by row y's.
-void takeFlags(const FlagBits& flags, int y, std::vector<int>& positions, Byte* mask) {
+// Replaces the positions and the mask of the row they held by row y's;
+// decoded into scratch, which has room for them.
+void takeFlags(const FlagBits& flags, int y, std::vector<int>& scratch, std::vector<int>& positions,
+               Byte* mask) {
     for (const int x : positions) {
         mask[x] = 0;
     }
-    positions.clear();
-    flags.forEachInRow(y, [&](int x) {
-        positions.push_back(x);
+    const int count = flags.positionsInRow(y, scratch.data());
+    positions.assign(scratch.begin(), scratch.begin() + count);
+    for (const int x : positions) {
         mask[x] = 0xFF;
-    });
+    }
 }
 
 }  // namespace
@@ -29,6 +31,7 @@ RecentGrays::RecentGrays(const Bitmap& image, const FlagBits& flags, int capacit
       grays_(rowSize_ * static_cast<std::size_t>(capacity), 0),
       flagged_(grays_.size(), 0),
       positions_(static_cast<std::size_t>(capacity)),
+      scratch_(flags.positionsRoom()),
       fetchedGrays_(rowSize_, 0),
       fetchedFlags_(rowSize_, 0) {}
 
@@ -37,13 +40,13 @@ void RecentGrays::take(int y, const std::uint8_t* grays) {
     newestSlot_ = newestSlot_ + 1 == capacity_ ? 0 : newestSlot_ + 1;
     const std::size_t slot = slotOf(y);
     std::memcpy(grays_.data() + rowSize_ * slot, grays, rowSize_);
-    takeFlags(flags_, y, positions_[slot], flagged_.data() + rowSize_ * slot);
+    takeFlags(flags_, y, scratch_, positions_[slot], flagged_.data() + rowSize_ * slot);
 }
 
 void RecentGrays::fetch(int y) {
     if (fetched_ == y) return;
     gatherGrays(image_.row(y), image_.width(), fetchedGrays_.data());
-    takeFlags(flags_, y, fetchedPositions_, fetchedFlags_.data());
+    takeFlags(flags_, y, scratch_, fetchedPositions_, fetchedFlags_.data());
     fetched_ = y;
 }
 

@@ -62,6 +62,7 @@ class RecentGrays {
     std::vector<std::uint8_t> grays_;
     std::vector<std::uint8_t> flagged_;
     std::vector<std::vector<int>> positions_;
+    std::vector<int> scratch_;
     // A row that is no longer kept.
     int fetched_ = -1;
     std::vector<std::uint8_t> fetchedGrays_;
