@@ -10,5 +10,8 @@
 #define ORLENTA_AVX2 __attribute__((target("avx2")))
 // A small helper of such functions, always inlined into them.
 #define ORLENTA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+// An AVX2 function with everything it calls inlined: generic templates then
+// run with AVX2 helpers, which they could not inline themselves.
+#define ORLENTA_AVX2_FLATTEN __attribute__((target("avx2"), flatten))
 #include <immintrin.h>
 #endif

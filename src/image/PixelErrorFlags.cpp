@@ -282,6 +282,17 @@ int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
 
 }  // namespace
 
+FlagBits::FlagBits(int width, int height)
+    : wordsPerRow_((static_cast<std::size_t>(width) + 63) / 64),
+      words_(
+          std::make_unique_for_overwrite<Word[]>(wordsPerRow_ * static_cast<std::size_t>(height))) {
+#if defined(ORLENTA_MARK_UNSET_PIXELS)
+    // Test builds: flags that detection forgets to write are not zero.
+    std::fill_n(words_.get(), wordsPerRow_ * static_cast<std::size_t>(height),
+                Word{0xA5A5A5A5A5A5A5A5u});
+#endif
+}
+
 int FlagBits::positionsInRow(int y, int* xs) const {
     const Word* words = rowWords(y);
     int n = 0;

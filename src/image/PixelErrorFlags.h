@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/Bitmap.h"
@@ -13,12 +14,11 @@
 namespace orlenta::pixel_errors {
 
 // One bit per pixel, 1 = flagged; each row starts a new 64-bit word, and the
-// bits past the row's end stay 0. Sized to the image, so any size works.
+// bits past the row's end are 0. Sized to the image, so any size works. The
+// words start unset: detection writes every word of a row.
 class FlagBits {
   public:
-    FlagBits(int width, int height)
-        : wordsPerRow_((static_cast<std::size_t>(width) + 63) / 64),
-          words_(wordsPerRow_ * static_cast<std::size_t>(height), 0) {}
+    FlagBits(int width, int height);
 
     // Calls f(x) for every flagged x of row y, in increasing order.
     template <typename F>
@@ -40,16 +40,16 @@ class FlagBits {
     // The words of row y: bit i of word k is pixel 64 k + i.
     std::size_t wordsPerRow() const { return wordsPerRow_; }
     const std::uint64_t* rowWords(int y) const {
-        return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
+        return words_.get() + static_cast<std::size_t>(y) * wordsPerRow_;
     }
 
     std::uint64_t* rowWords(int y) {
-        return words_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
+        return words_.get() + static_cast<std::size_t>(y) * wordsPerRow_;
     }
 
   private:
     std::size_t wordsPerRow_;
-    std::vector<std::uint64_t> words_;
+    std::unique_ptr<std::uint64_t[]> words_;
 };
 
 // Bytes of a row of grays for Detector::flagRow: the width and room after it

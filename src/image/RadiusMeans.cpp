@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -96,10 +97,16 @@ constexpr std::array<std::uint16_t, 48> kOnesBetweenZeros = [] {
     return lanes;
 }();
 
-// The 32-bit lanes of 16 sums; each lane gets two.
+// The 32-bit lanes of 16 sums; each lane gets two. Below 2^15 the sums
+// are the same as signed numbers, and one instruction adds the pairs.
+template <bool kBelow2To15>
 ORLENTA_AVX2_INLINE __m256i pairSums(__m256i v) {
-    const __m256i low = _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF));
-    return _mm256_add_epi32(low, _mm256_srli_epi32(v, 16));
+    if constexpr (kBelow2To15) {
+        return _mm256_madd_epi16(v, _mm256_set1_epi16(1));
+    } else {
+        const __m256i low = _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF));
+        return _mm256_add_epi32(low, _mm256_srli_epi32(v, 16));
+    }
 }
 
 ORLENTA_AVX2_INLINE __m256i load16(const std::uint16_t* p) {
@@ -121,13 +128,15 @@ ORLENTA_AVX2_INLINE void addLaneTotals(__m256i values, __m256i counts, std::uint
 
 // The totals of values[0..n) and counts[0..n); 16 entries from each must
 // be readable. 32-bit lanes, emptied before their sum could pass 2^32.
-ORLENTA_AVX2 void addColumnsAvx2(const std::uint16_t* values, const std::uint16_t* counts,
-                                 std::size_t n, std::uint64_t& valueTotal,
-                                 std::uint64_t& countTotal) {
+template <bool kBelow2To15>
+ORLENTA_AVX2_INLINE void addColumnsAvx2(const std::uint16_t* values, const std::uint16_t* counts,
+                                        std::size_t n, std::uint64_t& valueTotal,
+                                        std::uint64_t& countTotal) {
     if (n < 16) {
         const __m256i lanes = load16(kOnesBetweenZeros.data() + 32 - n);
-        addLaneTotals(pairSums(_mm256_and_si256(load16(values), lanes)),
-                      pairSums(_mm256_and_si256(load16(counts), lanes)), valueTotal, countTotal);
+        addLaneTotals(pairSums<kBelow2To15>(_mm256_and_si256(load16(values), lanes)),
+                      pairSums<kBelow2To15>(_mm256_and_si256(load16(counts), lanes)), valueTotal,
+                      countTotal);
         return;
     }
     // 16 * 65535 per step over all lanes, and the last few once more.
@@ -138,15 +147,15 @@ ORLENTA_AVX2 void addColumnsAvx2(const std::uint16_t* values, const std::uint16_
         __m256i countLanes = _mm256_setzero_si256();
         const std::size_t end = std::min(n - n % 16, i + 16 * kStepsPerTotal);
         for (; i < end; i += 16) {
-            valueLanes = _mm256_add_epi32(valueLanes, pairSums(load16(values + i)));
-            countLanes = _mm256_add_epi32(countLanes, pairSums(load16(counts + i)));
+            valueLanes = _mm256_add_epi32(valueLanes, pairSums<kBelow2To15>(load16(values + i)));
+            countLanes = _mm256_add_epi32(countLanes, pairSums<kBelow2To15>(load16(counts + i)));
         }
         if (i == n - n % 16 && i < n) {  // the last n - i, from a load that ends at n
             const __m256i lanes = load16(kOnesBetweenZeros.data() + (n - i));
-            valueLanes = _mm256_add_epi32(
-                valueLanes, pairSums(_mm256_and_si256(load16(values + n - 16), lanes)));
-            countLanes = _mm256_add_epi32(
-                countLanes, pairSums(_mm256_and_si256(load16(counts + n - 16), lanes)));
+            valueLanes = _mm256_add_epi32(valueLanes, pairSums<kBelow2To15>(_mm256_and_si256(
+                                                          load16(values + n - 16), lanes)));
+            countLanes = _mm256_add_epi32(countLanes, pairSums<kBelow2To15>(_mm256_and_si256(
+                                                          load16(counts + n - 16), lanes)));
             i = n;
         }
         addLaneTotals(valueLanes, countLanes, valueTotal, countTotal);
@@ -167,24 +176,80 @@ void slide(Sum* graySums, const Byte* entering, const Byte* leaving, std::size_t
     slideBaseline(graySums, entering, leaving, 0, n);
 }
 
-// Adds values[0..n) and counts[0..n) to the totals; 16 entries from each
-// must be readable.
-template <typename Sum>
-void addColumns(const Sum* values, const Sum* counts, std::size_t n, std::uint64_t& valueTotal,
-                std::uint64_t& countTotal, bool avx2) {
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-    if constexpr (std::is_same_v<Sum, std::uint16_t>) {
-        if (avx2) {
-            addColumnsAvx2(values, counts, n, valueTotal, countTotal);
-            return;
+// For each flag x of a row, in increasing order, its square over a band of
+// the given height: add(first, n, sum, flagged) adds the band's columns
+// first to first + n - 1. The columns of one square are carried over to the
+// next, which moves right: flags often come in pairs close by.
+template <typename AddColumns>
+void carrySquares(std::span<const int> xs, int radius, int width, std::uint64_t height,
+                  AddColumns add, Square* squares) {
+    Span window{0, -1};
+    std::uint64_t sum = 0;
+    std::uint64_t flagged = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const Span columns = clampedSpan(xs[i], radius, width);
+        // Dropping more than half the window costs more than a new one.
+        if (columns.first > window.last ||
+            2 * std::uint64_t(columns.first - window.first) > columns.size()) {
+            sum = 0;
+            flagged = 0;
+            window = {columns.first, columns.first - 1};
         }
-    }
-#endif
-    for (std::size_t i = 0; i < n; ++i) {
-        valueTotal += values[i];
-        countTotal += counts[i];
+        if (window.first < columns.first) {
+            std::uint64_t droppedSum = 0;
+            std::uint64_t droppedFlags = 0;
+            add(window.first, columns.first - window.first, droppedSum, droppedFlags);
+            sum -= droppedSum;
+            flagged -= droppedFlags;
+            window.first = columns.first;
+        }
+        if (window.last < columns.last) {
+            add(window.last + 1, columns.last - window.last, sum, flagged);
+            window.last = columns.last;
+        }
+        const std::uint64_t inside = columns.size() * height;
+        squares[i] = {inside - flagged, sum, inside};
     }
 }
+
+template <typename Sum>
+struct PlainColumns {
+    const Sum* graySums;
+    const Sum* flaggedCounts;
+
+    void operator()(int first, int n, std::uint64_t& sum, std::uint64_t& flagged) const {
+        for (int i = first; i < first + n; ++i) {
+            sum += graySums[i];
+            flagged += flaggedCounts[i];
+        }
+    }
+};
+
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+template <bool kBelow2To15>
+struct Avx2Columns {
+    const std::uint16_t* graySums;
+    const std::uint16_t* flaggedCounts;
+
+    ORLENTA_AVX2 void operator()(int first, int n, std::uint64_t& sum,
+                                 std::uint64_t& flagged) const {
+        addColumnsAvx2<kBelow2To15>(graySums + first, flaggedCounts + first,
+                                    static_cast<std::size_t>(n), sum, flagged);
+    }
+};
+
+ORLENTA_AVX2_FLATTEN void carrySquaresAvx2(std::span<const int> xs, int radius, int width,
+                                           std::uint64_t height, const std::uint16_t* graySums,
+                                           const std::uint16_t* flaggedCounts, Square* squares) {
+    if (height * kOutsideGray < 0x8000) {
+        carrySquares(xs, radius, width, height, Avx2Columns<true>{graySums, flaggedCounts},
+                     squares);
+    } else {
+        carrySquares(xs, radius, width, height, Avx2Columns<false>{graySums, flaggedCounts},
+                     squares);
+    }
+}
+#endif
 
 #if defined(__SSE2__)
 // From entry 16 - m on: m bytes 0xFF, then zeros.
@@ -275,13 +340,20 @@ class ColumnBand {
         }
     }
 
-    // The unflagged positions and their gray sum over columns.
-    void add(Span columns, Square& s) const {
-        const auto first = static_cast<std::size_t>(columns.first);
-        std::uint64_t flagged = 0;
-        addColumns(graySums_.data() + first, flaggedCount_.data() + first, columns.size(), s.sum,
-                   flagged, avx2_);
-        s.unflagged += columns.size() * height() - flagged;
+    // The squares of the flags xs of a row, whose rows the band covers.
+    void squares(std::span<const int> xs, int radius, Square* squares) const {
+        const int width = static_cast<int>(width_);
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+        if constexpr (std::is_same_v<Sum, std::uint16_t>) {
+            if (avx2_) {
+                carrySquaresAvx2(xs, radius, width, height(), graySums_.data(),
+                                 flaggedCount_.data(), squares);
+                return;
+            }
+        }
+#endif
+        carrySquares(xs, radius, width, height(),
+                     PlainColumns<Sum>{graySums_.data(), flaggedCount_.data()}, squares);
     }
 
     // Entry x + 1 of each: the band's count and sum over columns 0 to x.
@@ -297,7 +369,9 @@ class ColumnBand {
     }
 
   private:
-    std::uint64_t height() const { return static_cast<std::uint64_t>(bottom_ - top_ + 1); }
+    std::uint64_t height() const {
+        return static_cast<std::uint64_t>(bottom_ - top_ + 1);
+    }
 
     // Row entering enters and row leaving leaves; -1 for none.
     void slideBy(int entering, int leaving) {
@@ -360,42 +434,22 @@ class RadiusPass {
             return;
         }
         band_.moveTo(rows);
-        const bool usePrefix =
-            std::uint64_t(flagged) * squareWidth > kPrefixWidths * std::uint64_t(w);
-        if (usePrefix) band_.prefixSums(prefixUnflagged_, prefixSum_);
-        // Without prefix sums the columns of one square are carried over to
-        // the next, which moves right: flags often come in pairs close by.
-        Span window{0, -1};
-        Square carried;
-        for (const int x : rows_.row(y).positions) {  // row y is kept
-            const Span columns = clampedSpan(x, radius_, w);
-            Square s;
-            if (usePrefix) {
+        const std::span<const int> xs = rows_.row(y).positions;  // row y is kept
+        squares_.resize(xs.size());
+        if (std::uint64_t(flagged) * squareWidth > kPrefixWidths * std::uint64_t(w)) {
+            band_.prefixSums(prefixUnflagged_, prefixSum_);
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                const Span columns = clampedSpan(xs[i], radius_, w);
                 const auto first = static_cast<std::size_t>(columns.first);
                 const auto end = static_cast<std::size_t>(columns.last) + 1;
-                s.unflagged = prefixUnflagged_[end] - prefixUnflagged_[first];
-                s.sum = prefixSum_[end] - prefixSum_[first];
-            } else {
-                // Dropping more than half the window costs more than a new one.
-                if (columns.first > window.last ||
-                    2 * std::uint64_t(columns.first - window.first) > columns.size()) {
-                    carried = Square{};
-                    window = {columns.first, columns.first - 1};
-                }
-                if (window.first < columns.first) {
-                    Square dropped;
-                    band_.add({window.first, columns.first - 1}, dropped);
-                    carried.unflagged -= dropped.unflagged;
-                    carried.sum -= dropped.sum;
-                    window.first = columns.first;
-                }
-                if (window.last < columns.last) {
-                    band_.add({window.last + 1, columns.last}, carried);
-                    window.last = columns.last;
-                }
-                s = carried;
+                squares_[i] = {prefixUnflagged_[end] - prefixUnflagged_[first],
+                               prefixSum_[end] - prefixSum_[first], columns.size() * rows.size()};
             }
-            write(x, y, columns, rows, s);
+        } else {
+            band_.squares(xs, radius_, squares_.data());
+        }
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            write(xs[i], y, squares_[i]);
         }
     }
 
@@ -428,8 +482,9 @@ class RadiusPass {
                     addUnflagged(row, first, columns.size(), s.sum, flagged);
                 }
             }
-            s.unflagged = columns.size() * rows.size() - flagged;
-            write(x, y, columns, rows, s);
+            s.inside = columns.size() * rows.size();
+            s.unflagged = s.inside - flagged;
+            write(x, y, s);
         }
     }
 
@@ -462,8 +517,7 @@ class RadiusPass {
 #endif
 
     // Row y of out holds the pixels of the image already.
-    void write(int x, int y, Span columns, Span rows, Square& s) {
-        s.inside = columns.size() * rows.size();
+    void write(int x, int y, const Square& s) {
         Byte* target = raw::at(out_.row(y), x);
         const int mean = squareMean(s, positions_, divisors_);
         raw::storeGray(target, mean >= 0 ? static_cast<Byte>(mean) : target[raw::kRed]);
@@ -480,7 +534,8 @@ class RadiusPass {
     ColumnBand<Sum> band_;
     std::vector<std::uint64_t> prefixUnflagged_;
     std::vector<std::uint64_t> prefixSum_;
-    std::vector<Row> walkRows_;  // the rows of the squares walked
+    std::vector<Row> walkRows_;    // the rows of the squares walked
+    std::vector<Square> squares_;  // of the flags of a row
 };
 
 template <typename Sum>

@@ -28,8 +28,9 @@ RecentGrays::RecentGrays(const Bitmap& image, const FlagBits& flags, int capacit
       flags_(flags),
       rowSize_(grayRowSize(image.width())),
       capacity_(capacity),
-      grays_(rowSize_ * static_cast<std::size_t>(capacity), 0),
-      flagged_(grays_.size(), 0),
+      grays_(std::make_unique_for_overwrite<std::uint8_t[]>(rowSize_ *
+                                                            static_cast<std::size_t>(capacity))),
+      flagged_(rowSize_ * static_cast<std::size_t>(capacity), 0),
       positions_(static_cast<std::size_t>(capacity)),
       scratch_(flags.positionsRoom()),
       fetchedGrays_(rowSize_, 0),
@@ -39,7 +40,7 @@ void RecentGrays::take(int y, const std::uint8_t* grays) {
     newest_ = y;
     newestSlot_ = newestSlot_ + 1 == capacity_ ? 0 : newestSlot_ + 1;
     const std::size_t slot = slotOf(y);
-    std::memcpy(grays_.data() + rowSize_ * slot, grays, rowSize_);
+    std::memcpy(grays_.get() + rowSize_ * slot, grays, rowSize_);
     takeFlags(flags_, y, scratch_, positions_[slot], flagged_.data() + rowSize_ * slot);
 }
 

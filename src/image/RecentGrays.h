@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -38,7 +39,7 @@ class RecentGrays {
         if (kept(y)) {
             const std::size_t slot = slotOf(y);
             const std::size_t offset = rowSize_ * slot;
-            return {grays_.data() + offset, flagged_.data() + offset, positions_[slot]};
+            return {grays_.get() + offset, flagged_.data() + offset, positions_[slot]};
         }
         fetch(y);
         return {fetchedGrays_.data(), fetchedFlags_.data(), fetchedPositions_};
@@ -59,7 +60,7 @@ class RecentGrays {
     const FlagBits& flags_;
     std::size_t rowSize_;
     int capacity_;
-    std::vector<std::uint8_t> grays_;
+    std::unique_ptr<std::uint8_t[]> grays_;  // each slot written before it is read
     std::vector<std::uint8_t> flagged_;
     std::vector<std::vector<int>> positions_;
     std::vector<int> scratch_;
