@@ -91,6 +91,25 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnSparseFlagsInWideRows) {
     }
 }
 
+// Column sums of a band over 128 rows of bright pixels pass 2^15, which
+// narrow signed sums would get wrong.
+TEST(PixelErrorElimination, MatchesPlainRulesOnTallBrightBands) {
+    std::mt19937 rng(5);
+    Bitmap image(200, 150);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(228 + rng() % 8)));
+        }
+    }
+    for (int i = 0; i < 30; ++i) {
+        image.setPixel(static_cast<int>(rng() % 200), static_cast<int>(rng() % 150),
+                       Graufarbe(static_cast<std::uint8_t>(rng() % 10)));
+    }
+    for (const int radius : {70, 100}) {
+        expectSameAsPlain(image, {64, Averaging::Radius, radius, false});
+    }
+}
+
 // With a radius this large the white outside outweighs everything: the mean
 // is 255 - ceil(shortfall / count) with count near 2^64, so 254 unless every
 // unflagged pixel is white.
