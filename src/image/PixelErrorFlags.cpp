@@ -250,9 +250,14 @@ ORLENTA_AVX2 int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* fla
         Word nearAfter = 0;
         Word farAfter = 0;
         if (k + 1 < words) pairWords(grays, k + 1, above, nearValid, farValid, nearAfter, farAfter);
-        const Word flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
+        // Most words have no pair beyond the limit, and then no flag unless
+        // the pair before them reaches in.
+        Word flagged = 0;
+        if ((n | f | nearBefore >> 63) != 0) [[unlikely]] {
+            flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
+            count += std::popcount(flagged);
+        }
         flags[k] = flagged;
-        count += std::popcount(flagged);
         nearBefore = n;
         farBefore = f;
         n = nearAfter;

@@ -91,6 +91,22 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnSparseFlagsInWideRows) {
     }
 }
 
+// A step makes flags on both sides of it; at a word border of the flag bits
+// the word after the step may have no differing pair of its own.
+TEST(PixelErrorElimination, MatchesPlainRulesOnStepsAtWordBorders) {
+    for (const int step : {62, 63, 64, 65, 66, 127, 128, 129}) {
+        Bitmap image(200, 3);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                image.setPixel(x, y, Graufarbe(x < step ? 100 : 200));
+            }
+        }
+        SCOPED_TRACE(::testing::Message() << "step at " << step);
+        expectSameAsPlain(image, {64, Averaging::LeftRight, 0, true});
+        expectSameAsPlain(image, {64, Averaging::Radius, 2, false});
+    }
+}
+
 // Column sums of a band over 128 rows of bright pixels pass 2^15, which
 // narrow signed sums would get wrong.
 TEST(PixelErrorElimination, MatchesPlainRulesOnTallBrightBands) {
