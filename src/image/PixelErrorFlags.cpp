@@ -350,36 +350,28 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
       near_(grayRowSize(image.width()) / 64 + 1, 0),
       far_(near_.size(), 0) {}
 
-int Detector::flagRow(int y, FlagBits& flags, Bitmap& out) {
+int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays) {
     const Byte* row = image_.row(y);
     Byte* copy = out.row(y);
     const int w = image_.width();
-    row_ = y;
     // The pair bits cover the row; the bits past its pairs are cleared.
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (avx2_) {
+        Byte* target = grays != nullptr ? grays : grays_.data();
         const bool last = y + 1 == image_.height();
-        copyAndGatherAvx2(row, w, image_.stride(), copy, grays_.data(),
-                          last ? nullptr : image_.row(y + 1), last ? nullptr : out.row(y + 1));
-        graysOfRow_ = y;
-        return flagRowAvx2(grays_.data(), w, limit_, flags.rowWords(y), flags.wordsPerRow());
+        copyAndGatherAvx2(row, w, image_.stride(), copy, target, last ? nullptr : image_.row(y + 1),
+                          last ? nullptr : out.row(y + 1));
+        return flagRowAvx2(target, w, limit_, flags.rowWords(y), flags.wordsPerRow());
     }
 #endif
     std::memcpy(copy, row, image_.stride());
+    if (grays != nullptr) gatherGrays(row, w, grays);
     std::fill(near_.begin(), near_.end(), Word{0});
     std::fill(far_.begin(), far_.end(), Word{0});
     pairBitsBaseline(row, w, limit_, near_.data(), far_.data());
     clearFrom(near_.data(), near_.size(), w - 1);
     clearFrom(far_.data(), far_.size(), w - 2);
     return combine(near_.data(), far_.data(), flags.wordsPerRow(), flags.rowWords(y));
-}
-
-const Byte* Detector::grays() {
-    if (graysOfRow_ != row_) {
-        gatherGrays(image_.row(row_), image_.width(), grays_.data());
-        graysOfRow_ = row_;
-    }
-    return grays_.data();
 }
 
 }  // namespace orlenta::pixel_errors

@@ -69,20 +69,16 @@ class Detector {
     bool active() const { return active_; }
 
     // Sets the flags of row y and returns how many there are. On the way,
-    // copies the row into row y of out, a bitmap of the image's size and format.
-    int flagRow(int y, FlagBits& flags, Bitmap& out);
-
-    // The gray values of the row flagged last, grayRowSize bytes with zeros
-    // past the width; valid until the next flagRow.
-    const std::uint8_t* grays();
+    // copies the row into row y of out, a bitmap of the image's size and
+    // format, and writes its gray values to grays, unless that is null:
+    // grayRowSize bytes, of which those past the width are undefined.
+    int flagRow(int y, FlagBits& flags, Bitmap& out, std::uint8_t* grays = nullptr);
 
   private:
     const Bitmap& image_;
     bool active_;
     std::uint8_t limit_;
     bool avx2_;
-    int row_ = -1;         // flagged last
-    int graysOfRow_ = -1;  // in grays_
     std::vector<std::uint8_t> grays_;
     // Bit j: pixel j differs from pixel j + 1 (near) or j + 2 (far).
     std::vector<std::uint64_t> near_;

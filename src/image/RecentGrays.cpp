@@ -1,6 +1,6 @@
 #include "image/RecentGrays.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace orlenta::pixel_errors {
 namespace {
@@ -34,13 +34,17 @@ RecentGrays::RecentGrays(const Bitmap& image, const FlagBits& flags, int capacit
       positions_(static_cast<std::size_t>(capacity)),
       scratch_(flags.positionsRoom()),
       fetchedGrays_(rowSize_, 0),
-      fetchedFlags_(rowSize_, 0) {}
+      fetchedFlags_(rowSize_, 0) {
+#if defined(ORLENTA_MARK_UNSET_PIXELS)
+    // Test builds: the grays past a row's width are not zero either.
+    std::fill_n(grays_.get(), rowSize_ * static_cast<std::size_t>(capacity), std::uint8_t{0xA5});
+#endif
+}
 
-void RecentGrays::take(int y, const std::uint8_t* grays) {
+void RecentGrays::take(int y) {
+    const std::size_t slot = nextSlot();
     newest_ = y;
-    newestSlot_ = newestSlot_ + 1 == capacity_ ? 0 : newestSlot_ + 1;
-    const std::size_t slot = slotOf(y);
-    std::memcpy(grays_.get() + rowSize_ * slot, grays, rowSize_);
+    newestSlot_ = static_cast<int>(slot);
     takeFlags(flags_, y, scratch_, positions_[slot], flagged_.data() + rowSize_ * slot);
 }
 

@@ -21,12 +21,17 @@ class RecentGrays {
     // Keeps the last capacity rows; older ones are gathered again from image.
     RecentGrays(const Bitmap& image, const FlagBits& flags, int capacity);
 
-    // Takes row y's grays (its flags set); rows come in order 0, 1, ...
-    void take(int y, const std::uint8_t* grays);
+    // Where the grays of the next row go, grayRowSize bytes; take then
+    // keeps them.
+    std::uint8_t* nextGrays() { return grays_.get() + rowSize_ * nextSlot(); }
+
+    // Takes row y, whose grays are in nextGrays() and whose flags are set;
+    // rows come in order 0, 1, ...
+    void take(int y);
 
     // A row's grays, flagged pixels included, and 0xFF at its flagged pixels
-    // else 0, grayRowSize bytes each with zeros past the width; the x of its
-    // flagged pixels in increasing order.
+    // else 0, grayRowSize bytes each (grays past the width undefined, flags
+    // 0); the x of its flagged pixels in increasing order.
     struct Row {
         const std::uint8_t* grays;
         const std::uint8_t* flagged;
@@ -47,6 +52,9 @@ class RecentGrays {
 
   private:
     bool kept(int y) const { return y > newest_ - capacity_; }
+    std::size_t nextSlot() const {
+        return newestSlot_ + 1 == capacity_ ? 0 : static_cast<std::size_t>(newestSlot_ + 1);
+    }
     // Rows wrap around the slots; counted from the newest row's slot, as a
     // division per row would cost more than the sums.
     std::size_t slotOf(int y) const {
