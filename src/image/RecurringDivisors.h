@@ -14,8 +14,9 @@ namespace orlenta {
 
 class RecurringDivisors {
   public:
+    // Reciprocals for the divisors from 2 to 2^32 - 1 with k < kKept.
     explicit RecurringDivisors(std::uint64_t base)
-        : base_(base), reciprocals_(std::min<std::uint64_t>(base, kKept), 0) {}
+        : base_(base), reciprocals_(base > 1 && base <= k32 ? std::min(base - 1, kKept) : 0, 0) {}
 
     // floor(a / (base - k)), base - k > 0.
     std::uint64_t divide(std::uint64_t a, std::uint64_t k) {
@@ -23,7 +24,7 @@ class RecurringDivisors {
         // With r = ceil(2^64 / d), floor(a r / 2^64) = floor(a / d) for all
         // a, d below 2^32: the excess of a r / 2^64 over a / d stays below
         // 1 / d.
-        if (k < reciprocals_.size() && a <= k32 && d <= k32 && d > 1) {
+        if (k < reciprocals_.size() && a <= k32) {
             std::uint64_t& r = reciprocals_[k];
             if (r == 0) r = std::numeric_limits<std::uint64_t>::max() / d + 1;
             return static_cast<std::uint64_t>((Wide{r} * a) >> 64);
