@@ -83,6 +83,29 @@ bool anyNearPair16(const Byte* p, __m128i limits) {
 }
 #endif
 
+// The red bytes of the 16 pixels from p on. Interleaving the first halves of
+// the three blocks with the second halves of the next, four times over,
+// sorts the 48 bytes by their place in the pixel; of the last round only the
+// reds are needed.
+__m128i gatherRed16(const Byte* p) {
+    static_assert(raw::kRed == 2);
+    const auto load = [p](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    };
+    const auto high = [](__m128i v) { return _mm_unpackhi_epi64(v, v); };
+    __m128i a = load(0);
+    __m128i b = load(16);
+    __m128i c = load(32);
+    for (int round = 0; round < 3; ++round) {
+        const __m128i nextA = _mm_unpacklo_epi8(a, high(b));
+        const __m128i nextB = _mm_unpacklo_epi8(high(a), c);
+        c = _mm_unpacklo_epi8(b, high(c));
+        a = nextA;
+        b = nextB;
+    }
+    return _mm_unpacklo_epi8(b, high(c));
+}
+
 // Blocks of 16 pixels straight from the row's bytes, as long as the two
 // pixels after a block lie in the row; the rest one by one. Most blocks of
 // a scan have no near pair: every flag needs one at x - 1 or x, so of such
@@ -327,6 +350,11 @@ void gatherGrays(const Byte* row, int width, Byte* grays) {
     int x = 0;
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (cpu::hasAvx2()) x = gatherGraysAvx2(row, width, grays);
+#endif
+#if defined(__SSE2__)
+    for (; x + 16 <= width; x += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(grays + x), gatherRed16(raw::at(row, x)));
+    }
 #endif
     // Pointers, as a byte store could alias anything else the loop reads.
     const Byte* red = raw::at(row, x) + raw::kRed;
