@@ -22,67 +22,11 @@ using Word = std::uint64_t;
 // Pixels per block of the AVX2 gather.
 constexpr std::size_t kAvx2Pixels = 32;
 
-// Whether a and b differ by more than limit.
-bool differs(Byte a, Byte b, Byte limit) {
-    return (a > b ? a - b : b - a) > limit;
-}
-
 Byte grayAt(const Byte* row, int x) {
     return raw::at(row, x)[raw::kRed];
 }
 
-void setBit(Word* words, int j) {
-    words[j >> 6] |= Word{1} << (j & 63);
-}
-
-// Clears bit j and every bit after it, through words[count - 1].
-void clearFrom(Word* words, std::size_t count, int j) {
-    if (j < 0) j = 0;
-    auto k = static_cast<std::size_t>(j) / 64;
-    if (k >= count) return;
-    words[k] &= ~(~Word{0} << (j & 63));
-    std::fill(words + k + 1, words + count, Word{0});
-}
-
-// The near and far bits from first on, one pixel at a time.
-void pairBitsOneByOne(const Byte* row, int width, int first, Byte limit, Word* near, Word* far) {
-    for (int j = first; j < width; ++j) {
-        if (j + 1 < width && differs(grayAt(row, j), grayAt(row, j + 1), limit)) setBit(near, j);
-        if (j + 2 < width && differs(grayAt(row, j), grayAt(row, j + 2), limit)) setBit(far, j);
-    }
-}
-
 #if defined(__SSE2__)
-// Bit k: bytes k of a and b differ by more than limits.
-int beyond16(__m128i a, __m128i b, __m128i limits) {
-    const __m128i distance = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
-    const __m128i within = _mm_cmpeq_epi8(_mm_subs_epu8(distance, limits), _mm_setzero_si128());
-    return ~_mm_movemask_epi8(within) & 0xFFFF;
-}
-
-// The red bits of the byte pairs (p + k, p + k + offset) of 16 pixels.
-std::uint32_t redPairs16(const Byte* p, int offset, __m128i limits) {
-    const auto at = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
-    const std::uint64_t bytes =
-        static_cast<std::uint64_t>(beyond16(at(0), at(offset), limits)) |
-        static_cast<std::uint64_t>(beyond16(at(16), at(16 + offset), limits)) << 16 |
-        static_cast<std::uint64_t>(beyond16(at(32), at(32 + offset), limits)) << 32;
-    return bits::gatherEveryThird((bytes >> raw::kRed) & bits::kFirstBytes);
-}
-
-// Whether any byte of the 16 pixels from p on differs from the same byte of
-// the next pixel by more than limits.
-bool anyNearPair16(const Byte* p, __m128i limits) {
-    const auto at = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
-    const auto beyond = [&](int k) {
-        const __m128i a = at(k), b = at(k + 3);
-        return _mm_subs_epu8(_mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)), limits);
-    };
-    const __m128i any = _mm_or_si128(_mm_or_si128(beyond(0), beyond(16)), beyond(32));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
-}
-#endif
-
 // The red bytes of the 16 pixels from p on. Interleaving the first halves of
 // the three blocks with the second halves of the next, four times over,
 // sorts the 48 bytes by their place in the pixel; of the last round only the
@@ -106,31 +50,7 @@ __m128i gatherRed16(const Byte* p) {
     return _mm_unpacklo_epi8(b, high(c));
 }
 
-// Blocks of 16 pixels straight from the row's bytes, as long as the two
-// pixels after a block lie in the row; the rest one by one. Most blocks of
-// a scan have no near pair: every flag needs one at x - 1 or x, so of such
-// a block's far bits only the last can make a flag (with the next block's
-// first near pair), and only that one is worked out.
-void pairBitsBaseline(const Byte* row, int width, Byte limit, Word* near, Word* far) {
-    int j = 0;
-#if defined(__SSE2__)
-    const __m128i limits = _mm_set1_epi8(static_cast<char>(limit));
-    for (; j + 18 <= width; j += 16) {
-        const Byte* p = raw::at(row, j);
-        std::uint16_t n = 0;
-        std::uint16_t f = 0;
-        if (anyNearPair16(p, limits)) {
-            n = static_cast<std::uint16_t>(redPairs16(p, 3, limits));
-            f = static_cast<std::uint16_t>(redPairs16(p, 6, limits));
-        } else if (differs(grayAt(row, j + 15), grayAt(row, j + 17), limit)) {
-            f = 0x8000;
-        }
-        std::memcpy(reinterpret_cast<Byte*>(near) + j / 8, &n, sizeof n);
-        std::memcpy(reinterpret_cast<Byte*>(far) + j / 8, &f, sizeof f);
-    }
 #endif
-    pairBitsOneByOne(row, width, j, limit, near, far);
-}
 
 // The flags of a word from its near and far bits, the words before and the
 // near word after: x is the odd one out as the middle of x-1, x, x+1, the
@@ -216,69 +136,118 @@ ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stri
     std::memcpy(copy + i, row + i, stride - i);
 }
 
+ORLENTA_AVX2_INLINE __m256i load32(const Byte* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
 // Bit j: gray j of a and of b differ by more than the limit; above is the
-// limit + 1.
+// limit + 1, and the test needs no inversion.
 ORLENTA_AVX2_INLINE std::uint32_t beyond32(__m256i a, __m256i b, __m256i above) {
     const __m256i distance = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(distance, above), distance)));
 }
 
-ORLENTA_AVX2_INLINE __m256i load32(const Byte* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+// The near and far bits of the 64 grays from g on, two 32-byte blocks.
+struct Avx2Pairs {
+    Byte limit;
 
-// Word k of the near and far bits of a row of grays; the bits from
-// nearValid and farValid on are cleared only in the last words.
-ORLENTA_AVX2_INLINE void pairWords(const Byte* grays, std::size_t k, __m256i above,
-                                   std::int64_t nearValid, std::int64_t farValid, Word& near,
-                                   Word& far) {
-    const Byte* g = grays + 64 * k;
-    const __m256i low = load32(g);
-    const __m256i high = load32(g + 32);
-    near = Word{beyond32(low, load32(g + 1), above)} | Word{beyond32(high, load32(g + 33), above)}
-                                                           << 32;
-    far = Word{beyond32(low, load32(g + 2), above)} | Word{beyond32(high, load32(g + 34), above)}
-                                                          << 32;
-    const auto first = static_cast<std::int64_t>(64 * k);
-    if (farValid - first < 64) {
-        // The low count bits, count in any range.
-        const auto lowBits = [](std::int64_t count) {
-            if (count <= 0) return Word{0};
-            return count >= 64 ? ~Word{0} : (Word{1} << count) - 1;
-        };
-        near &= lowBits(nearValid - first);
-        far &= lowBits(farValid - first);
+    ORLENTA_AVX2 void operator()(const Byte* g, Word& near, Word& far) const {
+        const __m256i above = _mm256_set1_epi8(static_cast<char>(limit + 1));
+        const __m256i low = load32(g);
+        const __m256i high = load32(g + 32);
+        near = Word{beyond32(low, load32(g + 1), above)} |
+               Word{beyond32(high, load32(g + 33), above)} << 32;
+        far = Word{beyond32(low, load32(g + 2), above)} |
+              Word{beyond32(high, load32(g + 34), above)} << 32;
     }
-}
+    static int count(Word w) { return std::popcount(w); }
+};
+#endif
+
+#if defined(__SSE2__)
+// The same with four 16-byte blocks.
+struct Sse2Pairs {
+    Byte limit;
+
+    void operator()(const Byte* g, Word& near, Word& far) const {
+        const __m128i above = _mm_set1_epi8(static_cast<char>(limit + 1));
+        const auto load = [](const Byte* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const auto beyond = [above](__m128i a, __m128i b) {
+            const __m128i distance = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+            return static_cast<Word>(static_cast<std::uint16_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(distance, above), distance))));
+        };
+        near = 0;
+        far = 0;
+        for (int block = 0; block < 4; ++block) {
+            const Byte* p = g + 16 * block;
+            const __m128i a = load(p);
+            near |= beyond(a, load(p + 1)) << (16 * block);
+            far |= beyond(a, load(p + 2)) << (16 * block);
+        }
+    }
+    // std::popcount is a library call without -mpopcnt.
+    static int count(Word w) { return bits::setBitCount(w); }
+};
+using BaselinePairs = Sse2Pairs;
+#else
+// One pair at a time.
+struct PlainPairs {
+    Byte limit;
+
+    void operator()(const Byte* g, Word& near, Word& far) const {
+        const auto beyond = [this](Byte a, Byte b) { return (a > b ? a - b : b - a) > limit; };
+        near = 0;
+        far = 0;
+        for (int j = 0; j < 64; ++j) {
+            near |= Word{beyond(g[j], g[j + 1])} << j;
+            far |= Word{beyond(g[j], g[j + 2])} << j;
+        }
+    }
+    static int count(Word w) { return bits::setBitCount(w); }
+};
+using BaselinePairs = PlainPairs;
+#endif
 
 // The flags of a row from its grays, a word of 64 pixels at a time: the
-// word's near and far bits, cleared past the pairs in the row; a word's
-// flags need the first near bit of the next, so the pair bits run one word
-// ahead. The blocks read into the room
-// after the row's grays.
-ORLENTA_AVX2 int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* flags,
-                             std::size_t words) {
-    // limit < 255.
-    const __m256i above = _mm256_set1_epi8(static_cast<char>(limit + 1));
+// word's near and far bits from pairs, cleared past the pairs in the row; a
+// word's flags need the first near bit of the next, so the pair bits run one
+// word ahead. The blocks read into the room after the row's grays.
+template <typename Pairs>
+int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, std::size_t words) {
     // near(j) needs j + 1 in the row, far(j) j + 2.
     const std::int64_t nearValid = width - 1;
     const std::int64_t farValid = width - 2;
+    const auto pairWords = [&](std::size_t k, Word& near, Word& far) {
+        pairs(grays + 64 * k, near, far);
+        const auto first = static_cast<std::int64_t>(64 * k);
+        if (farValid - first < 64) {  // only the last words
+            const auto lowBits = [](std::int64_t count) {
+                if (count <= 0) return Word{0};
+                return count >= 64 ? ~Word{0} : (Word{1} << count) - 1;
+            };
+            near &= lowBits(nearValid - first);
+            far &= lowBits(farValid - first);
+        }
+    };
     Word nearBefore = 0;
     Word farBefore = 0;
     Word n, f;
-    pairWords(grays, 0, above, nearValid, farValid, n, f);
+    pairWords(0, n, f);
     int count = 0;
     for (std::size_t k = 0; k < words; ++k) {
         Word nearAfter = 0;
         Word farAfter = 0;
-        if (k + 1 < words) pairWords(grays, k + 1, above, nearValid, farValid, nearAfter, farAfter);
+        if (k + 1 < words) pairWords(k + 1, nearAfter, farAfter);
         // Most words have no pair beyond the limit, and then no flag unless
         // the pair before them reaches in.
         Word flagged = 0;
         if ((n | f | nearBefore >> 63) != 0) [[unlikely]] {
             flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
-            count += std::popcount(flagged);
+            count += Pairs::count(flagged);
         }
         flags[k] = flagged;
         nearBefore = n;
@@ -288,25 +257,13 @@ ORLENTA_AVX2 int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* fla
     }
     return count;
 }
-#endif
 
-// The flags from the pair bits, a word at a time.
-int combine(const Word* near, const Word* far, std::size_t words, Word* flags) {
-    int count = 0;
-    Word nearBefore = 0;  // the previous words
-    Word farBefore = 0;
-    for (std::size_t k = 0; k < words; ++k) {
-        const Word n = near[k];
-        const Word f = far[k];
-        const Word nearAfter = k + 1 < words ? near[k + 1] : 0;
-        const Word flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
-        flags[k] = flagged;
-        count += bits::setBitCount(flagged);
-        nearBefore = n;
-        farBefore = f;
-    }
-    return count;
+#if defined(ORLENTA_HAVE_AVX2_CODE)
+ORLENTA_AVX2_FLATTEN int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* flags,
+                                     std::size_t words) {
+    return flagRowWith(Avx2Pairs{limit}, grays, width, flags, words);
 }
+#endif
 
 }  // namespace
 
@@ -374,9 +331,7 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
       active_(image.width() >= 3 && maxDeviation >= 0 && maxDeviation < 255),
       limit_(static_cast<Byte>(active_ ? maxDeviation : 0)),
       avx2_(cpu::hasAvx2()),
-      grays_(grayRowSize(image.width()), 0),
-      near_(grayRowSize(image.width()) / 64 + 1, 0),
-      far_(near_.size(), 0) {}
+      grays_(grayRowSize(image.width()), 0) {}
 
 int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays) {
     const Byte* row = image_.row(y);
@@ -393,13 +348,9 @@ int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays) {
     }
 #endif
     std::memcpy(copy, row, image_.stride());
-    if (grays != nullptr) gatherGrays(row, w, grays);
-    std::fill(near_.begin(), near_.end(), Word{0});
-    std::fill(far_.begin(), far_.end(), Word{0});
-    pairBitsBaseline(row, w, limit_, near_.data(), far_.data());
-    clearFrom(near_.data(), near_.size(), w - 1);
-    clearFrom(far_.data(), far_.size(), w - 2);
-    return combine(near_.data(), far_.data(), flags.wordsPerRow(), flags.rowWords(y));
+    Byte* target = grays != nullptr ? grays : grays_.data();
+    gatherGrays(row, w, target);
+    return flagRowWith(BaselinePairs{limit_}, target, w, flags.rowWords(y), flags.wordsPerRow());
 }
 
 }  // namespace orlenta::pixel_errors

@@ -79,10 +79,7 @@ class Detector {
     bool active_;
     std::uint8_t limit_;
     bool avx2_;
-    std::vector<std::uint8_t> grays_;
-    // Bit j: pixel j differs from pixel j + 1 (near) or j + 2 (far).
-    std::vector<std::uint64_t> near_;
-    std::vector<std::uint64_t> far_;
+    std::vector<std::uint8_t> grays_;  // when the caller keeps none
 };
 
 }  // namespace orlenta::pixel_errors
