@@ -52,6 +52,22 @@ __m128i gatherRed16(const Byte* p) {
 
 #endif
 
+// Writes the x of the count set bits of a word whose first pixel is first to
+// xs, in increasing order. Four entries whatever the count: a loop to the
+// last bit would mispredict its end for most words, and most hold one to
+// four. The top bit keeps the count of zeros defined without a branch; it
+// does not change where the lowest set bit is.
+[[gnu::always_inline]] inline void writePositions(Word bits, int first, int count, int* xs) {
+    for (int slot = 0; slot < 4; ++slot) {
+        xs[slot] = first + std::countr_zero(bits | Word{1} << 63);
+        bits &= bits - 1;
+    }
+    for (int slot = 4; slot < count; ++slot) {
+        xs[slot] = first + std::countr_zero(bits);
+        bits &= bits - 1;
+    }
+}
+
 // The flags of a word from its near and far bits, the words before and the
 // near word after: x is the odd one out as the middle of x-1, x, x+1, the
 // left of x, x+1, x+2 or the right of x-2, x-1, x. Pairs that leave the row
@@ -215,9 +231,11 @@ using BaselinePairs = PlainPairs;
 // The flags of a row from its grays, a word of 64 pixels at a time: the
 // word's near and far bits from pairs, cleared past the pairs in the row; a
 // word's flags need the first near bit of the next, so the pair bits run one
-// word ahead. The blocks read into the room after the row's grays.
+// word ahead. The blocks read into the room after the row's grays. Writes
+// the positions of the flags to xs unless that is null.
 template <typename Pairs>
-int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, std::size_t words) {
+int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, std::size_t words,
+                int* xs) {
     // near(j) needs j + 1 in the row, far(j) j + 2.
     const std::int64_t nearValid = width - 1;
     const std::int64_t farValid = width - 2;
@@ -247,7 +265,10 @@ int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, s
         Word flagged = 0;
         if ((n | f | nearBefore >> 63) != 0) [[unlikely]] {
             flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
-            count += Pairs::count(flagged);
+            const int inWord = Pairs::count(flagged);
+            if (xs != nullptr)
+                writePositions(flagged, static_cast<int>(64 * k), inWord, xs + count);
+            count += inWord;
         }
         flags[k] = flagged;
         nearBefore = n;
@@ -260,8 +281,8 @@ int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, s
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
 ORLENTA_AVX2_FLATTEN int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* flags,
-                                     std::size_t words) {
-    return flagRowWith(Avx2Pairs{limit}, grays, width, flags, words);
+                                     std::size_t words, int* xs) {
+    return flagRowWith(Avx2Pairs{limit}, grays, width, flags, words, xs);
 }
 #endif
 
@@ -284,20 +305,8 @@ int FlagBits::positionsInRow(int y, int* xs) const {
     for (std::size_t k = 0; k < wordsPerRow_; ++k) {
         Word bits = words[k];
         if (bits == 0) continue;
-        const int first = static_cast<int>(64 * k);
         const int count = bits::setBitCount(bits);
-        // Four slots whatever the count: a loop to the last bit would
-        // mispredict its end for most words, and most hold one to four.
-        // The top bit keeps the count of zeros defined without a branch;
-        // it does not change where the lowest set bit is.
-        for (int slot = 0; slot < 4; ++slot) {
-            xs[n + slot] = first + std::countr_zero(bits | Word{1} << 63);
-            bits &= bits - 1;
-        }
-        for (int slot = 4; slot < count; ++slot) {
-            xs[n + slot] = first + std::countr_zero(bits);
-            bits &= bits - 1;
-        }
+        writePositions(bits, static_cast<int>(64 * k), count, xs + n);
         n += count;
     }
     return n;
@@ -333,7 +342,7 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
       avx2_(cpu::hasAvx2()),
       grays_(grayRowSize(image.width()), 0) {}
 
-int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays) {
+int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays, int* positions) {
     const Byte* row = image_.row(y);
     Byte* copy = out.row(y);
     const int w = image_.width();
@@ -344,13 +353,14 @@ int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays) {
         const bool last = y + 1 == image_.height();
         copyAndGatherAvx2(row, w, image_.stride(), copy, target, last ? nullptr : image_.row(y + 1),
                           last ? nullptr : out.row(y + 1));
-        return flagRowAvx2(target, w, limit_, flags.rowWords(y), flags.wordsPerRow());
+        return flagRowAvx2(target, w, limit_, flags.rowWords(y), flags.wordsPerRow(), positions);
     }
 #endif
     std::memcpy(copy, row, image_.stride());
     Byte* target = grays != nullptr ? grays : grays_.data();
     gatherGrays(row, w, target);
-    return flagRowWith(BaselinePairs{limit_}, target, w, flags.rowWords(y), flags.wordsPerRow());
+    return flagRowWith(BaselinePairs{limit_}, target, w, flags.rowWords(y), flags.wordsPerRow(),
+                       positions);
 }
 
 }  // namespace orlenta::pixel_errors

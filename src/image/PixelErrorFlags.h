@@ -70,9 +70,12 @@ class Detector {
 
     // Sets the flags of row y and returns how many there are. On the way,
     // copies the row into row y of out, a bitmap of the image's size and
-    // format, and writes its gray values to grays, unless that is null:
-    // grayRowSize bytes, of which those past the width are undefined.
-    int flagRow(int y, FlagBits& flags, Bitmap& out, std::uint8_t* grays = nullptr);
+    // format; writes its gray values to grays, unless that is null
+    // (grayRowSize bytes, of which those past the width are undefined), and
+    // the x of its flags to positions, unless that is null (room for
+    // FlagBits::positionsRoom() entries).
+    int flagRow(int y, FlagBits& flags, Bitmap& out, std::uint8_t* grays = nullptr,
+                int* positions = nullptr);
 
   private:
     const Bitmap& image_;

@@ -549,8 +549,8 @@ int run(const Bitmap& image, Detector& detector, FlagBits& flags, int radius, Bi
     int count = 0;
     int next = 0;  // the first row not written yet
     for (int y = 0; y < h; ++y) {
-        const int inRow = detector.flagRow(y, flags, out, rows.nextGrays());
-        rows.take(y);
+        const int inRow = detector.flagRow(y, flags, out, rows.nextGrays(), rows.nextPositions());
+        rows.take(y, inRow);
         flagged[static_cast<std::size_t>(y)] = inRow;
         count += inRow;
         // Row r's square reaches down to r + radius.

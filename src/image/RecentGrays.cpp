@@ -7,15 +7,12 @@ namespace {
 
 using Byte = std::uint8_t;
 
-// Replaces the positions and the mask of the row they held by row y's;
-// decoded into scratch, which has room for them.
-void takeFlags(const FlagBits& flags, int y, std::vector<int>& scratch, std::vector<int>& positions,
-               Byte* mask) {
+// Replaces the positions and the mask of the row they held by xs.
+void takeFlags(std::span<const int> xs, std::vector<int>& positions, Byte* mask) {
     for (const int x : positions) {
         mask[x] = 0;
     }
-    const int count = flags.positionsInRow(y, scratch.data());
-    positions.assign(scratch.begin(), scratch.begin() + count);
+    positions.assign(xs.begin(), xs.end());
     for (const int x : positions) {
         mask[x] = 0xFF;
     }
@@ -41,17 +38,20 @@ RecentGrays::RecentGrays(const Bitmap& image, const FlagBits& flags, int capacit
 #endif
 }
 
-void RecentGrays::take(int y) {
+void RecentGrays::take(int y, int flagged) {
     const std::size_t slot = nextSlot();
     newest_ = y;
     newestSlot_ = static_cast<int>(slot);
-    takeFlags(flags_, y, scratch_, positions_[slot], flagged_.data() + rowSize_ * slot);
+    takeFlags({scratch_.data(), static_cast<std::size_t>(flagged)}, positions_[slot],
+              flagged_.data() + rowSize_ * slot);
 }
 
 void RecentGrays::fetch(int y) {
     if (fetched_ == y) return;
     gatherGrays(image_.row(y), image_.width(), fetchedGrays_.data());
-    takeFlags(flags_, y, scratch_, fetchedPositions_, fetchedFlags_.data());
+    const int flagged = flags_.positionsInRow(y, scratch_.data());
+    takeFlags({scratch_.data(), static_cast<std::size_t>(flagged)}, fetchedPositions_,
+              fetchedFlags_.data());
     fetched_ = y;
 }
 

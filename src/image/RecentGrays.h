@@ -21,13 +21,14 @@ class RecentGrays {
     // Keeps the last capacity rows; older ones are gathered again from image.
     RecentGrays(const Bitmap& image, const FlagBits& flags, int capacity);
 
-    // Where the grays of the next row go, grayRowSize bytes; take then
-    // keeps them.
+    // Where the grays of the next row go, grayRowSize bytes, and the x of its
+    // flags, FlagBits::positionsRoom() entries; take then keeps them.
     std::uint8_t* nextGrays() { return grays_.get() + rowSize_ * nextSlot(); }
+    int* nextPositions() { return scratch_.data(); }
 
-    // Takes row y, whose grays are in nextGrays() and whose flags are set;
-    // rows come in order 0, 1, ...
-    void take(int y);
+    // Takes row y, whose grays and the positions of whose flagged pixels
+    // are in nextGrays() and nextPositions(); rows come in order 0, 1, ...
+    void take(int y, int flagged);
 
     // A row's grays, flagged pixels included, and 0xFF at its flagged pixels
     // else 0, grayRowSize bytes each (grays past the width undefined, flags
