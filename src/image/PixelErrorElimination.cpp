@@ -1,8 +1,8 @@
 #include "image/PixelErrorElimination.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -23,9 +23,8 @@ constexpr Colour kPreviewGreen = 0x00FF00u;
 constexpr std::array<unsigned, 5> kReciprocal = {0, 65536, 32768, 21846, 16384};
 
 // Means over the direct neighbours, row by row; outside ones count as
-// unflagged white. The neighbours' flags come a flag word at a time: the
-// row's own word shifted by one bit, and the words above and below. Flags
-// decide by arithmetic, not by branches, since they come in no order.
+// unflagged white. Flags decide by arithmetic, not by branches, since they
+// come in no order.
 class NeighbourMeans {
   public:
     NeighbourMeans(const Bitmap& image, const FlagBits& flags, bool withVertical)
@@ -35,7 +34,8 @@ class NeighbourMeans {
           white_(withVertical ? image.stride() : 0, kOutsideGray),
           noFlags_(withVertical ? flags.wordsPerRow() : 0, 0) {}
 
-    void writeRow(int y, Bitmap& out) const {
+    // xs: the flagged pixels of row y.
+    void writeRow(int y, std::span<const int> xs, Bitmap& out) const {
         const int w = image_.width();
         const int h = image_.height();
         const Byte* row = image_.row(y);
@@ -45,34 +45,27 @@ class NeighbourMeans {
         const std::uint64_t* wordsAbove = y > 0 ? flags_.rowWords(y - 1) : noFlags_.data();
         const std::uint64_t* wordsBelow = y + 1 < h ? flags_.rowWords(y + 1) : noFlags_.data();
         const std::uint64_t* words = flags_.rowWords(y);
-        const std::size_t n = flags_.wordsPerRow();
+        // 1 when pixel j of the row with these words is not flagged.
+        const auto unflagged = [](const std::uint64_t* rowWords, int j) {
+            return 1u - static_cast<unsigned>(rowWords[j >> 6] >> (j & 63) & 1);
+        };
         Byte* target = out.row(y);
-        for (std::size_t k = 0; k < n; ++k) {
-            std::uint64_t bits = words[k];
-            if (bits == 0) continue;
-            // Bit i: pixel 64 k + i - 1, or + 1, is flagged.
-            const std::uint64_t leftFlagged = bits << 1 | (k > 0 ? words[k - 1] >> 63 : 0);
-            const std::uint64_t rightFlagged = bits >> 1 | (k + 1 < n ? words[k + 1] << 63 : 0);
-            for (; bits != 0; bits &= bits - 1) {
-                const int i = std::countr_zero(bits);
-                const int x = static_cast<int>(64 * k) + i;
-                const Byte* p = raw::at(row, x);
-                const auto unflagged = [i](std::uint64_t flagged) {
-                    return 1u - static_cast<unsigned>(flagged >> i & 1);
-                };
-                const unsigned left = unflagged(leftFlagged), right = unflagged(rightFlagged);
-                unsigned sum = left * (x > 0 ? p[raw::kRed - 3] : kOutsideGray) +
-                               right * (x + 1 < w ? p[raw::kRed + 3] : kOutsideGray);
-                unsigned count = left + right;
-                if (withVertical_) {
-                    const unsigned up = unflagged(wordsAbove[k]), down = unflagged(wordsBelow[k]);
-                    sum += up * raw::at(above, x)[raw::kRed] + down * raw::at(below, x)[raw::kRed];
-                    count += up + down;
-                }
-                const Byte v =
-                    count > 0 ? static_cast<Byte>((sum * kReciprocal[count]) >> 16) : p[raw::kRed];
-                raw::storeGray(raw::at(target, x), v);
+        for (const int x : xs) {
+            const Byte* p = raw::at(row, x);
+            const unsigned left = x > 0 ? unflagged(words, x - 1) : 1;
+            const unsigned right = x + 1 < w ? unflagged(words, x + 1) : 1;
+            unsigned sum = left * (x > 0 ? p[raw::kRed - 3] : kOutsideGray) +
+                           right * (x + 1 < w ? p[raw::kRed + 3] : kOutsideGray);
+            unsigned count = left + right;
+            if (withVertical_) {
+                const unsigned up = unflagged(wordsAbove, x);
+                const unsigned down = unflagged(wordsBelow, x);
+                sum += up * raw::at(above, x)[raw::kRed] + down * raw::at(below, x)[raw::kRed];
+                count += up + down;
             }
+            const Byte v =
+                count > 0 ? static_cast<Byte>((sum * kReciprocal[count]) >> 16) : p[raw::kRed];
+            raw::storeGray(raw::at(target, x), v);
         }
     }
 
@@ -105,28 +98,39 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
 
     const NeighbourMeans neighbourMeans(image, flags,
                                         params.averaging == Averaging::FourNeighbours);
-    // A row is corrected right after the row below it is flagged, while those
-    // rows are still in the cache.
-    const auto correctRow = [&](int y) {
-        const Byte* pixels = image.row(y);
-        Byte* target = result.image.row(y);
-        if (params.preview) {
-            flags.forEachInRow(y, [&](int x) { raw::store(raw::at(target, x), kPreviewGreen); });
-        } else if (params.averaging == Averaging::Radius) {  // radius <= 0: an empty square
-            flags.forEachInRow(y, [&](int x) {
-                raw::storeGray(raw::at(target, x), raw::at(pixels, x)[raw::kRed]);
-            });
-        } else {
-            neighbourMeans.writeRow(y, result.image);
-        }
-    };
     if (bySquares) {
         result.count =
             pixel_errors::writeRadiusMeans(image, detector, flags, params.radius, result.image);
         return result;
     }
+    // A row is corrected right after the row below it is flagged, while those
+    // rows are still in the cache; detection gives the positions of the
+    // flags of the last two rows.
+    std::array<std::vector<int>, 2> positions;
+    positions.fill(std::vector<int>(flags.positionsRoom()));
+    std::array<int, 2> flagged{};
+    const auto correctRow = [&](int y) {
+        const Byte* pixels = image.row(y);
+        Byte* target = result.image.row(y);
+        const auto slot = static_cast<std::size_t>(y % 2);
+        const std::span<const int> xs(positions[slot].data(),
+                                      static_cast<std::size_t>(flagged[slot]));
+        if (params.preview) {
+            for (const int x : xs) {
+                raw::store(raw::at(target, x), kPreviewGreen);
+            }
+        } else if (params.averaging == Averaging::Radius) {  // radius <= 0: an empty square
+            for (const int x : xs) {
+                raw::storeGray(raw::at(target, x), raw::at(pixels, x)[raw::kRed]);
+            }
+        } else {
+            neighbourMeans.writeRow(y, xs, result.image);
+        }
+    };
     for (int y = 0; y < image.height(); ++y) {
-        result.count += detector.flagRow(y, flags, result.image);
+        const auto slot = static_cast<std::size_t>(y % 2);
+        flagged[slot] = detector.flagRow(y, flags, result.image, nullptr, positions[slot].data());
+        result.count += flagged[slot];
         if (y > 0) correctRow(y - 1);
     }
     if (image.height() > 0) correctRow(image.height() - 1);

@@ -3,7 +3,6 @@
 // The detection pass of pixel error elimination: which pixels are the odd one
 // out of a triple of their row (see PixelErrorElimination.h for the rule).
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,17 +18,6 @@ namespace orlenta::pixel_errors {
 class FlagBits {
   public:
     FlagBits(int width, int height);
-
-    // Calls f(x) for every flagged x of row y, in increasing order.
-    template <typename F>
-    void forEachInRow(int y, F f) const {
-        const std::uint64_t* words = rowWords(y);
-        for (std::size_t w = 0; w < wordsPerRow_; ++w) {
-            for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
-                f(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
-            }
-        }
-    }
 
     // Writes the x of every flagged pixel of row y to xs, in increasing
     // order, and returns how many there are. xs needs room for

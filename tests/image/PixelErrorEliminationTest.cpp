@@ -59,6 +59,12 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnLongRowsAndColumns) {
         expectSameAsPlain(image, {10, Averaging::FourNeighbours, 0, false});
         expectSameAsPlain(image, {10, Averaging::Radius, 2, false});
     }
+    // Rows of whole flag words: the word after a row's last is the next row's.
+    for (int i = 0; i < 10; ++i) {
+        const Bitmap image = randomImage(rng, 64 * (1 + i % 2), 12);
+        expectSameAsPlain(image, {10, Averaging::LeftRight, 0, false});
+        expectSameAsPlain(image, {10, Averaging::FourNeighbours, 0, false});
+    }
     expectSameAsPlain(randomImage(rng, 4, 300), {10, Averaging::Radius, 140, false});
 }
 
