@@ -48,14 +48,7 @@ ORLENTA_AVX2_INLINE __m256i bothLanes(const Pattern& p) {
     return _mm256_broadcastsi128_si256(half);
 }
 
-// Part part (16 bytes) of the first block in lane 0, of the second in lane 1.
-ORLENTA_AVX2_INLINE __m256i loadParts(const std::uint8_t* p, int part) {
-    const auto* first = reinterpret_cast<const __m128i*>(p + 16 * part);
-    const auto* second = reinterpret_cast<const __m128i*>(p + 48 + 16 * part);
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(first)),
-                                   _mm_loadu_si128(second), 1);
-}
-
+// Part part (16 bytes) of the first block from lane 0, of the second from lane 1.
 ORLENTA_AVX2_INLINE void storeParts(std::uint8_t* p, int part, __m256i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * part), _mm256_castsi256_si128(v));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48 + 16 * part),
@@ -66,14 +59,22 @@ ORLENTA_AVX2_INLINE void storeParts(std::uint8_t* p, int part, __m256i v) {
 
 // One channel (0 blue, 1 green, 2 red) of the 32 pixels from p on: byte j of
 // lane 0 is pixel j, byte j of lane 1 pixel 16 + j.
+// The parts come from three 32-byte loads, rearranged, which costs less than
+// six 16-byte ones.
 ORLENTA_AVX2_INLINE __m256i gatherChannel(const std::uint8_t* p, int channel) {
     using detail::bothLanes;
     using detail::gatherPattern;
-    using detail::loadParts;
-    const __m256i a = _mm256_shuffle_epi8(loadParts(p, 0), bothLanes(gatherPattern(0, channel)));
-    const __m256i b = _mm256_shuffle_epi8(loadParts(p, 1), bothLanes(gatherPattern(1, channel)));
-    const __m256i c = _mm256_shuffle_epi8(loadParts(p, 2), bothLanes(gatherPattern(2, channel)));
-    return _mm256_or_si256(_mm256_or_si256(a, b), c);
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
+    // Bytes 0-15 and 48-63, 16-31 and 64-79, 32-47 and 80-95.
+    const __m256i part0 = _mm256_permute2x128_si256(a, b, 0x30);
+    const __m256i part1 = _mm256_permute2x128_si256(a, c, 0x21);
+    const __m256i part2 = _mm256_permute2x128_si256(b, c, 0x30);
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(part0, bothLanes(gatherPattern(0, channel))),
+                        _mm256_shuffle_epi8(part1, bothLanes(gatherPattern(1, channel)))),
+        _mm256_shuffle_epi8(part2, bothLanes(gatherPattern(2, channel))));
 }
 
 // Writes the 32 pixels from p on as the grays of values, laid out as

@@ -87,7 +87,7 @@ __m128i gatherRed16(const Byte* p) {
 // done.
 ORLENTA_AVX2 int gatherGraysAvx2(const Byte* row, int width, Byte* grays) {
     int x = 0;
-    for (; x + 32 <= width; x += 32) {
+    for (; x + static_cast<int>(kAvx2Pixels) <= width; x += static_cast<int>(kAvx2Pixels)) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x),
                             avx2::gatherChannel(raw::at(row, x), raw::kRed));
     }
@@ -100,32 +100,12 @@ ORLENTA_AVX2_INLINE void copyAligned32(const Byte* from, Byte* to) {
                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
 }
 
-// Gathers the grays of a row, then copies it while it is in the cache. The
-// grays come from 32-byte loads rearranged into the parts that
-// gatherChannel takes; the copy is stored in whole 32-byte pieces of its
-// lines, as stores that straddle two lines cost twice.
+// Gathers the grays of a row, then copies it while it is in the cache; the
+// copy is stored in whole 32-byte pieces of its lines, as stores that
+// straddle two lines cost twice.
 ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stride, Byte* copy,
                                     Byte* grays, const Byte* nextRow, Byte* nextCopy) {
-    using avx2::detail::bothLanes;
-    using avx2::detail::gatherPattern;
-    const __m256i part0 = bothLanes(gatherPattern(0, raw::kRed));
-    const __m256i part1 = bothLanes(gatherPattern(1, raw::kRed));
-    const __m256i part2 = bothLanes(gatherPattern(2, raw::kRed));
-    int x = 0;
-    for (; x + static_cast<int>(kAvx2Pixels) <= width; x += static_cast<int>(kAvx2Pixels)) {
-        const Byte* p = raw::at(row, x);
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
-        // Bytes 0-15 and 48-63, 16-31 and 64-79, 32-47 and 80-95.
-        const __m256i first = _mm256_permute2x128_si256(a, b, 0x30);
-        const __m256i second = _mm256_permute2x128_si256(a, c, 0x21);
-        const __m256i third = _mm256_permute2x128_si256(b, c, 0x30);
-        const __m256i gathered = _mm256_or_si256(
-            _mm256_or_si256(_mm256_shuffle_epi8(first, part0), _mm256_shuffle_epi8(second, part1)),
-            _mm256_shuffle_epi8(third, part2));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x), gathered);
-    }
+    int x = gatherGraysAvx2(row, width, grays);
     for (; x < width; ++x) {
         grays[x] = grayAt(row, x);
     }
@@ -346,10 +326,9 @@ int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays, int* pos
     const Byte* row = image_.row(y);
     Byte* copy = out.row(y);
     const int w = image_.width();
-    // The pair bits cover the row; the bits past its pairs are cleared.
+    Byte* target = grays != nullptr ? grays : grays_.data();
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (avx2_) {
-        Byte* target = grays != nullptr ? grays : grays_.data();
         const bool last = y + 1 == image_.height();
         copyAndGatherAvx2(row, w, image_.stride(), copy, target, last ? nullptr : image_.row(y + 1),
                           last ? nullptr : out.row(y + 1));
@@ -357,7 +336,6 @@ int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays, int* pos
     }
 #endif
     std::memcpy(copy, row, image_.stride());
-    Byte* target = grays != nullptr ? grays : grays_.data();
     gatherGrays(row, w, target);
     return flagRowWith(BaselinePairs{limit_}, target, w, flags.rowWords(y), flags.wordsPerRow(),
                        positions);
