@@ -226,27 +226,78 @@ struct PlainColumns {
 };
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
+// The inclusive sums of the eight 32-bit lanes up to each.
+ORLENTA_AVX2_INLINE __m256i runningSums8(__m256i v) {
+    v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+    v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+    const __m256i lowTotal = _mm256_permutevar8x32_epi32(v, _mm256_set1_epi32(3));
+    return _mm256_add_epi32(v, _mm256_blend_epi32(_mm256_setzero_si256(), lowTotal, 0xF0));
+}
+
+// Eight sums widened to 32-bit lanes.
+ORLENTA_AVX2_INLINE __m256i widen(const std::uint16_t* p) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// steps[j + 1]: the sum over i <= j < 16 of entering[i] - leaving[i], which
+// is what a square gains by moving j + 1 columns right.
+ORLENTA_AVX2_INLINE void stepGains(const std::uint16_t* leaving, const std::uint16_t* entering,
+                                   std::int32_t* steps) {
+    const __m256i low = runningSums8(_mm256_sub_epi32(widen(entering), widen(leaving)));
+    __m256i high = runningSums8(_mm256_sub_epi32(widen(entering + 8), widen(leaving + 8)));
+    high = _mm256_add_epi32(high, _mm256_permutevar8x32_epi32(low, _mm256_set1_epi32(7)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 1), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 9), high);
+}
+
+// The squares of a row's flags in groups that lie within 16 columns (the
+// two edges of a dark spot, mostly): the first square of a group is summed
+// whole, the others add what their step right gains, from one pass over 16
+// columns on either side. Unlike carrying square to square, this has no
+// branch that depends on the distances. The sums need radius + 16 columns of
+// zeros on either side, so that squares cut off at the edges read zeros.
 template <bool kBelow2To15>
-struct Avx2Columns {
-    const std::uint16_t* graySums;
-    const std::uint16_t* flaggedCounts;
-
-    ORLENTA_AVX2 void operator()(int first, int n, std::uint64_t& sum,
-                                 std::uint64_t& flagged) const {
-        addColumnsAvx2<kBelow2To15>(graySums + first, flaggedCounts + first,
-                                    static_cast<std::size_t>(n), sum, flagged);
+ORLENTA_AVX2_INLINE void groupSquaresAvx2(std::span<const int> xs, int radius, int width,
+                                          std::uint64_t height, const std::uint16_t* graySums,
+                                          const std::uint16_t* flaggedCounts, Square* squares) {
+    const auto side = static_cast<std::size_t>(2 * radius + 1);
+    std::array<std::int32_t, 17> graySteps;  // entry 0 stays 0
+    std::array<std::int32_t, 17> flagSteps;
+    graySteps[0] = 0;
+    flagSteps[0] = 0;
+    const std::size_t n = xs.size();
+    for (std::size_t i = 0; i < n;) {
+        const int first = xs[i];
+        std::uint64_t sum = 0;
+        std::uint64_t flagged = 0;
+        addColumnsAvx2<kBelow2To15>(graySums + first - radius, flaggedCounts + first - radius, side,
+                                    sum, flagged);
+        std::size_t end = i + 1;
+        while (end < n && xs[end] - first < 16) {
+            ++end;
+        }
+        if (end - i > 1) {
+            stepGains(graySums + first - radius, graySums + first + radius + 1, graySteps.data());
+            stepGains(flaggedCounts + first - radius, flaggedCounts + first + radius + 1,
+                      flagSteps.data());
+        }
+        for (; i < end; ++i) {
+            const auto j = static_cast<std::size_t>(xs[i] - first);
+            const std::uint64_t inside = clampedSpan(xs[i], radius, width).size() * height;
+            const std::uint64_t flaggedHere = flagged + static_cast<std::uint64_t>(flagSteps[j]);
+            squares[i] = {inside - flaggedHere, sum + static_cast<std::uint64_t>(graySteps[j]),
+                          inside};
+        }
     }
-};
+}
 
-ORLENTA_AVX2_FLATTEN void carrySquaresAvx2(std::span<const int> xs, int radius, int width,
-                                           std::uint64_t height, const std::uint16_t* graySums,
-                                           const std::uint16_t* flaggedCounts, Square* squares) {
+ORLENTA_AVX2 void groupSquaresAvx2(std::span<const int> xs, int radius, int width,
+                                   std::uint64_t height, const std::uint16_t* graySums,
+                                   const std::uint16_t* flaggedCounts, Square* squares) {
     if (height * kOutsideGray < 0x8000) {
-        carrySquares(xs, radius, width, height, Avx2Columns<true>{graySums, flaggedCounts},
-                     squares);
+        groupSquaresAvx2<true>(xs, radius, width, height, graySums, flaggedCounts, squares);
     } else {
-        carrySquares(xs, radius, width, height, Avx2Columns<false>{graySums, flaggedCounts},
-                     squares);
+        groupSquaresAvx2<false>(xs, radius, width, height, graySums, flaggedCounts, squares);
     }
 }
 #endif
@@ -312,12 +363,14 @@ void addUnflagged(Row row, std::size_t first, std::size_t n, std::uint64_t& sum,
 template <typename Sum>
 class ColumnBand {
   public:
-    // 16 sums more than columns, for the loads of 16 at the right edge.
-    ColumnBand(RecentGrays& rows, int width)
+    // 16 sums more than columns, for the loads of 16 at the right edge, and
+    // the zeros that groups of squares need on either side.
+    ColumnBand(RecentGrays& rows, int width, int radius)
         : rows_(rows),
           width_(static_cast<std::size_t>(width)),
-          graySums_(width_ + 16, 0),
-          flaggedCount_(width_ + 16, 0),
+          margin_(groupsOfSquares(radius) ? static_cast<std::size_t>(radius) + 16 : 0),
+          graySums_(margin_ + width_ + 16 + margin_, 0),
+          flaggedCount_(graySums_.size(), 0),
           zeros_(grayRowSize(width), 0) {}
 
     void moveTo(Span rows) {
@@ -345,15 +398,13 @@ class ColumnBand {
         const int width = static_cast<int>(width_);
 #if defined(ORLENTA_HAVE_AVX2_CODE)
         if constexpr (std::is_same_v<Sum, std::uint16_t>) {
-            if (avx2_) {
-                carrySquaresAvx2(xs, radius, width, height(), graySums_.data(),
-                                 flaggedCount_.data(), squares);
+            if (groupsOfSquares(radius)) {
+                groupSquaresAvx2(xs, radius, width, height(), sums(), counts(), squares);
                 return;
             }
         }
 #endif
-        carrySquares(xs, radius, width, height(),
-                     PlainColumns<Sum>{graySums_.data(), flaggedCount_.data()}, squares);
+        carrySquares(xs, radius, width, height(), PlainColumns<Sum>{sums(), counts()}, squares);
     }
 
     // Entry x + 1 of each: the band's count and sum over columns 0 to x.
@@ -361,16 +412,37 @@ class ColumnBand {
         std::uint64_t unflaggedSoFar = 0;
         std::uint64_t sumSoFar = 0;
         for (std::size_t i = 0; i < width_; ++i) {
-            unflaggedSoFar += height() - flaggedCount_[i];
-            sumSoFar += graySums_[i];
+            unflaggedSoFar += height() - counts()[i];
+            sumSoFar += this->sums()[i];
             unflagged[i + 1] = unflaggedSoFar;
             sums[i + 1] = sumSoFar;
         }
     }
 
   private:
+    // Groups take 16-bit sums, AVX2 and a margin as wide as the radius.
+    bool groupsOfSquares(int radius) const {
+        return std::is_same_v<Sum, std::uint16_t> && avx2_ && radius > 0 &&
+               radius <= kMostGroupRadius;
+    }
+    static constexpr int kMostGroupRadius = 128;
+
     std::uint64_t height() const {
         return static_cast<std::uint64_t>(bottom_ - top_ + 1);
+    }
+
+    // Column 0 of each.
+    Sum* sums() {
+        return graySums_.data() + margin_;
+    }
+    const Sum* sums() const {
+        return graySums_.data() + margin_;
+    }
+    Sum* counts() {
+        return flaggedCount_.data() + margin_;
+    }
+    const Sum* counts() const {
+        return flaggedCount_.data() + margin_;
     }
 
     // Row entering enters and row leaving leaves; -1 for none.
@@ -379,20 +451,23 @@ class ColumnBand {
         // Only the leaving row may need fetching, so it stays valid.
         const Row leavingRow = leaving >= 0 ? rows_.row(leaving) : none;
         const Row enteringRow = entering >= 0 ? rows_.row(entering) : none;
-        slide(graySums_.data(), enteringRow.grays, leavingRow.grays, width_, avx2_);
+        Sum* graySums = sums();
+        Sum* flaggedCounts = counts();
+        slide(graySums, enteringRow.grays, leavingRow.grays, width_, avx2_);
         for (const int x : leavingRow.positions) {
-            graySums_[x] = static_cast<Sum>(graySums_[x] + leavingRow.grays[x]);
-            --flaggedCount_[x];
+            graySums[x] = static_cast<Sum>(graySums[x] + leavingRow.grays[x]);
+            --flaggedCounts[x];
         }
         for (const int x : enteringRow.positions) {
-            graySums_[x] = static_cast<Sum>(graySums_[x] - enteringRow.grays[x]);
-            ++flaggedCount_[x];
+            graySums[x] = static_cast<Sum>(graySums[x] - enteringRow.grays[x]);
+            ++flaggedCounts[x];
         }
     }
 
     RecentGrays& rows_;
     bool avx2_ = cpu::hasAvx2();
     std::size_t width_;
+    std::size_t margin_;  // zeros before column 0 and after the last
     std::vector<Sum> graySums_;
     std::vector<Sum> flaggedCount_;
     std::vector<Byte> zeros_;
@@ -403,8 +478,8 @@ class ColumnBand {
 // Each flagged row takes the cheaper of two ways, both bounded by a few times
 // the row's width: walking each square when the row has few flags and the
 // squares are small, else the column band, and within the band either the
-// columns of each square, carried from one square to the next, or one prefix
-// sum over the row.
+// columns of each square (in groups, or carried from one square to the next)
+// or one prefix sum over the row.
 template <typename Sum>
 class RadiusPass {
   public:
@@ -417,7 +492,7 @@ class RadiusPass {
           out_(out),
           side_(2 * static_cast<std::uint64_t>(radius) + 1),
           positions_(side_ * side_),
-          band_(rows, image.width()),
+          band_(rows, image.width(), radius),
           prefixUnflagged_(static_cast<std::size_t>(image.width()) + 1, 0),
           prefixSum_(static_cast<std::size_t>(image.width()) + 1, 0) {}
 
