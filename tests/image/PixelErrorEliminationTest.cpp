@@ -59,11 +59,16 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnLongRowsAndColumns) {
         expectSameAsPlain(image, {10, Averaging::FourNeighbours, 0, false});
         expectSameAsPlain(image, {10, Averaging::Radius, 2, false});
     }
-    // Rows of whole flag words: the word after a row's last is the next row's.
-    for (int i = 0; i < 10; ++i) {
-        const Bitmap image = randomImage(rng, 64 * (1 + i % 2), 12);
-        expectSameAsPlain(image, {10, Averaging::LeftRight, 0, false});
-        expectSameAsPlain(image, {10, Averaging::FourNeighbours, 0, false});
+    // Rows that end at or near the end of a flag word: in rows of whole
+    // words, the word after a row's last is the next row's; one or two
+    // pixels more, and the last word holds pairs that leave the row, or the
+    // first pair of the next word is the row's last.
+    for (const int w : {62, 63, 64, 65, 66, 127, 128, 129, 130}) {
+        for (int i = 0; i < 3; ++i) {
+            const Bitmap image = randomImage(rng, w, 12);
+            expectSameAsPlain(image, {10, Averaging::LeftRight, 0, false});
+            expectSameAsPlain(image, {10, Averaging::FourNeighbours, 0, false});
+        }
     }
     expectSameAsPlain(randomImage(rng, 4, 300), {10, Averaging::Radius, 140, false});
 }
