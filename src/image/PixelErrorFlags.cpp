@@ -136,14 +136,10 @@ ORLENTA_AVX2_INLINE __m256i load32(const Byte* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-ORLENTA_AVX2_INLINE __m256i distance32(__m256i a, __m256i b) {
-    return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
-}
-
 // Bit j: gray j of a and of b differ by more than the limit; above is the
 // limit + 1, and the test needs no inversion.
 ORLENTA_AVX2_INLINE std::uint32_t beyond32(__m256i a, __m256i b, __m256i above) {
-    const __m256i distance = distance32(a, b);
+    const __m256i distance = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(distance, above), distance)));
 }
@@ -151,18 +147,6 @@ ORLENTA_AVX2_INLINE std::uint32_t beyond32(__m256i a, __m256i b, __m256i above) 
 // The near and far bits of the 64 grays from g on, two 32-byte blocks.
 struct Avx2Pairs {
     Byte limit;
-
-    // No pair of the 64 is beyond the limit: the largest distance is not.
-    ORLENTA_AVX2 bool quiet(const Byte* g) const {
-        const __m256i low = load32(g);
-        const __m256i high = load32(g + 32);
-        const __m256i largest = _mm256_max_epu8(
-            _mm256_max_epu8(distance32(low, load32(g + 1)), distance32(low, load32(g + 2))),
-            _mm256_max_epu8(distance32(high, load32(g + 33)), distance32(high, load32(g + 34))));
-        const __m256i excess =
-            _mm256_subs_epu8(largest, _mm256_set1_epi8(static_cast<char>(limit)));
-        return _mm256_testz_si256(excess, excess) != 0;
-    }
 
     ORLENTA_AVX2 void operator()(const Byte* g, Word& near, Word& far) const {
         const __m256i above = _mm256_set1_epi8(static_cast<char>(limit + 1));
@@ -201,23 +185,6 @@ struct Sse2Pairs {
             far |= beyond(a, load(p + 2)) << (16 * block);
         }
     }
-    bool quiet(const Byte* g) const {
-        const auto load = [](const Byte* p) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        };
-        const auto distance = [](__m128i a, __m128i b) {
-            return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
-        };
-        __m128i largest = _mm_setzero_si128();
-        for (int block = 0; block < 4; ++block) {
-            const Byte* p = g + 16 * block;
-            const __m128i a = load(p);
-            largest = _mm_max_epu8(
-                largest, _mm_max_epu8(distance(a, load(p + 1)), distance(a, load(p + 2))));
-        }
-        const __m128i excess = _mm_subs_epu8(largest, _mm_set1_epi8(static_cast<char>(limit)));
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(excess, _mm_setzero_si128())) == 0xFFFF;
-    }
     // std::popcount is a library call without -mpopcnt.
     static int count(Word w) { return bits::setBitCount(w); }
 };
@@ -236,63 +203,58 @@ struct PlainPairs {
             far |= Word{beyond(g[j], g[j + 2])} << j;
         }
     }
-    bool quiet(const Byte* g) const {
-        Word near, far;
-        (*this)(g, near, far);
-        return (near | far) == 0;
-    }
     static int count(Word w) { return bits::setBitCount(w); }
 };
 using BaselinePairs = PlainPairs;
 #endif
 
 // The flags of a row from its grays, a word of 64 pixels at a time: the
-// word's near and far bits from pairs, cleared past the pairs in the row, and
-// the first near bit of the next word. The blocks read into the room after
-// the row's grays. Writes the positions of the flags to xs unless that is
-// null.
+// word's near and far bits from pairs, cleared past the pairs in the row; a
+// word's flags need the first near bit of the next, so the pair bits run one
+// word ahead. The blocks read into the room after the row's grays. Writes
+// the positions of the flags to xs unless that is null.
 template <typename Pairs>
 int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, std::size_t words,
                 int* xs) {
     // near(j) needs j + 1 in the row, far(j) j + 2.
     const std::int64_t nearValid = width - 1;
     const std::int64_t farValid = width - 2;
-    // Words all of whose pairs lie in the row.
-    const auto wholeWords = static_cast<std::size_t>(std::max<std::int64_t>(farValid, 0) / 64);
-    const auto lowBits = [](std::int64_t count) {
-        if (count <= 0) return Word{0};
-        return count >= 64 ? ~Word{0} : (Word{1} << count) - 1;
+    const auto pairWords = [&](std::size_t k, Word& near, Word& far) {
+        pairs(grays + 64 * k, near, far);
+        const auto first = static_cast<std::int64_t>(64 * k);
+        if (farValid - first < 64) {  // only the last words
+            const auto lowBits = [](std::int64_t count) {
+                if (count <= 0) return Word{0};
+                return count >= 64 ? ~Word{0} : (Word{1} << count) - 1;
+            };
+            near &= lowBits(nearValid - first);
+            far &= lowBits(farValid - first);
+        }
     };
     Word nearBefore = 0;
     Word farBefore = 0;
+    Word n, f;
+    pairWords(0, n, f);
     int count = 0;
     for (std::size_t k = 0; k < words; ++k) {
-        const Byte* g = grays + 64 * k;
+        Word nearAfter = 0;
+        Word farAfter = 0;
+        if (k + 1 < words) pairWords(k + 1, nearAfter, farAfter);
         // Most words have no pair beyond the limit, and then no flag unless
         // the pair before them reaches in.
-        if (k < wholeWords && (nearBefore >> 63) == 0 && pairs.quiet(g)) [[likely]] {
-            flags[k] = 0;
-            nearBefore = 0;
-            farBefore = 0;
-            continue;
+        Word flagged = 0;
+        if ((n | f | nearBefore >> 63) != 0) [[unlikely]] {
+            flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
+            const int inWord = Pairs::count(flagged);
+            if (xs != nullptr)
+                writePositions(flagged, static_cast<int>(64 * k), inWord, xs + count);
+            count += inWord;
         }
-        Word n, f;
-        pairs(g, n, f);
-        const auto first = static_cast<std::int64_t>(64 * k);
-        if (k >= wholeWords) {
-            n &= lowBits(nearValid - first);
-            f &= lowBits(farValid - first);
-        }
-        const Byte a = g[64];
-        const Byte b = g[65];
-        const Word nearAfter = first + 64 < nearValid && (a > b ? a - b : b - a) > pairs.limit;
-        const Word flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
-        const int inWord = Pairs::count(flagged);
-        if (xs != nullptr) writePositions(flagged, static_cast<int>(first), inWord, xs + count);
-        count += inWord;
         flags[k] = flagged;
         nearBefore = n;
         farBefore = f;
+        n = nearAfter;
+        f = farAfter;
     }
     return count;
 }
