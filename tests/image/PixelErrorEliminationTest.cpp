@@ -74,8 +74,9 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnLongRowsAndColumns) {
 }
 
 // A smooth image with a few hot pixels, as most scans are: rows with no or
-// few flags, squares and 16-pixel blocks that cross 64-pixel words, and rows
-// wide enough that a few squares are summed one by one, not by the band.
+// few flags, squares and 16-pixel blocks that cross 64-pixel words, rows
+// wide enough that a few squares are summed one by one, not by the band, and
+// the radii just within and beyond the squares the band sums in groups.
 TEST(PixelErrorElimination, MatchesPlainRulesOnSparseFlagsInWideRows) {
     std::mt19937 rng(31);
     for (const int w : {130, 200, 3000}) {
@@ -94,7 +95,7 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnSparseFlagsInWideRows) {
                            static_cast<int>(rng() % 70),
                            Graufarbe(static_cast<std::uint8_t>(rng() % 10)));
         }
-        for (const int radius : {1, 2, 7, 33, 45}) {
+        for (const int radius : {1, 2, 7, 33, 45, 128, 129}) {
             expectSameAsPlain(image, {64, Averaging::Radius, radius, false});
         }
         expectSameAsPlain(image, {64, Averaging::LeftRight, 0, false});
