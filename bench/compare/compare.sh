@@ -29,18 +29,22 @@ repo=$(git -C "$here" rev-parse --show-toplevel)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The sources of a version in $work/$2.
+# unpack VERSION NAME FOLDERS...: those folders of a version in $work/NAME.
 unpack() {
-    if [ -d "$1" ]; then
-        mkdir -p "$work/$2"
-        cp -r "$1/src" "$1/bench" "$work/$2/"
+    version=$1
+    name=$2
+    shift 2
+    mkdir -p "$work/$name"
+    if [ -d "$version" ]; then
+        for folder in "$@"; do
+            cp -r "$version/$folder" "$work/$name/"
+        done
     else
-        mkdir -p "$work/$2"
-        git -C "$repo" archive "$1" src bench | tar -x -C "$work/$2"
+        git -C "$repo" archive "$version" "$@" | tar -x -C "$work/$name"
     fi
 }
-unpack "$old" old
-unpack "$new" new
+unpack "$old" old src
+unpack "$new" new src bench
 
 flags="-O3 -DNDEBUG -std=c++20 -w"
 jobs=$(nproc)
