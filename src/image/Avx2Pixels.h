@@ -57,16 +57,13 @@ ORLENTA_AVX2_INLINE void storeParts(std::uint8_t* p, int part, __m256i v) {
 
 }  // namespace detail
 
-// One channel (0 blue, 1 green, 2 red) of the 32 pixels from p on: byte j of
-// lane 0 is pixel j, byte j of lane 1 pixel 16 + j.
-// The parts come from three 32-byte loads, rearranged, which costs less than
-// six 16-byte ones.
-ORLENTA_AVX2_INLINE __m256i gatherChannel(const std::uint8_t* p, int channel) {
+// One channel (0 blue, 1 green, 2 red) of 32 pixels held in a, b and c,
+// their bytes 0-31, 32-63 and 64-95: byte j of lane 0 is pixel j, byte j of
+// lane 1 pixel 16 + j. The parts come from the three 32-byte blocks,
+// rearranged, which costs less than six 16-byte loads.
+ORLENTA_AVX2_INLINE __m256i gatherChannelOf(__m256i a, __m256i b, __m256i c, int channel) {
     using detail::bothLanes;
     using detail::gatherPattern;
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
     // Bytes 0-15 and 48-63, 16-31 and 64-79, 32-47 and 80-95.
     const __m256i part0 = _mm256_permute2x128_si256(a, b, 0x30);
     const __m256i part1 = _mm256_permute2x128_si256(a, c, 0x21);
@@ -75,6 +72,13 @@ ORLENTA_AVX2_INLINE __m256i gatherChannel(const std::uint8_t* p, int channel) {
         _mm256_or_si256(_mm256_shuffle_epi8(part0, bothLanes(gatherPattern(0, channel))),
                         _mm256_shuffle_epi8(part1, bothLanes(gatherPattern(1, channel)))),
         _mm256_shuffle_epi8(part2, bothLanes(gatherPattern(2, channel))));
+}
+
+// The same for the 32 pixels from p on.
+ORLENTA_AVX2_INLINE __m256i gatherChannel(const std::uint8_t* p, int channel) {
+    return gatherChannelOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64)), channel);
 }
 
 // Writes the 32 pixels from p on as the grays of values, laid out as

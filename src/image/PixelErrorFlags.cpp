@@ -94,42 +94,35 @@ ORLENTA_AVX2 int gatherGraysAvx2(const Byte* row, int width, Byte* grays) {
     return x;
 }
 
-// 32 bytes to a 32-byte boundary.
-ORLENTA_AVX2_INLINE void copyAligned32(const Byte* from, Byte* to) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(to),
-                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-}
-
-// Gathers the grays of a row, then copies it while it is in the cache; the
-// copy is stored in whole 32-byte pieces of its lines, as stores that
-// straddle two lines cost twice.
+// Copies a row and gathers its grays from the same loads, 32 pixels at a
+// time, and fetches the lines of the next row and its copy on the way: the
+// work between two rows otherwise leaves the loads of the next one waiting
+// on memory.
 ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stride, Byte* copy,
                                     Byte* grays, const Byte* nextRow, Byte* nextCopy) {
-    int x = gatherGraysAvx2(row, width, grays);
+    int x = 0;
+    for (; x + static_cast<int>(kAvx2Pixels) <= width; x += static_cast<int>(kAvx2Pixels)) {
+        const std::size_t i = static_cast<std::size_t>(x) * 3;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 64));
+        if (nextRow != nullptr) {  // 96 bytes: one or two lines each
+            _mm_prefetch(reinterpret_cast<const char*>(nextRow + i), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(nextRow + i + 64), _MM_HINT_T0);
+            __builtin_prefetch(nextCopy + i, 1);
+            __builtin_prefetch(nextCopy + i + 64, 1);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i + 64), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x),
+                            avx2::gatherChannelOf(a, b, c, raw::kRed));
+    }
+    const std::size_t done = static_cast<std::size_t>(x) * 3;
+    std::memcpy(copy + done, row + done, stride - done);
     for (; x < width; ++x) {
         grays[x] = grayAt(row, x);
     }
-    // The copy also fetches the lines of the next row and its copy: the
-    // work between two rows otherwise leaves the loads of the next one
-    // waiting on memory.
-    std::size_t i = 0;
-    const std::size_t head = (32 - reinterpret_cast<std::uintptr_t>(copy) % 32) % 32;
-    if (head + 32 <= stride) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
-        for (i = head; i + 64 <= stride; i += 64) {
-            if (nextRow != nullptr) {
-                _mm_prefetch(reinterpret_cast<const char*>(nextRow + i), _MM_HINT_T0);
-                __builtin_prefetch(nextCopy + i, 1);
-            }
-            copyAligned32(row + i, copy + i);
-            copyAligned32(row + i + 32, copy + i + 32);
-        }
-        for (; i + 32 <= stride; i += 32) {
-            copyAligned32(row + i, copy + i);
-        }
-    }
-    std::memcpy(copy + i, row + i, stride - i);
 }
 
 ORLENTA_AVX2_INLINE __m256i load32(const Byte* p) {
