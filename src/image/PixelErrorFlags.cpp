@@ -106,7 +106,7 @@ ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stri
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 32));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 64));
-        if (nextRow != nullptr) {  // 96 bytes: one or two lines each
+        if (nextRow != nullptr) {  // at most 64 bytes apart: every line
             _mm_prefetch(reinterpret_cast<const char*>(nextRow + i), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(nextRow + i + 64), _MM_HINT_T0);
             __builtin_prefetch(nextCopy + i, 1);
