@@ -77,6 +77,11 @@ ORLENTA_AVX2_INLINE __m256i widened(const Byte* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
+// Eight 16-bit sums widened to 32-bit lanes.
+ORLENTA_AVX2_INLINE __m256i widened(const std::uint16_t* p) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
 ORLENTA_AVX2 void slideAvx2(std::uint16_t* graySums, const Byte* entering, const Byte* leaving,
                             std::size_t n) {
     std::size_t i = 0;
@@ -234,17 +239,12 @@ ORLENTA_AVX2_INLINE __m256i runningSums8(__m256i v) {
     return _mm256_add_epi32(v, _mm256_blend_epi32(_mm256_setzero_si256(), lowTotal, 0xF0));
 }
 
-// Eight sums widened to 32-bit lanes.
-ORLENTA_AVX2_INLINE __m256i widen(const std::uint16_t* p) {
-    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
 // steps[j + 1]: the sum over i <= j < 16 of entering[i] - leaving[i], which
 // is what a square gains by moving j + 1 columns right.
 ORLENTA_AVX2_INLINE void stepGains(const std::uint16_t* leaving, const std::uint16_t* entering,
                                    std::int32_t* steps) {
-    const __m256i low = runningSums8(_mm256_sub_epi32(widen(entering), widen(leaving)));
-    __m256i high = runningSums8(_mm256_sub_epi32(widen(entering + 8), widen(leaving + 8)));
+    const __m256i low = runningSums8(_mm256_sub_epi32(widened(entering), widened(leaving)));
+    __m256i high = runningSums8(_mm256_sub_epi32(widened(entering + 8), widened(leaving + 8)));
     high = _mm256_add_epi32(high, _mm256_permutevar8x32_epi32(low, _mm256_set1_epi32(7)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 1), low);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 9), high);
