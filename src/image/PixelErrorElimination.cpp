@@ -1,6 +1,8 @@
 #include "image/PixelErrorElimination.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -103,37 +105,49 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
             pixel_errors::writeRadiusMeans(image, detector, flags, params.radius, result.image);
         return result;
     }
-    // A row is corrected right after the row below it is flagged, while those
-    // rows are still in the cache; detection gives the positions of the
-    // flags of the last two rows.
-    std::array<std::vector<int>, 2> positions;
-    positions.fill(std::vector<int>(flags.positionsRoom()));
-    std::array<int, 2> flagged{};
-    const auto correctRow = [&](int y) {
-        const Byte* pixels = image.row(y);
-        Byte* target = result.image.row(y);
-        const auto slot = static_cast<std::size_t>(y % 2);
-        const std::span<const int> xs(positions[slot].data(),
-                                      static_cast<std::size_t>(flagged[slot]));
-        if (params.preview) {
-            for (const int x : xs) {
-                raw::store(raw::at(target, x), kPreviewGreen);
+    // Rows are corrected in turns, each once the row below it is flagged,
+    // while those rows are still in the cache; detection gives the positions
+    // of the flags of the rows not corrected yet, one row after another.
+    const int turn = pixel_errors::rowsPerTurn(image.stride());
+    std::vector<int> positions(static_cast<std::size_t>(turn + 1) * flags.positionsRoom());
+    std::vector<int> flagged;  // per row not corrected yet
+    std::size_t used = 0;
+    int next = 0;  // the first row not corrected yet
+    const auto correctRowsBefore = [&](int end) {
+        std::size_t offset = 0;
+        std::size_t row = 0;
+        for (; next < end; ++next, ++row) {
+            const std::span<const int> xs(positions.data() + offset,
+                                          static_cast<std::size_t>(flagged[row]));
+            offset += xs.size();
+            Byte* target = result.image.row(next);
+            if (params.preview) {
+                for (const int x : xs) {
+                    raw::store(raw::at(target, x), kPreviewGreen);
+                }
+            } else if (params.averaging == Averaging::Radius) {  // radius <= 0: an empty square
+                const Byte* pixels = image.row(next);
+                for (const int x : xs) {
+                    raw::storeGray(raw::at(target, x), raw::at(pixels, x)[raw::kRed]);
+                }
+            } else {
+                neighbourMeans.writeRow(next, xs, result.image);
             }
-        } else if (params.averaging == Averaging::Radius) {  // radius <= 0: an empty square
-            for (const int x : xs) {
-                raw::storeGray(raw::at(target, x), raw::at(pixels, x)[raw::kRed]);
-            }
-        } else {
-            neighbourMeans.writeRow(y, xs, result.image);
         }
+        std::copy(positions.begin() + static_cast<std::ptrdiff_t>(offset),
+                  positions.begin() + static_cast<std::ptrdiff_t>(used), positions.begin());
+        used -= offset;
+        flagged.erase(flagged.begin(), flagged.begin() + static_cast<std::ptrdiff_t>(row));
     };
     for (int y = 0; y < image.height(); ++y) {
-        const auto slot = static_cast<std::size_t>(y % 2);
-        flagged[slot] = detector.flagRow(y, flags, result.image, nullptr, positions[slot].data());
-        result.count += flagged[slot];
-        if (y > 0) correctRow(y - 1);
+        const int inRow =
+            detector.flagRow(y, flags, result.image, nullptr, positions.data() + used);
+        used += static_cast<std::size_t>(inRow);
+        flagged.push_back(inRow);
+        result.count += inRow;
+        if ((y + 1) % turn == 0) correctRowsBefore(y);
     }
-    if (image.height() > 0) correctRow(image.height() - 1);
+    correctRowsBefore(image.height());
     return result;
 }
 

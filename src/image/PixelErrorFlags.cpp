@@ -302,6 +302,13 @@ void gatherGrays(const Byte* row, int width, Byte* grays) {
     }
 }
 
+int rowsPerTurn(std::size_t stride) {
+    constexpr std::size_t kTurnBytes = 192 * 1024;
+    constexpr std::size_t kMostRows = 32;
+    return static_cast<int>(
+        std::clamp<std::size_t>(kTurnBytes / std::max<std::size_t>(stride, 1), 1, kMostRows));
+}
+
 std::size_t grayRowSize(int width) {
     // Whole words of 64 pixels and two grays more, in 32-byte blocks.
     const auto words = (static_cast<std::size_t>(width) + 63) / 64;

@@ -47,6 +47,12 @@ std::size_t grayRowSize(int width);
 // The gray values of the width pixels of a Bgr24 row.
 void gatherGrays(const std::uint8_t* row, int width, std::uint8_t* grays);
 
+// How many rows to detect in one turn before correcting them: detection
+// streams through the image and the corrections work on rows in the cache,
+// and in turns of about 192 KiB of pixels (at most 32 rows) each keeps the
+// cache longer to itself. Longer turns measured slower.
+int rowsPerTurn(std::size_t stride);
+
 // Flags the rows of one image, one row at a time.
 class Detector {
   public:

@@ -616,9 +616,11 @@ class RadiusPass {
 template <typename Sum>
 int run(const Bitmap& image, Detector& detector, FlagBits& flags, int radius, Bitmap& out) {
     const int h = image.height();
-    // The band's rows and the one leaving it.
-    RecentGrays rows(image, flags,
-                     static_cast<int>(std::min<std::int64_t>(2 * std::int64_t{radius} + 2, h)));
+    const int turn = rowsPerTurn(image.stride());
+    // The band's rows, the one leaving it and the rows detected since.
+    RecentGrays rows(
+        image, flags,
+        static_cast<int>(std::min<std::int64_t>(2 * std::int64_t{radius} + 1 + turn, h)));
     RadiusPass<Sum> pass(image, flags, rows, radius, out);
     std::vector<int> flagged(static_cast<std::size_t>(h), 0);
     int count = 0;
@@ -628,6 +630,7 @@ int run(const Bitmap& image, Detector& detector, FlagBits& flags, int radius, Bi
         rows.take(y, inRow);
         flagged[static_cast<std::size_t>(y)] = inRow;
         count += inRow;
+        if ((y + 1) % turn != 0) continue;
         // Row r's square reaches down to r + radius.
         for (; next < h && std::int64_t{next} + radius <= y; ++next) {
             pass.writeRow(next, flagged[static_cast<std::size_t>(next)]);
