@@ -540,7 +540,7 @@ class RadiusPass {
     void writeByWalking(int y, Span rows) {
         walkRows_.clear();
         for (int j = rows.first; j <= rows.last; ++j) {
-            walkRows_.push_back(rows_.row(j));
+            walkRows_.push_back(rows_.rowWithMask(j));
         }
         for (const int x : rows_.row(y).positions) {  // row y is kept
             const Span columns = clampedSpan(x, radius_, image_.width());

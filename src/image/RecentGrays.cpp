@@ -29,6 +29,8 @@ RecentGrays::RecentGrays(const Bitmap& image, const FlagBits& flags, int capacit
                                                             static_cast<std::size_t>(capacity))),
       flagged_(rowSize_ * static_cast<std::size_t>(capacity), 0),
       positions_(static_cast<std::size_t>(capacity)),
+      maskRow_(static_cast<std::size_t>(capacity), -1),
+      maskPositions_(static_cast<std::size_t>(capacity)),
       scratch_(flags.positionsRoom()),
       fetchedGrays_(rowSize_, 0),
       fetchedFlags_(rowSize_, 0) {
@@ -42,8 +44,12 @@ void RecentGrays::take(int y, int flagged) {
     const std::size_t slot = nextSlot();
     newest_ = y;
     newestSlot_ = static_cast<int>(slot);
-    takeFlags({scratch_.data(), static_cast<std::size_t>(flagged)}, positions_[slot],
-              flagged_.data() + rowSize_ * slot);
+    positions_[slot].assign(scratch_.data(), scratch_.data() + flagged);
+}
+
+void RecentGrays::setMask(std::size_t slot, int y) {
+    takeFlags(positions_[slot], maskPositions_[slot], flagged_.data() + rowSize_ * slot);
+    maskRow_[slot] = y;
 }
 
 void RecentGrays::fetch(int y) {

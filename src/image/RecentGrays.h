@@ -1,9 +1,9 @@
 #pragma once
 
 // The gray values of the rows around the row whose means are being written,
-// one byte per pixel, with a byte mask of their flagged pixels beside them,
-// so that sums over squares read a third of the bytes, and the positions of
-// their flags, so that the bits of a row are read once.
+// one byte per pixel, so that sums over squares read a third of the bytes,
+// the positions of their flags, so that the bits of a row are read once,
+// and on request a byte mask of their flagged pixels.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +30,10 @@ class RecentGrays {
     // are in nextGrays() and nextPositions(); rows come in order 0, 1, ...
     void take(int y, int flagged);
 
-    // A row's grays, flagged pixels included, and 0xFF at its flagged pixels
-    // else 0, grayRowSize bytes each (grays past the width undefined, flags
-    // 0); the x of its flagged pixels in increasing order.
+    // A row's grays, flagged pixels included, grayRowSize bytes (those past
+    // the width undefined); the x of its flagged pixels in increasing order;
+    // from rowWithMask, 0xFF at its flagged pixels else 0, grayRowSize bytes
+    // (0 past the width), and else null.
     struct Row {
         const std::uint8_t* grays;
         const std::uint8_t* flagged;
@@ -44,11 +45,20 @@ class RecentGrays {
     Row row(int y) {
         if (kept(y)) {
             const std::size_t slot = slotOf(y);
-            const std::size_t offset = rowSize_ * slot;
-            return {grays_.get() + offset, flagged_.data() + offset, positions_[slot]};
+            return {grays_.get() + rowSize_ * slot, nullptr, positions_[slot]};
         }
         fetch(y);
         return {fetchedGrays_.data(), fetchedFlags_.data(), fetchedPositions_};
+    }
+
+    // The same with the mask, which only walks over squares read: it is set
+    // when first asked for.
+    Row rowWithMask(int y) {
+        if (!kept(y)) return row(y);
+        const std::size_t slot = slotOf(y);
+        if (maskRow_[slot] != y) setMask(slot, y);
+        const std::size_t offset = rowSize_ * slot;
+        return {grays_.get() + offset, flagged_.data() + offset, positions_[slot]};
     }
 
   private:
@@ -64,6 +74,7 @@ class RecentGrays {
         return static_cast<std::size_t>(slot);
     }
     void fetch(int y);
+    void setMask(std::size_t slot, int y);
 
     const Bitmap& image_;
     const FlagBits& flags_;
@@ -72,6 +83,8 @@ class RecentGrays {
     std::unique_ptr<std::uint8_t[]> grays_;  // each slot written before it is read
     std::vector<std::uint8_t> flagged_;
     std::vector<std::vector<int>> positions_;
+    std::vector<int> maskRow_;                     // the row whose flags a slot's mask holds, or -1
+    std::vector<std::vector<int>> maskPositions_;  // and their positions
     std::vector<int> scratch_;
     // A row that is no longer kept.
     int fetched_ = -1;
