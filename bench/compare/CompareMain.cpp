@@ -45,22 +45,28 @@ int main(int argc, char** argv) {
     const auto& image = orlenta::bench::syntheticImage(size);
     loadA(image.row(0), image.width(), image.height(), image.stride());
     loadB(image.row(0), image.width(), image.height(), image.stride());
+    // ORLENTA_COMPARE_BLOCK=N runs each of copy, A and B N times in a row, as
+    // a benchmark loop does, so that each finds the caches as it left them.
+    const char* blockText = std::getenv("ORLENTA_COMPARE_BLOCK");
+    const int block = std::max(1, blockText != nullptr ? std::atoi(blockText) : 1);
     std::vector<double> copies, a, b;
-    for (int i = 0; i < iterations; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        {
-            const auto copy = image;
-            asm volatile("" : : "r"(copy.row(0)) : "memory");
+    for (int i = 0; i < iterations; i += block) {
+        for (int k = 0; k < block; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            {
+                const auto copy = image;
+                asm volatile("" : : "r"(copy.row(0)) : "memory");
+            }
+            copies.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
         }
-        copies.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-        if (i % 2 == 0) {
-            a.push_back(runA(operation));
-            b.push_back(runB(operation));
-        } else {
-            b.push_back(runB(operation));
-            a.push_back(runA(operation));
+        const bool aFirst = (i / block) % 2 == 0;
+        for (int k = 0; k < block; ++k) {
+            (aFirst ? a : b).push_back(aFirst ? runA(operation) : runB(operation));
+        }
+        for (int k = 0; k < block; ++k) {
+            (aFirst ? b : a).push_back(aFirst ? runB(operation) : runA(operation));
         }
     }
     std::printf("%s %d: copy %.3f ms, A %.3f ms (%.2f x), B %.3f ms (%.2f x), B / A %.3f\n",
