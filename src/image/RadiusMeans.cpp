@@ -61,8 +61,7 @@ Span clampedSpan(int centre, int radius, int size) {
 using Row = RecentGrays::Row;
 
 // Per column, the gray sum of the band gains the entering row and loses the
-// leaving one, flagged pixels included, modulo the range of Sum; columns
-// from on.
+// leaving one, modulo the range of Sum; columns from on.
 template <typename Sum>
 void slideBaseline(Sum* graySums, const Byte* entering, const Byte* leaving, std::size_t from,
                    std::size_t n) {
@@ -358,8 +357,8 @@ void addUnflagged(Row row, std::size_t first, std::size_t n, std::uint64_t& sum,
 // Per column, over a band of rows that only moves down (so every row enters
 // and leaves at most once): the sum of the unflagged grays and the number of
 // flagged pixels. Sum holds 255 times the band's height, so these sums are
-// exact even though the arithmetic wraps on the way. A row's grays enter
-// and leave whole, and its few flags then correct both sums.
+// exact even though the arithmetic wraps on the way. A row's grays (0 where
+// flagged) enter and leave whole, and its few flags then correct the counts.
 template <typename Sum>
 class ColumnBand {
   public:
@@ -455,11 +454,9 @@ class ColumnBand {
         Sum* flaggedCounts = counts();
         slide(graySums, enteringRow.grays, leavingRow.grays, width_, avx2_);
         for (const int x : leavingRow.positions) {
-            graySums[x] = static_cast<Sum>(graySums[x] + leavingRow.grays[x]);
             --flaggedCounts[x];
         }
         for (const int x : enteringRow.positions) {
-            graySums[x] = static_cast<Sum>(graySums[x] - enteringRow.grays[x]);
             ++flaggedCounts[x];
         }
     }
@@ -494,24 +491,24 @@ class RadiusPass {
           positions_(side_ * side_),
           band_(rows, image.width(), radius),
           prefixUnflagged_(static_cast<std::size_t>(image.width()) + 1, 0),
-          prefixSum_(static_cast<std::size_t>(image.width()) + 1, 0) {}
+          prefixSum_(static_cast<std::size_t>(image.width()) + 1, 0),
+          squareWidth_(std::min<std::uint64_t>(side_, static_cast<std::uint64_t>(image.width()))),
+          mostWalkedRows_(static_cast<std::uint64_t>(image.width()) / kWalkCost /
+                          ((squareWidth_ + 15) / 16)) {}
 
     // flagged: the number of flags in row y.
     void writeRow(int y, int flagged) {
         if (flagged == 0) return;
         const int w = image_.width();
         const Span rows = clampedSpan(y, radius_, image_.height());
-        const std::uint64_t squareWidth = std::min<std::uint64_t>(side_, std::uint64_t(w));
-        const std::uint64_t blocksPerSquareRow = (squareWidth + 15) / 16;
-        if (std::uint64_t(flagged) * rows.size() <=
-            std::uint64_t(w) / kWalkCost / blocksPerSquareRow) {
+        if (std::uint64_t(flagged) * rows.size() <= mostWalkedRows_) {
             writeByWalking(y, rows);
             return;
         }
         band_.moveTo(rows);
         const std::span<const int> xs = rows_.row(y).positions;  // row y is kept
-        squares_.resize(xs.size());
-        if (std::uint64_t(flagged) * squareWidth > kPrefixWidths * std::uint64_t(w)) {
+        if (squares_.size() < xs.size()) squares_.resize(xs.size());
+        if (std::uint64_t(flagged) * squareWidth_ > kPrefixWidths * std::uint64_t(w)) {
             band_.prefixSums(prefixUnflagged_, prefixSum_);
             for (std::size_t i = 0; i < xs.size(); ++i) {
                 const Span columns = clampedSpan(xs[i], radius_, w);
@@ -610,7 +607,11 @@ class RadiusPass {
     std::vector<std::uint64_t> prefixUnflagged_;
     std::vector<std::uint64_t> prefixSum_;
     std::vector<Row> walkRows_;    // the rows of the squares walked
-    std::vector<Square> squares_;  // of the flags of a row
+    std::vector<Square> squares_;  // of the flags of a row, or more
+    std::uint64_t squareWidth_;    // at most the image's
+    // Walking is cheaper while the flags of a row times the rows of their
+    // squares stay within this.
+    std::uint64_t mostWalkedRows_;
 };
 
 template <typename Sum>

@@ -18,6 +18,13 @@ void takeFlags(std::span<const int> xs, std::vector<int>& positions, Byte* mask)
     }
 }
 
+// Sums over squares then need no correction for the flagged grays.
+void clearFlagged(std::span<const int> xs, Byte* grays) {
+    for (const int x : xs) {
+        grays[x] = 0;
+    }
+}
+
 }  // namespace
 
 RecentGrays::RecentGrays(const Bitmap& image, const FlagBits& flags, int capacity)
@@ -45,6 +52,7 @@ void RecentGrays::take(int y, int flagged) {
     newest_ = y;
     newestSlot_ = static_cast<int>(slot);
     positions_[slot].assign(scratch_.data(), scratch_.data() + flagged);
+    clearFlagged(positions_[slot], grays_.get() + rowSize_ * slot);
 }
 
 void RecentGrays::setMask(std::size_t slot, int y) {
@@ -58,6 +66,7 @@ void RecentGrays::fetch(int y) {
     const int flagged = flags_.positionsInRow(y, scratch_.data());
     takeFlags({scratch_.data(), static_cast<std::size_t>(flagged)}, fetchedPositions_,
               fetchedFlags_.data());
+    clearFlagged(fetchedPositions_, fetchedGrays_.data());
     fetched_ = y;
 }
 

@@ -30,7 +30,7 @@ class RecentGrays {
     // are in nextGrays() and nextPositions(); rows come in order 0, 1, ...
     void take(int y, int flagged);
 
-    // A row's grays, flagged pixels included, grayRowSize bytes (those past
+    // A row's grays, 0 at its flagged pixels, grayRowSize bytes (those past
     // the width undefined); the x of its flagged pixels in increasing order;
     // from rowWithMask, 0xFF at its flagged pixels else 0, grayRowSize bytes
     // (0 past the width), and else null.
