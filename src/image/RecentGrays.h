@@ -32,8 +32,8 @@ class RecentGrays {
 
     // A row's grays, 0 at its flagged pixels, grayRowSize bytes (those past
     // the width undefined); the x of its flagged pixels in increasing order;
-    // from rowWithMask, 0xFF at its flagged pixels else 0, grayRowSize bytes
-    // (0 past the width), and else null.
+    // 0xFF at its flagged pixels else 0, grayRowSize bytes (0 past the
+    // width), which row() may leave null.
     struct Row {
         const std::uint8_t* grays;
         const std::uint8_t* flagged;
