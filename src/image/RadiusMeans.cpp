@@ -311,9 +311,9 @@ constexpr std::array<Byte, 32> kFirstBytes = [] {
 }();
 #endif
 
-// Over the n pixels of row from first on: adds the unflagged grays to sum and
-// the number of flagged pixels to flagged; 16 bytes after them must be
-// readable.
+// Over the n pixels of row from first on: adds the grays to sum (0 where
+// flagged) and the number of flagged pixels to flagged; 16 bytes after them
+// must be readable.
 void addUnflagged(Row row, std::size_t first, std::size_t n, std::uint64_t& sum,
                   std::uint64_t& flagged) {
     const Byte* grays = row.grays + first;
@@ -328,8 +328,7 @@ void addUnflagged(Row row, std::size_t first, std::size_t n, std::uint64_t& sum,
     const auto add = [&](std::size_t k, __m128i inside) {
         const __m128i flags = load(mask + k);
         sums = _mm_add_epi64(
-            sums, _mm_sad_epu8(_mm_and_si128(_mm_andnot_si128(flags, inside), load(grays + k)),
-                               _mm_setzero_si128()));
+            sums, _mm_sad_epu8(_mm_and_si128(inside, load(grays + k)), _mm_setzero_si128()));
         masks =
             _mm_add_epi64(masks, _mm_sad_epu8(_mm_and_si128(flags, inside), _mm_setzero_si128()));
     };
@@ -346,11 +345,8 @@ void addUnflagged(Row row, std::size_t first, std::size_t n, std::uint64_t& sum,
     flagged += static_cast<std::uint64_t>(_mm_cvtsi128_si64(masks)) / 255;
 #endif
     for (; i < n; ++i) {
-        if (mask[i] != 0) {
-            ++flagged;
-        } else {
-            sum += grays[i];
-        }
+        sum += grays[i];
+        flagged += mask[i] != 0 ? 1 : 0;
     }
 }
 
@@ -575,9 +571,8 @@ class RadiusPass {
         __m128i flags = _mm_setzero_si128();
         for (const Row& row : walkRows_) {
             const __m128i flaggedInside = _mm_and_si128(load(row.flagged), inside);
-            const __m128i unflagged = _mm_andnot_si128(load(row.flagged), inside);
-            grays = _mm_add_epi64(grays, _mm_sad_epu8(_mm_and_si128(load(row.grays), unflagged),
-                                                      _mm_setzero_si128()));
+            grays = _mm_add_epi64(
+                grays, _mm_sad_epu8(_mm_and_si128(load(row.grays), inside), _mm_setzero_si128()));
             flags = _mm_sub_epi8(flags, flaggedInside);
         }
         flags = _mm_sad_epu8(flags, _mm_setzero_si128());
