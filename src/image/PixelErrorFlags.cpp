@@ -94,37 +94,6 @@ ORLENTA_AVX2 int gatherGraysAvx2(const Byte* row, int width, Byte* grays) {
     return x;
 }
 
-// Copies a row and gathers its grays from the same loads, 32 pixels at a
-// time, and fetches the lines of the next row and its copy on the way: the
-// work between two rows otherwise leaves the loads of the next one waiting
-// on memory.
-ORLENTA_AVX2 void copyAndGatherAvx2(const Byte* row, int width, std::size_t stride, Byte* copy,
-                                    Byte* grays, const Byte* nextRow, Byte* nextCopy) {
-    int x = 0;
-    for (; x + static_cast<int>(kAvx2Pixels) <= width; x += static_cast<int>(kAvx2Pixels)) {
-        const std::size_t i = static_cast<std::size_t>(x) * 3;
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 32));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 64));
-        if (nextRow != nullptr) {  // at most 64 bytes apart: every line
-            _mm_prefetch(reinterpret_cast<const char*>(nextRow + i), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(nextRow + i + 64), _MM_HINT_T0);
-            __builtin_prefetch(nextCopy + i, 1);
-            __builtin_prefetch(nextCopy + i + 64, 1);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i + 32), b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i + 64), c);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + x),
-                            avx2::gatherChannelOf(a, b, c, raw::kRed));
-    }
-    const std::size_t done = static_cast<std::size_t>(x) * 3;
-    std::memcpy(copy + done, row + done, stride - done);
-    for (; x < width; ++x) {
-        grays[x] = grayAt(row, x);
-    }
-}
-
 ORLENTA_AVX2_INLINE __m256i load32(const Byte* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -137,25 +106,10 @@ ORLENTA_AVX2_INLINE std::uint32_t beyond32(__m256i a, __m256i b, __m256i above) 
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(distance, above), distance)));
 }
 
-// The near and far bits of the 64 grays from g on, two 32-byte blocks.
-struct Avx2Pairs {
-    Byte limit;
-
-    ORLENTA_AVX2 void operator()(const Byte* g, Word& near, Word& far) const {
-        const __m256i above = _mm256_set1_epi8(static_cast<char>(limit + 1));
-        const __m256i low = load32(g);
-        const __m256i high = load32(g + 32);
-        near = Word{beyond32(low, load32(g + 1), above)} |
-               Word{beyond32(high, load32(g + 33), above)} << 32;
-        far = Word{beyond32(low, load32(g + 2), above)} |
-              Word{beyond32(high, load32(g + 34), above)} << 32;
-    }
-    static int count(Word w) { return std::popcount(w); }
-};
 #endif
 
 #if defined(__SSE2__)
-// The same with four 16-byte blocks.
+// The near and far bits of the 64 grays from g on, four 16-byte blocks.
 struct Sse2Pairs {
     Byte limit;
 
@@ -179,7 +133,9 @@ struct Sse2Pairs {
         }
     }
     // std::popcount is a library call without -mpopcnt.
-    static int count(Word w) { return bits::setBitCount(w); }
+    struct Count {
+        int operator()(Word w) const { return bits::setBitCount(w); }
+    };
 };
 using BaselinePairs = Sse2Pairs;
 #else
@@ -196,34 +152,20 @@ struct PlainPairs {
             far |= Word{beyond(g[j], g[j + 2])} << j;
         }
     }
-    static int count(Word w) { return bits::setBitCount(w); }
+    struct Count {
+        int operator()(Word w) const { return bits::setBitCount(w); }
+    };
 };
 using BaselinePairs = PlainPairs;
 #endif
 
-// The flags of a row from its grays, a word of 64 pixels at a time: the
-// word's near and far bits from pairs, cleared past the pairs in the row; a
-// word's flags need the first near bit of the next, so the pair bits run one
-// word ahead. The blocks read into the room after the row's grays. Writes
-// the positions of the flags to xs unless that is null.
-template <typename Pairs>
-int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, std::size_t words,
-                int* xs) {
-    // near(j) needs j + 1 in the row, far(j) j + 2.
-    const std::int64_t nearValid = width - 1;
-    const std::int64_t farValid = width - 2;
-    const auto pairWords = [&](std::size_t k, Word& near, Word& far) {
-        pairs(grays + 64 * k, near, far);
-        const auto first = static_cast<std::int64_t>(64 * k);
-        if (farValid - first < 64) {  // only the last words
-            const auto lowBits = [](std::int64_t count) {
-                if (count <= 0) return Word{0};
-                return count >= 64 ? ~Word{0} : (Word{1} << count) - 1;
-            };
-            near &= lowBits(nearValid - first);
-            far &= lowBits(farValid - first);
-        }
-    };
+// The flags of a row, a word of 64 pixels at a time, from the near and far
+// bits of its words, which pairWords(k, near, far) gives, cleared past the
+// pairs in the row. A word's flags need the first near bit of the next, so
+// the pair bits run one word ahead. Writes the positions of the flags to xs
+// unless that is null.
+template <typename Count, typename PairWords>
+int flagWords(PairWords pairWords, Word* flags, std::size_t words, int* xs) {
     Word nearBefore = 0;
     Word farBefore = 0;
     Word n, f;
@@ -238,7 +180,7 @@ int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, s
         Word flagged = 0;
         if ((n | f | nearBefore >> 63) != 0) [[unlikely]] {
             flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
-            const int inWord = Pairs::count(flagged);
+            const int inWord = Count{}(flagged);
             if (xs != nullptr)
                 writePositions(flagged, static_cast<int>(64 * k), inWord, xs + count);
             count += inWord;
@@ -252,10 +194,99 @@ int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, s
     return count;
 }
 
+// Clears the near and far bits of word k that pair pixels past the row:
+// near(j) needs j + 1 in the row, far(j) j + 2.
+void clearPastRow(std::size_t k, int width, Word& near, Word& far) {
+    const std::int64_t farValid = std::int64_t{width} - 2 - static_cast<std::int64_t>(64 * k);
+    if (farValid >= 64) return;  // all but the last words
+    const auto lowBits = [](std::int64_t count) {
+        if (count <= 0) return Word{0};
+        return count >= 64 ? ~Word{0} : (Word{1} << count) - 1;
+    };
+    near &= lowBits(farValid + 1);
+    far &= lowBits(farValid);
+}
+
+// The flags of a row from its grays: the pair bits of each word from pairs.
+// The blocks read into the room after the row's grays.
+template <typename Pairs>
+int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, std::size_t words,
+                int* xs) {
+    const auto pairWords = [&](std::size_t k, Word& near, Word& far) {
+        pairs(grays + 64 * k, near, far);
+        clearPastRow(k, width, near, far);
+    };
+    return flagWords<typename Pairs::Count>(pairWords, flags, words, xs);
+}
+
 #if defined(ORLENTA_HAVE_AVX2_CODE)
-ORLENTA_AVX2_FLATTEN int flagRowAvx2(const Byte* grays, int width, Byte limit, Word* flags,
-                                     std::size_t words, int* xs) {
-    return flagRowWith(Avx2Pairs{limit}, grays, width, flags, words, xs);
+// Bit j: gray j of g and gray j + kShift differ by more than the limit
+// (above is the limit + 1); across holds the high lane of g and the low lane
+// of the grays after it. The shifted grays come from the registers: loaded
+// back from the grays just stored, they would wait for the stores.
+template <int kShift>
+ORLENTA_AVX2_INLINE std::uint32_t beyondShifted(__m256i g, __m256i across, __m256i above) {
+    return beyond32(g, _mm256_alignr_epi8(across, g, kShift), above);
+}
+
+// Copies a row, gathers its grays and sets the near and far bits of 32
+// pixels at a time (half a word each) from the same loads, so that the
+// work on the bits overlaps the waits for the next pixels. Returns the
+// number of blocks of 32 pixels whose bits are set: all whole blocks but the
+// last, which needs the pixels after it. Copies and gathers whole blocks only.
+ORLENTA_AVX2 int copyAndPairAvx2(const Byte* row, int width, Byte* copy, Byte* grays, Byte limit,
+                                 std::uint32_t* near, std::uint32_t* far, const Byte* nextRow,
+                                 Byte* nextCopy) {
+    const __m256i above = _mm256_set1_epi8(static_cast<char>(limit + 1));
+    const int blocks = width / static_cast<int>(kAvx2Pixels);
+    __m256i before = _mm256_setzero_si256();
+    for (int block = 0; block < blocks; ++block) {
+        const std::size_t i = static_cast<std::size_t>(block) * 3 * kAvx2Pixels;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 64));
+        if (nextRow != nullptr) {  // at most 64 bytes apart: every line
+            _mm_prefetch(reinterpret_cast<const char*>(nextRow + i), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(nextRow + i + 64), _MM_HINT_T0);
+            __builtin_prefetch(nextCopy + i, 1);
+            __builtin_prefetch(nextCopy + i + 64, 1);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i + 64), c);
+        const __m256i g = avx2::gatherChannelOf(a, b, c, raw::kRed);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + kAvx2Pixels * block), g);
+        if (block > 0) {
+            const __m256i across = _mm256_permute2x128_si256(before, g, 0x21);
+            near[block - 1] = beyondShifted<1>(before, across, above);
+            far[block - 1] = beyondShifted<2>(before, across, above);
+        }
+        before = g;
+    }
+    return std::max(blocks - 1, 0);
+}
+
+// The near and far bits of the 32 grays from g on, from loads.
+ORLENTA_AVX2 void pairBlockAvx2(const Byte* g, Byte limit, std::uint32_t& near,
+                                std::uint32_t& far) {
+    const __m256i above = _mm256_set1_epi8(static_cast<char>(limit + 1));
+    const __m256i low = load32(g);
+    near = beyond32(low, load32(g + 1), above);
+    far = beyond32(low, load32(g + 2), above);
+}
+
+// The flags of a row from the near and far bits of its blocks of 32 pixels.
+ORLENTA_AVX2_FLATTEN int flagHalvesAvx2(const std::uint32_t* near, const std::uint32_t* far,
+                                        int width, Word* flags, std::size_t words, int* xs) {
+    const auto pairWords = [&](std::size_t k, Word& n, Word& f) {
+        n = Word{near[2 * k]} | Word{near[2 * k + 1]} << 32;
+        f = Word{far[2 * k]} | Word{far[2 * k + 1]} << 32;
+        clearPastRow(k, width, n, f);
+    };
+    struct PopCount {
+        int operator()(Word w) const { return std::popcount(w); }
+    };
+    return flagWords<PopCount>(pairWords, flags, words, xs);
 }
 #endif
 
@@ -320,7 +351,9 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
       active_(image.width() >= 3 && maxDeviation >= 0 && maxDeviation < 255),
       limit_(static_cast<Byte>(active_ ? maxDeviation : 0)),
       avx2_(cpu::hasAvx2()),
-      grays_(grayRowSize(image.width()), 0) {}
+      grays_(grayRowSize(image.width()), 0),
+      nearHalves_(2 * ((static_cast<std::size_t>(image.width()) + 63) / 64)),
+      farHalves_(nearHalves_.size()) {}
 
 int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays, int* positions) {
     const Byte* row = image_.row(y);
@@ -330,9 +363,23 @@ int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays, int* pos
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (avx2_) {
         const bool last = y + 1 == image_.height();
-        copyAndGatherAvx2(row, w, image_.stride(), copy, target, last ? nullptr : image_.row(y + 1),
-                          last ? nullptr : out.row(y + 1));
-        return flagRowAvx2(target, w, limit_, flags.rowWords(y), flags.wordsPerRow(), positions);
+        std::uint32_t* near = nearHalves_.data();
+        std::uint32_t* far = farHalves_.data();
+        const int done =
+            copyAndPairAvx2(row, w, copy, target, limit_, near, far,
+                            last ? nullptr : image_.row(y + 1), last ? nullptr : out.row(y + 1));
+        // The pixels after the whole blocks, and the bits of the blocks left.
+        const int whole = w / static_cast<int>(kAvx2Pixels) * static_cast<int>(kAvx2Pixels);
+        const std::size_t copied = static_cast<std::size_t>(whole) * 3;
+        std::memcpy(copy + copied, row + copied, image_.stride() - copied);
+        for (int x = whole; x < w; ++x) {
+            target[x] = grayAt(row, x);
+        }
+        for (std::size_t block = static_cast<std::size_t>(done); block < nearHalves_.size();
+             ++block) {
+            pairBlockAvx2(target + kAvx2Pixels * block, limit_, near[block], far[block]);
+        }
+        return flagHalvesAvx2(near, far, w, flags.rowWords(y), flags.wordsPerRow(), positions);
     }
 #endif
     std::memcpy(copy, row, image_.stride());

@@ -77,6 +77,9 @@ class Detector {
     std::uint8_t limit_;
     bool avx2_;
     std::vector<std::uint8_t> grays_;  // when the caller keeps none
+    // The near and far bits of a row, per 32 pixels.
+    std::vector<std::uint32_t> nearHalves_;
+    std::vector<std::uint32_t> farHalves_;
 };
 
 }  // namespace orlenta::pixel_errors
