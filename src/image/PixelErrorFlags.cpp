@@ -52,6 +52,14 @@ __m128i gatherRed16(const Byte* p) {
 
 #endif
 
+// Room for the flag words of a row: near and far bits, words + 2 entries
+// each, and the words listed, words entries.
+struct WordScratch {
+    Word* near;
+    Word* far;
+    std::uint32_t* listed;
+};
+
 // Writes the x of the count set bits of a word whose first pixel is first to
 // xs, in increasing order. Four entries whatever the count: a loop to the
 // last bit would mispredict its end for most words, and most hold one to
@@ -159,41 +167,6 @@ struct PlainPairs {
 using BaselinePairs = PlainPairs;
 #endif
 
-// The flags of a row, a word of 64 pixels at a time, from the near and far
-// bits of its words, which pairWords(k, near, far) gives, cleared past the
-// pairs in the row. A word's flags need the first near bit of the next, so
-// the pair bits run one word ahead. Writes the positions of the flags to xs
-// unless that is null.
-template <typename Count, typename PairWords>
-int flagWords(PairWords pairWords, Word* flags, std::size_t words, int* xs) {
-    Word nearBefore = 0;
-    Word farBefore = 0;
-    Word n, f;
-    pairWords(0, n, f);
-    int count = 0;
-    for (std::size_t k = 0; k < words; ++k) {
-        Word nearAfter = 0;
-        Word farAfter = 0;
-        if (k + 1 < words) pairWords(k + 1, nearAfter, farAfter);
-        // Most words have no pair beyond the limit, and then no flag unless
-        // the pair before them reaches in.
-        Word flagged = 0;
-        if ((n | f | nearBefore >> 63) != 0) [[unlikely]] {
-            flagged = flagWord(n, f, nearBefore, farBefore, nearAfter);
-            const int inWord = Count{}(flagged);
-            if (xs != nullptr)
-                writePositions(flagged, static_cast<int>(64 * k), inWord, xs + count);
-            count += inWord;
-        }
-        flags[k] = flagged;
-        nearBefore = n;
-        farBefore = f;
-        n = nearAfter;
-        f = farAfter;
-    }
-    return count;
-}
-
 // Clears the near and far bits of word k that pair pixels past the row:
 // near(j) needs j + 1 in the row, far(j) j + 2.
 void clearPastRow(std::size_t k, int width, Word& near, Word& far) {
@@ -207,16 +180,63 @@ void clearPastRow(std::size_t k, int width, Word& near, Word& far) {
     far &= lowBits(farValid);
 }
 
+// The flags of a row, a word of 64 pixels at a time, from the near and far
+// bits of its words, which pairWords(k, near, far) gives. Only a word with a
+// differing pair can hold flags, besides the first pixel of the word after
+// it, so those words are listed first, without a branch per word: about
+// one word in four has such a pair, and a test per word would guess wrong
+// about as often. Writes the positions of the flags to xs unless that is
+// null.
+template <typename Count, typename PairWords>
+int flagWords(PairWords pairWords, int width, Word* flags, std::size_t words, int* xs,
+              WordScratch scratch) {
+    // Word k of the row in entry k + 1, zeros around them.
+    Word* near = scratch.near;
+    Word* far = scratch.far;
+    near[0] = far[0] = near[words + 1] = far[words + 1] = 0;
+    std::size_t listed = 0;
+    for (std::size_t k = 0; k < words; ++k) {
+        Word n, f;
+        pairWords(k, n, f);
+        clearPastRow(k, width, n, f);
+        near[k + 1] = n;
+        far[k + 1] = f;
+        flags[k] = 0;
+        scratch.listed[listed] = static_cast<std::uint32_t>(k);
+        listed += (n | f) != 0 ? 1 : 0;
+    }
+    int count = 0;
+    for (std::size_t i = 0; i < listed; ++i) {
+        const std::size_t k = scratch.listed[i];
+        const Word n = near[k + 1];
+        const Word f = far[k + 1];
+        const Word flagged = flagWord(n, f, near[k], far[k], near[k + 2]);
+        flags[k] = flagged;
+        const int inWord = Count{}(flagged);
+        if (xs != nullptr) writePositions(flagged, static_cast<int>(64 * k), inWord, xs + count);
+        count += inWord;
+        // The right pixel of the triple from 64 k + 62 on, when the next
+        // word is not listed itself.
+        const bool spills =
+            (f >> 62 & n >> 63 & ~(n >> 62) & 1) != 0 && (near[k + 2] | far[k + 2]) == 0;
+        if (spills) [[unlikely]] {
+            flags[k + 1] = 1;
+            if (xs != nullptr) xs[count] = static_cast<int>(64 * (k + 1));
+            ++count;
+        }
+    }
+    return count;
+}
+
 // The flags of a row from its grays: the pair bits of each word from pairs.
 // The blocks read into the room after the row's grays.
 template <typename Pairs>
 int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, std::size_t words,
-                int* xs) {
+                int* xs, WordScratch scratch) {
     const auto pairWords = [&](std::size_t k, Word& near, Word& far) {
         pairs(grays + 64 * k, near, far);
-        clearPastRow(k, width, near, far);
     };
-    return flagWords<typename Pairs::Count>(pairWords, flags, words, xs);
+    return flagWords<typename Pairs::Count>(pairWords, width, flags, words, xs, scratch);
 }
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
@@ -277,16 +297,16 @@ ORLENTA_AVX2 void pairBlockAvx2(const Byte* g, Byte limit, std::uint32_t& near,
 
 // The flags of a row from the near and far bits of its blocks of 32 pixels.
 ORLENTA_AVX2_FLATTEN int flagHalvesAvx2(const std::uint32_t* near, const std::uint32_t* far,
-                                        int width, Word* flags, std::size_t words, int* xs) {
+                                        int width, Word* flags, std::size_t words, int* xs,
+                                        WordScratch scratch) {
     const auto pairWords = [&](std::size_t k, Word& n, Word& f) {
         n = Word{near[2 * k]} | Word{near[2 * k + 1]} << 32;
         f = Word{far[2 * k]} | Word{far[2 * k + 1]} << 32;
-        clearPastRow(k, width, n, f);
     };
     struct PopCount {
         int operator()(Word w) const { return std::popcount(w); }
     };
-    return flagWords<PopCount>(pairWords, flags, words, xs);
+    return flagWords<PopCount>(pairWords, width, flags, words, xs, scratch);
 }
 #endif
 
@@ -353,13 +373,17 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
       avx2_(cpu::hasAvx2()),
       grays_(grayRowSize(image.width()), 0),
       nearHalves_(2 * ((static_cast<std::size_t>(image.width()) + 63) / 64)),
-      farHalves_(nearHalves_.size()) {}
+      farHalves_(nearHalves_.size()),
+      nearWords_(nearHalves_.size() / 2 + 2),
+      farWords_(nearWords_.size()),
+      wordsWithPairs_(nearHalves_.size() / 2) {}
 
 int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays, int* positions) {
     const Byte* row = image_.row(y);
     Byte* copy = out.row(y);
     const int w = image_.width();
     Byte* target = grays != nullptr ? grays : grays_.data();
+    const WordScratch scratch{nearWords_.data(), farWords_.data(), wordsWithPairs_.data()};
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (avx2_) {
         const bool last = y + 1 == image_.height();
@@ -379,13 +403,14 @@ int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays, int* pos
              ++block) {
             pairBlockAvx2(target + kAvx2Pixels * block, limit_, near[block], far[block]);
         }
-        return flagHalvesAvx2(near, far, w, flags.rowWords(y), flags.wordsPerRow(), positions);
+        return flagHalvesAvx2(near, far, w, flags.rowWords(y), flags.wordsPerRow(), positions,
+                              scratch);
     }
 #endif
     std::memcpy(copy, row, image_.stride());
     gatherGrays(row, w, target);
     return flagRowWith(BaselinePairs{limit_}, target, w, flags.rowWords(y), flags.wordsPerRow(),
-                       positions);
+                       positions, scratch);
 }
 
 }  // namespace orlenta::pixel_errors
