@@ -68,39 +68,49 @@ void MissingPixels(benchmark::State& state, CompletionMethod method) {
     });
 }
 
-// The three steps of the mask dialog, each as the user runs it: building when
-// a reference or comparison value is entered, growing per press of "1 Pixel",
-// removing on OK.
+// The three steps of the mask dialog, each as the user runs it: building on
+// "Vorschau" (or on OK when no mask was built), growing and showing the mask
+// per press of "1 Pixel", removing on OK.
 void MaskBuild(benchmark::State& state) {
     const Bitmap& image = imageOf(state);
     for (auto _ : state) {
-        Bitmap mask = buildMask(image, 32);
+        Mask mask = buildMask(image, 32);
         benchmark::DoNotOptimize(mask);
     }
 }
 
 void MaskGrow(benchmark::State& state) {
-    const Bitmap built = buildMask(imageOf(state), 32);
+    const Mask built = buildMask(imageOf(state), 32);
     for (auto _ : state) {
         state.PauseTiming();
-        Bitmap mask = built;
+        Mask mask = built;
         state.ResumeTiming();
         growMask(mask);
-        benchmark::DoNotOptimize(mask);
+        benchmark::DoNotOptimize(&mask.picture());
     }
 }
 
 void MaskRemoval(benchmark::State& state) {
     const Bitmap& image = imageOf(state);
-    Bitmap mask = buildMask(image, 32);
+    Mask mask = buildMask(image, 32);
     growMask(mask);
     inPlace(state, [&mask](Bitmap input) { return removeMask(std::move(input), mask); });
 }
 
+// "Maske entfernen" with the dialog's start values, as the tool runs it by
+// default: OK builds the mask from the working image and removes it.
+void MaskBuildRemove(benchmark::State& state) {
+    const Bitmap& image = imageOf(state);
+    inPlace(state,
+            [&image](Bitmap input) { return removeMask(std::move(input), buildMask(image, 32)); });
+}
+
+// The tool with one press of "1 Pixel" (--wachsen 1), where nothing shows the
+// grown mask.
 void MaskBuildGrowRemove(benchmark::State& state) {
     const Bitmap& image = imageOf(state);
     inPlace(state, [&image](Bitmap input) {
-        Bitmap mask = buildMask(image, 32);
+        Mask mask = buildMask(image, 32);
         growMask(mask);
         return removeMask(std::move(input), mask);
     });
@@ -155,6 +165,7 @@ BENCHMARK_CAPTURE(MissingPixels, Extended, CompletionMethod::Extended)->Apply(si
 BENCHMARK(MaskBuild)->Apply(sizes);
 BENCHMARK(MaskGrow)->Apply(sizes);
 BENCHMARK(MaskRemoval)->Apply(sizes);
+BENCHMARK(MaskBuildRemove)->Apply(sizes);
 BENCHMARK(MaskBuildGrowRemove)->Apply(sizes);
 BENCHMARK(LineErrors)->Apply(sizes);
 BENCHMARK_CAPTURE(RowFilling, Edges, false)->Apply(sizes);

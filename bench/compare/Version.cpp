@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "image/Mask.h"
 #include "image/PixelErrorElimination.h"
 #include "image/Rotation.h"
 
@@ -31,10 +33,44 @@ void ORLENTA_VERSIONED(load)(const std::uint8_t* pixels, int width, int height,
     }
 }
 
-// Milliseconds for one run of the operation: "lr", "4n", "rN" (radius N) or
-// "rot".
+namespace {
+
+// Milliseconds for a step of the mask with comparison 32: "mb" building,
+// "mg" one press of "1 Pixel" on the built mask, "mr" removal of the built
+// and grown mask, "mask" the three together. What a step works on is made
+// untimed; "auto" takes the mask type of either version.
+double maskStep(const std::string& operation) {
+    using Clock = std::chrono::steady_clock;
+    auto mask = orlenta::buildMask(*image, 32);
+    if (operation != "mb") orlenta::growMask(mask);
+    auto built = operation == "mg" ? orlenta::buildMask(*image, 32) : mask;
+    orlenta::Bitmap working = *image;
+    const auto start = Clock::now();
+    if (operation == "mb") {
+        const auto result = orlenta::buildMask(*image, 32);
+        asm volatile("" : : "r"(&result) : "memory");
+    } else if (operation == "mg") {
+        orlenta::growMask(built);
+        asm volatile("" : : "r"(&built) : "memory");
+    } else if (operation == "mr") {
+        const orlenta::Repaired result = orlenta::removeMask(std::move(working), mask);
+        asm volatile("" : : "r"(result.image.row(0)) : "memory");
+    } else {
+        auto fresh = orlenta::buildMask(*image, 32);
+        orlenta::growMask(fresh);
+        const orlenta::Repaired result = orlenta::removeMask(std::move(working), fresh);
+        asm volatile("" : : "r"(result.image.row(0)) : "memory");
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+// Milliseconds for one run of the operation: "lr", "4n", "rN" (radius N),
+// "rot", or a mask step (maskStep).
 double ORLENTA_VERSIONED(run)(const std::string& operation) {
     using orlenta::Averaging;
+    if (operation.starts_with("m")) return maskStep(operation);
     const auto start = std::chrono::steady_clock::now();
     if (operation == "rot") {
         const orlenta::Bitmap result = orlenta::rotateClockwise(*image);

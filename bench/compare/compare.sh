@@ -1,13 +1,14 @@
 #!/bin/sh
-# Compares pixel error elimination or the rotation of two versions of the
-# code in one process. Separate benchmark processes cannot show changes of a
+# Compares pixel error elimination, the rotation or the mask steps of two
+# versions of the code in one process. Separate benchmark processes cannot show changes of a
 # few percent on a shared virtual machine: two processes of the same code
 # differ by 15-30 %, by where their images land in memory.
 #
 #   bench/compare/compare.sh OLD NEW [OPERATION [SIZE [ITERATIONS [ROUNDS]]]]
 #
 # OLD, NEW: commits, or a directory holding a source tree ("." for the
-# working tree). OPERATION: lr, 4n, rN (radius N) or rot; by default r2 on
+# working tree). OPERATION: lr, 4n, rN (radius N), rot, or a mask step: mb
+# (building), mg (growing), mr (removal), mask (all three); by default r2 on
 # the 2049 x 2049 synthetic image, 100 iterations, 3 rounds.
 #
 # Each version is compiled with its namespace renamed, so that both link into

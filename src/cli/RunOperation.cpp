@@ -28,7 +28,7 @@ Outcome committed(Repaired repaired, const std::string& unit) {
 // (written as the commit file and read back), or another picture file.
 Outcome removeMask(Bitmap working, const MaskJob& job) {
     std::vector<std::string> warnings;
-    Bitmap mask;
+    Mask mask;
     if (job.vorlage) {
         Bitmap reference;
         try {

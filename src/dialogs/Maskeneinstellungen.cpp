@@ -172,16 +172,14 @@ void TMaskendaten::Dateinameexit() {
 void TMaskendaten::Helpbutclick() {
     const BusyCursor busy;
     Bmp = buildMask(Orig, vergleich_->ValueInt());
-    Image1->setPicture(Picture::fromBitmap(Bmp));
+    Image1->setPicture(Picture::fromBitmap(Bmp.picture()));
     Vorschau = true;
 }
 
 void TMaskendaten::Plusbutclick() {
     const BusyCursor busy;
-    Bitmap grown = Bmp;
-    growMask(grown);
-    Bmp = std::move(grown);
-    Image1->setPicture(Picture::fromBitmap(Bmp));
+    growMask(Bmp);
+    Image1->setPicture(Picture::fromBitmap(Bmp.picture()));
     Vorschau = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "codecs/Picture.h"
 #include "image/Bitmap.h"
+#include "image/Mask.h"
 
 class QFileDialog;
 class QGroupBox;
@@ -53,7 +54,7 @@ class TMaskendaten : public QDialog {
     // The reference as last loaded, 24 bits per pixel.
     const Bitmap& reference() const { return Orig; }
     // The mask as last built or grown; marked pixels are kMaskColour.
-    const Bitmap& mask() const { return Bmp; }
+    const Mask& mask() const { return Bmp; }
     // A mask was built or grown since the reference was loaded, so OK need
     // not build it.
     bool vorschau() const { return Vorschau; }
@@ -74,7 +75,7 @@ class TMaskendaten : public QDialog {
     void runReporting(void (TMaskendaten::*handler)());
 
     Bitmap Orig;
-    Bitmap Bmp;
+    Mask Bmp;
     bool Vorschau = false;
 
     QGroupBox* GroupBox1 = nullptr;

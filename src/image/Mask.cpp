@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/Avx2Pixels.h"
 #include "image/CpuFeatures.h"
 #include "image/PixelBits.h"
 #include "image/PixelBitsAvx2.h"
@@ -46,89 +47,70 @@ constexpr std::array<std::uint8_t, 16> kReplacement = [] {
     return table;
 }();
 
-// The marks of one mask row, one bit per pixel (bit x % 64 of word x / 64).
-// Bits past the row's end are clear, and one clear word follows, so that
-// positions beyond either end read as unmarked.
-class RowMarks {
-  public:
-    explicit RowMarks(int width)
-        : words_(static_cast<std::size_t>(width + kWordBits - 1) / kWordBits + 1, 0) {}
+std::size_t wordsPerRowFor(int width) {
+    return (static_cast<std::size_t>(width) + kWordBits - 1) / kWordBits + 1;
+}
 
-    void read(const Bitmap& mask, int y) {
-        const Byte* row = mask.row(y);
-        const int width = mask.width();
-        std::size_t w = avx2_ ? readWordsAvx2(row, width) : readWords(row, width);
-        int x = static_cast<int>(w) * kWordBits;
-        if (x < width) {
-            Word word = 0;
-            int k = 0;
-            for (; x + k + raw::kBlockPixels <= width; k += raw::kBlockPixels) {
-                word |= Word{bits::pureRed16(raw::at(row, x + k))} << k;
-            }
-            for (; x + k < width; ++k) {
-                word |= Word{isMarked(raw::at(row, x + k))} << k;
-            }
-            words_[w++] = word;
-        }
-        Word any = 0;
-        for (std::size_t i = 0; i < w; ++i) {
-            any |= words_[i];
-        }
-        any_ = any != 0;
+bool anyMark(std::span<const Word> marks) {
+    Word any = 0;
+    for (const Word word : marks) {
+        any |= word;
     }
-    void clear() {
-        std::fill(words_.begin(), words_.end(), 0);
-        any_ = false;
-    }
+    return any != 0;
+}
 
-    bool any() const { return any_; }
-    // Whole words covering the row, without the trailing clear one.
-    std::size_t words() const { return words_.size() - 1; }
-    Word word(std::size_t i) const { return words_[i]; }
-    bool at(int x) const {
-        const auto i = static_cast<std::size_t>(x);
-        return ((words_[i / kWordBits] >> (i % kWordBits)) & 1u) != 0;
-    }
+bool markAt(std::span<const Word> marks, int x) {
+    const auto i = static_cast<std::size_t>(x);
+    return ((marks[i / kWordBits] >> (i % kWordBits)) & 1u) != 0;
+}
 
-  private:
-    // The words of the whole 64 pixels of a row; returns how many. Marks are
-    // rare, so 64 pixels are first checked for any full byte.
-    std::size_t readWords(const Byte* row, int width) {
-        std::size_t w = 0;
-        for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
-            Word word = 0;
-            if (bits::anyByteFull(raw::at(row, x), kWordBits / raw::kBlockPixels)) {
-                for (int block = 0; block < kWordBits; block += raw::kBlockPixels) {
-                    word |= Word{bits::pureRed16(raw::at(row, x + block))} << block;
-                }
-            }
-            words_[w] = word;
-        }
-        return w;
+// The marks of the pixels from x to the row's end, fewer than 64.
+Word marksOfTail(const Byte* row, int x, int width) {
+    Word word = 0;
+    int k = 0;
+    for (; x + k + raw::kBlockPixels <= width; k += raw::kBlockPixels) {
+        word |= Word{bits::pureRed16(raw::at(row, x + k))} << k;
     }
+    for (; x + k < width; ++k) {
+        word |= Word{isMarked(raw::at(row, x + k))} << k;
+    }
+    return word;
+}
+
+// The marks of the 64 pixels from p on.
+Word marksOf64(const Byte* p) {
+    Word word = 0;
+    for (int block = 0; block < kWordBits; block += raw::kBlockPixels) {
+        word |= Word{bits::pureRed16(raw::at(p, block))} << block;
+    }
+    return word;
+}
+
+// The marks of the whole 64 pixels of a row into out; returns how many words.
+// Marks are rare, so 64 pixels are first checked for any full byte.
+std::size_t readWholeWords(const Byte* row, int width, std::span<Word> out) {
+    std::size_t w = 0;
+    for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
+        const Byte* p = raw::at(row, x);
+        out[w] = bits::anyByteFull(p, kWordBits / raw::kBlockPixels) ? marksOf64(p) : 0;
+    }
+    return w;
+}
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
-    ORLENTA_AVX2 std::size_t readWordsAvx2(const Byte* row, int width) {
-        std::size_t w = 0;
-        for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
-            Word word = 0;
-            if (bits::avx2::anyByteFull64(raw::at(row, x))) {
-                word = bits::avx2::pureRed64(raw::at(row, x));
-            }
-            words_[w] = word;
-        }
-        return w;
+ORLENTA_AVX2 std::size_t readWholeWordsAvx2(const Byte* row, int width, std::span<Word> out) {
+    std::size_t w = 0;
+    for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
+        const Byte* p = raw::at(row, x);
+        out[w] = bits::avx2::anyByteFull64(p) ? bits::avx2::pureRed64(p) : 0;
     }
+    return w;
+}
 #else
-    std::size_t readWordsAvx2(const Byte* row, int width) {
-        return readWords(row, width);
-    }
+std::size_t readWholeWordsAvx2(const Byte* row, int width, std::span<Word> out) {
+    return readWholeWords(row, width, out);
+}
 #endif
-
-    std::vector<Word> words_;
-    bool any_ = false;
-    bool avx2_ = cpu::hasAvx2();
-};
 
 // Calls f(x) for every set bit x of word i, in order.
 template <typename F>
@@ -158,8 +140,8 @@ std::vector<Word> columnWords(std::size_t words, int first, int end) {
 }
 
 // How far ahead rows are asked for: image rows in removal, counted from the
-// row being repaired, and mask rows, read whole and in order, counted from the
-// row being read.
+// row being repaired, and reference rows in building, counted from the row
+// being copied.
 constexpr int kRowsAhead = 2;
 constexpr int kReadAhead = 3;
 
@@ -186,36 +168,72 @@ void markDark16(Byte* p, Byte limit) {
     }
 }
 
-// markDark16 on the whole 64 pixels of a row, skipping those without a dark
-// byte; returns the first column left over.
-int markDarkWords(Byte* row, int width, Byte limit) {
-    int x = 0;
-    for (; x + kWordBits <= width; x += kWordBits) {
-        if (!bits::anyByteBelow(raw::at(row, x), kWordBits / raw::kBlockPixels, limit)) continue;
-        for (int block = x; block < x + kWordBits; block += raw::kBlockPixels) {
-            markDark16(raw::at(row, block), limit);
+// Building, for the whole 64 pixels of a row: each 64 are copied from the
+// reference, their dark pixels become pure red, and their marks go into out.
+// Returns how many words. Dark and red pixels are rare, so the copied pixels
+// are looked at only when a byte of them is dark or full.
+std::size_t buildWholeWords(const Byte* source, Byte* row, int width, Byte limit,
+                            std::span<Word> out) {
+    constexpr std::size_t kBlocks = kWordBits / raw::kBlockPixels;
+    std::size_t w = 0;
+    for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
+        Byte* p = raw::at(row, x);
+        std::memcpy(p, raw::at(source, x), 3 * kWordBits);
+        const bool dark = bits::anyByteBelow(p, kBlocks, limit);
+        if (dark) {
+            for (int block = 0; block < kWordBits; block += raw::kBlockPixels) {
+                markDark16(raw::at(p, block), limit);
+            }
         }
+        out[w] = dark || bits::anyByteFull(p, kBlocks) ? marksOf64(p) : 0;
     }
-    return x;
+    return w;
 }
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
-// markDarkWords with AVX2, each 64 pixels in one go.
-ORLENTA_AVX2 int markDarkWordsAvx2(Byte* row, int width, Byte limit) {
-    int x = 0;
-    for (; x + kWordBits <= width; x += kWordBits) {
+// buildWholeWords with AVX2: the dark pixels come from the reds gathered out
+// of the registers of the copy, without a test first; only pure red in the
+// reference, which is rare, is looked for after a test for full bytes.
+ORLENTA_AVX2 std::size_t buildWholeWordsAvx2(const Byte* source, Byte* row, int width, Byte limit,
+                                             std::span<Word> out) {
+    const __m256i highest = _mm256_set1_epi8(static_cast<char>(limit - 1));
+    const __m256i full = _mm256_set1_epi8(-1);
+    std::size_t w = 0;
+    for (int x = 0; x + kWordBits <= width; x += kWordBits, ++w) {
+        const Byte* s = raw::at(source, x);
         Byte* p = raw::at(row, x);
-        if (!bits::avx2::anyByteBelow64(p, limit)) continue;
-        Word dark = bits::avx2::redBelow64(p, limit);
-        for (; dark != 0; dark &= dark - 1) {
-            raw::store(raw::at(p, std::countr_zero(dark)), kMaskColour);
+        __m256i most = _mm256_setzero_si256();
+        Word dark = 0;
+        for (int half = 0; half < 2; ++half) {
+            const std::ptrdiff_t offset = half * avx2::kBlockBytes;
+            const __m256i a = bits::avx2::load(s + offset);
+            const __m256i b = bits::avx2::load(s + offset + 32);
+            const __m256i c = bits::avx2::load(s + offset + 64);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + offset), a);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + offset + 32), b);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + offset + 64), c);
+            most = _mm256_max_epu8(most, _mm256_max_epu8(a, _mm256_max_epu8(b, c)));
+            const __m256i reds = avx2::gatherChannelOf(a, b, c, raw::kRed);
+            const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(reds, highest), reds);
+            dark |= Word{static_cast<std::uint32_t>(_mm256_movemask_epi8(below))} << (32 * half);
         }
+        // The tests read the source: loads of the bytes just stored would
+        // span two stores and wait for both.
+        Word marks = dark;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(most, full)) != 0) {
+            marks |= bits::avx2::pureRed64(s);
+        }
+        for (Word d = dark; d != 0; d &= d - 1) {
+            raw::store(raw::at(p, std::countr_zero(d)), kMaskColour);
+        }
+        out[w] = marks;
     }
-    return x;
+    return w;
 }
 #else
-int markDarkWordsAvx2(Byte* row, int width, Byte limit) {
-    return markDarkWords(row, width, limit);
+std::size_t buildWholeWordsAvx2(const Byte* source, Byte* row, int width, Byte limit,
+                                std::span<Word> out) {
+    return buildWholeWords(source, row, width, limit, out);
 }
 #endif
 
@@ -229,78 +247,115 @@ void copyFrom(Byte* row, std::size_t i, Word bits, std::ptrdiff_t offset) {
 
 }  // namespace
 
-// Dark blocks are rare, so the pass mostly reads, and writes only the pixels
-// that become red.
-Bitmap buildMask(const Bitmap& reference, int comparison) {
-    Bitmap mask = reference.format() == PixelFormat::Bgr24 ? reference : reference.toBgr24();
-    if (comparison <= 0) return mask;
+Mask::Mask(int width, int height)
+    : picture_(Bitmap::forOverwrite(width, height)),
+      wordsPerRow_(wordsPerRowFor(width)),
+      marks_(wordsPerRow_ * static_cast<std::size_t>(height), 0) {}
+
+Mask::Mask(Bitmap picture)
+    : picture_(picture.format() == PixelFormat::Bgr24 ? std::move(picture) : picture.toBgr24()),
+      wordsPerRow_(wordsPerRowFor(picture_.width())),
+      marks_(wordsPerRow_ * static_cast<std::size_t>(picture_.height()), 0) {
+    const bool avx2 = cpu::hasAvx2();
+    const int width = picture_.width();
+    for (int y = 0; y < picture_.height(); ++y) {
+        const Byte* row = picture_.row(y);
+        const std::span<Word> out = marks(y);
+        const std::size_t w =
+            avx2 ? readWholeWordsAvx2(row, width, out) : readWholeWords(row, width, out);
+        const int x = static_cast<int>(w) * kWordBits;
+        if (x < width) out[w] = marksOfTail(row, x, width);
+    }
+}
+
+Mask buildMask(const Bitmap& reference, int comparison) {
+    if (reference.format() != PixelFormat::Bgr24) return buildMask(reference.toBgr24(), comparison);
+    if (comparison <= 0) return Mask(reference);
+    const int width = reference.width();
+    const int height = reference.height();
+    Mask mask(width, height);
     if (comparison > 255) {
-        for (int y = 0; y < mask.height(); ++y) {
-            for (int x = 0; x < mask.width(); ++x) {
-                raw::store(raw::at(mask.row(y), x), kMaskColour);
+        const std::vector<Word> all = columnWords(mask.wordsPerRow(), 0, width);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                raw::store(raw::at(mask.picture_.row(y), x), kMaskColour);
             }
+            std::ranges::copy(all, mask.marks(y).begin());
         }
         return mask;
     }
     const auto limit = static_cast<Byte>(comparison);
     const bool avx2 = cpu::hasAvx2();
-    for (int y = 0; y < mask.height(); ++y) {
-        if (y + kReadAhead < mask.height()) prefetchRow(mask, y + kReadAhead);
-        Byte* row = mask.row(y);
-        int x = avx2 ? markDarkWordsAvx2(row, mask.width(), limit)
-                     : markDarkWords(row, mask.width(), limit);
-        for (; x + raw::kBlockPixels <= mask.width(); x += raw::kBlockPixels) {
+    for (int y = 0; y < height; ++y) {
+        if (y + kReadAhead < height) prefetchRow(reference, y + kReadAhead);
+        const Byte* source = reference.row(y);
+        Byte* row = mask.picture_.row(y);
+        const std::span<Word> out = mask.marks(y);
+        const std::size_t w = avx2 ? buildWholeWordsAvx2(source, row, width, limit, out)
+                                   : buildWholeWords(source, row, width, limit, out);
+        int x = static_cast<int>(w) * kWordBits;
+        if (x == width) continue;
+        std::memcpy(raw::at(row, x), raw::at(source, x), 3 * static_cast<std::size_t>(width - x));
+        const int tail = x;
+        for (; x + raw::kBlockPixels <= width; x += raw::kBlockPixels) {
             markDark16(raw::at(row, x), limit);
         }
-        for (; x < mask.width(); ++x) {
+        for (; x < width; ++x) {
             Byte* p = raw::at(row, x);
             if (p[raw::kRed] < limit) raw::store(p, kMaskColour);
         }
+        out[w] = marksOfTail(row, tail, width);
     }
     return mask;
 }
 
-// One pass over the rows: each row takes the 3 x 3 dilation of the original
-// marks of the rows above, at and below it, so marks painted in this pass do
-// not spread further.
-void growMask(Bitmap& mask) {
-    if (mask.format() != PixelFormat::Bgr24) mask = mask.toBgr24();
+// Each row takes the 3 x 3 dilation of the marks of the rows above, at and
+// below it as they were before the press, so new marks do not spread further.
+// The new marks go into a new array, taken before anything changes.
+void growMask(Mask& mask) {
     if (mask.isEmpty()) return;
     const int h = mask.height();
-    const int w = mask.width();
-    RowMarks above(w), current(w), below(w);
-    const std::vector<Word> inRow = columnWords(current.words(), 0, w);
-    current.read(mask, 0);
+    const std::size_t n = mask.wordsPerRow() - 1;
+    const std::vector<Word> clear(mask.wordsPerRow(), 0);
+    const std::vector<Word> inRow = columnWords(n, 0, mask.width());
+    std::vector<Word> grown(mask.marks_.size(), 0);
+    const Mask& before = mask;  // its marks until the end
     for (int y = 0; y < h; ++y) {
-        if (y + 1 + kReadAhead < h) prefetchRow(mask, y + 1 + kReadAhead);
-        if (y + 1 < h) {
-            below.read(mask, y + 1);
-        } else {
-            below.clear();
+        const std::span<const Word> above = y > 0 ? before.marks(y - 1) : clear;
+        const std::span<const Word> current = before.marks(y);
+        const std::span<const Word> below = y + 1 < h ? before.marks(y + 1) : clear;
+        Word* out = grown.data() + static_cast<std::size_t>(y) * mask.wordsPerRow();
+        Word previous = 0;
+        Word vertical = above[0] | current[0] | below[0];
+        for (std::size_t i = 0; i < n; ++i) {
+            const Word next = above[i + 1] | current[i + 1] | below[i + 1];
+            out[i] = (vertical | (vertical << 1) | (previous >> (kWordBits - 1)) | (vertical >> 1) |
+                      (next << (kWordBits - 1))) &
+                     inRow[i];
+            previous = vertical;
+            vertical = next;
         }
-        if (above.any() || current.any() || below.any()) {
-            Byte* row = mask.row(y);
-            const std::size_t n = current.words();
-            Word previous = 0;
-            Word vertical = above.word(0) | current.word(0) | below.word(0);
-            for (std::size_t i = 0; i < n; ++i) {
-                const Word next = above.word(i + 1) | current.word(i + 1) | below.word(i + 1);
-                const Word grown = vertical | (vertical << 1) | (previous >> (kWordBits - 1)) |
-                                   (vertical >> 1) | (next << (kWordBits - 1));
-                forEachBit(grown & ~current.word(i) & inRow[i], i,
-                           [row](int x) { raw::store(raw::at(row, x), kMaskColour); });
-                previous = vertical;
-                vertical = next;
-            }
-        }
-        std::swap(above, current);
-        std::swap(current, below);
     }
+    if (mask.shown_.empty()) mask.shown_ = std::move(mask.marks_);
+    mask.marks_ = std::move(grown);
 }
 
-Repaired removeMask(Bitmap image, const Bitmap& mask) {
+void Mask::paintGrownMarks() const {
+    const std::size_t n = wordsPerRow_ - 1;
+    for (int y = 0; y < height(); ++y) {
+        Byte* row = picture_.row(y);
+        const std::span<const Word> now = marks(y);
+        const Word* before = shown_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
+        for (std::size_t i = 0; i < n; ++i) {
+            forEachBit(now[i] & ~before[i], i,
+                       [row](int x) { raw::store(raw::at(row, x), kMaskColour); });
+        }
+    }
+    shown_ = {};
+}
+
+Repaired removeMask(Bitmap image, const Mask& mask) {
     if (image.format() != PixelFormat::Bgr24) image = image.toBgr24();
-    if (mask.format() != PixelFormat::Bgr24) return removeMask(std::move(image), mask.toBgr24());
 
     Repaired result{std::move(image), 0};
     Bitmap& target = result.image;
@@ -309,36 +364,33 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
     const int columns = std::min(target.width(), mask.width());
     if (rows < 2 || columns < 2) return result;
     const auto stride = static_cast<std::ptrdiff_t>(target.stride());
-    RowMarks above(mask.width()), current(mask.width()), below(mask.width());
-    const std::vector<Word> visited = columnWords(current.words(), 1, columns);
+    const std::size_t n = mask.wordsPerRow() - 1;
+    const std::vector<Word> clear(mask.wordsPerRow(), 0);
+    const std::vector<Word> visited = columnWords(n, 1, columns);
     // Away from the right and bottom edges every choice lies inside the image.
-    const std::vector<Word> inside = columnWords(current.words(), 1, target.width() - 1);
-    above.read(mask, 0);
-    current.read(mask, 1);
+    const std::vector<Word> inside = columnWords(n, 1, target.width() - 1);
+    bool currentAny = anyMark(mask.marks(1));
     for (int y = 1; y < rows; ++y) {
-        if (y + 1 + kReadAhead < mask.height()) prefetchRow(mask, y + 1 + kReadAhead);
-        if (y + 1 < mask.height()) {
-            below.read(mask, y + 1);
-        } else {
-            below.clear();
-        }
+        const std::span<const Word> above = mask.marks(y - 1);
+        const std::span<const Word> current = mask.marks(y);
+        const std::span<const Word> below = y + 1 < mask.height() ? mask.marks(y + 1) : clear;
+        const bool belowAny = anyMark(below);
         // Marks come in areas: rows near marked ones probably have some, and
         // rows far from any need not be fetched.
-        if ((current.any() || below.any()) && y + kRowsAhead < rows) {
+        if ((currentAny || belowAny) && y + kRowsAhead < rows) {
             prefetchRow(target, y + kRowsAhead);
         }
-        if (current.any()) {
+        if (currentAny) {
             Byte* row = target.row(y);
             const bool lastRow = y + 1 == target.height();
-            for (std::size_t i = 0; i < current.words(); ++i) {
-                const Word marked = current.word(i) & visited[i];
+            for (std::size_t i = 0; i < n; ++i) {
+                const Word marked = current[i] & visited[i];
                 if (marked == 0) continue;
                 result.count += bits::setBitCount(marked);
-                const Word left =
-                    current.word(i) << 1 | (i > 0 ? current.word(i - 1) >> (kWordBits - 1) : 0);
-                const Word right = current.word(i) >> 1 | current.word(i + 1) << (kWordBits - 1);
-                const Word up = above.word(i);
-                const Word down = below.word(i);
+                const Word left = current[i] << 1 | (i > 0 ? current[i - 1] >> (kWordBits - 1) : 0);
+                const Word right = current[i] >> 1 | current[i + 1] << (kWordBits - 1);
+                const Word up = above[i];
+                const Word down = below[i];
                 // A marked pixel takes an unmarked one or one of the row above, which
                 // is done, so the pixels of a row may be filled in any order.
                 const Word inner = lastRow ? 0 : marked & inside[i];
@@ -347,9 +399,10 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
                 copyFrom(row, i, inner & left & up & ~right, 3);
                 copyFrom(row, i, inner & left & up & right & ~down, stride);
                 forEachBit(marked & ~inner, i, [&](int x) {
-                    const std::size_t neighbours =
-                        std::size_t{current.at(x - 1)} | std::size_t{above.at(x)} << 1 |
-                        std::size_t{current.at(x + 1)} << 2 | std::size_t{below.at(x)} << 3;
+                    const std::size_t neighbours = std::size_t{markAt(current, x - 1)} |
+                                                   std::size_t{markAt(above, x)} << 1 |
+                                                   std::size_t{markAt(current, x + 1)} << 2 |
+                                                   std::size_t{markAt(below, x)} << 3;
                     const std::size_t step = kReplacement[neighbours];
                     const int sourceX = x + kStepX[step];
                     const int sourceY = y + kStepY[step];
@@ -360,8 +413,7 @@ Repaired removeMask(Bitmap image, const Bitmap& mask) {
                 });
             }
         }
-        std::swap(above, current);
-        std::swap(current, below);
+        currentAny = belowAny;
     }
     return result;
 }

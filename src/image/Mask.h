@@ -19,6 +19,11 @@
 //   position outside the image gives black (the outside read written back).
 //   count: the marked positions visited.
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "image/Bitmap.h"
 #include "image/Operation.h"
 
@@ -26,14 +31,69 @@ namespace orlenta {
 
 inline constexpr Colour kMaskColour = 0x0000FFu;
 
-Bitmap buildMask(const Bitmap& reference, int comparison);
+// A mask as the dialog shows it, a 24-bit picture, with its marks kept beside
+// it one bit per pixel: growing and removal then never search the picture for
+// them. Only the functions below change a mask, and they keep both in step.
+// Growing changes the marks only; the picture takes the new marks when it is
+// next asked for, so presses that nobody looks at (the tool's) cost no pass
+// over the picture.
+class Mask {
+  public:
+    using Word = std::uint64_t;
+    static constexpr int kWordBits = 64;
 
-// One press of "1 Pixel"; an empty bitmap stays empty. A bitmap of another
-// pixel format is first set to 24 bits.
-void growMask(Bitmap& mask);
+    Mask() = default;
+    // The marks of any picture: its pure red pixels. The picture is set to 24 bits.
+    explicit Mask(Bitmap picture);
+
+    const Bitmap& picture() const {
+        if (!shown_.empty()) paintGrownMarks();
+        return picture_;
+    }
+    int width() const noexcept { return picture_.width(); }
+    int height() const noexcept { return picture_.height(); }
+    bool isEmpty() const noexcept { return picture_.isEmpty(); }
+
+    // Words per row of marks: those covering the row, and one clear word after them.
+    std::size_t wordsPerRow() const noexcept { return wordsPerRow_; }
+    // The marks of row y: bit x % 64 of word x / 64. Bits past the row's end are clear.
+    std::span<const Word> marks(int y) const noexcept {
+        return {marks_.data() + static_cast<std::size_t>(y) * wordsPerRow_, wordsPerRow_};
+    }
+
+    // The marks follow from the picture.
+    friend bool operator==(const Mask& a, const Mask& b) { return a.picture() == b.picture(); }
+
+  private:
+    friend Mask buildMask(const Bitmap& reference, int comparison);
+    friend void growMask(Mask& mask);
+
+    // A picture of that size whose every byte the caller writes; no marks yet.
+    Mask(int width, int height);
+    std::span<Word> marks(int y) noexcept {
+        return {marks_.data() + static_cast<std::size_t>(y) * wordsPerRow_, wordsPerRow_};
+    }
+
+    void paintGrownMarks() const;
+
+    // Logically const: painting what growing left to do changes nothing a
+    // caller can tell.
+    mutable Bitmap picture_;
+    std::size_t wordsPerRow_ = 1;
+    std::vector<Word> marks_;
+    // The marks the picture shows while growing has added some it does not;
+    // empty when it shows them all.
+    mutable std::vector<Word> shown_;
+};
+
+Mask buildMask(const Bitmap& reference, int comparison);
+
+// One press of "1 Pixel"; an empty mask stays empty. When it throws (out of
+// memory), the mask is unchanged.
+void growMask(Mask& mask);
 
 // Pass the working image by value (std::move it in) and take the result back;
 // a bitmap of another pixel format is first set to 24 bits.
-Repaired removeMask(Bitmap image, const Bitmap& mask);
+Repaired removeMask(Bitmap image, const Mask& mask);
 
 }  // namespace orlenta

@@ -70,17 +70,6 @@ ORLENTA_AVX2_INLINE std::uint64_t pureRed64(const std::uint8_t* p) {
     return marks;
 }
 
-// Bit i set when pixel i of the 64 (192 bytes) from p on has a red byte below limit.
-ORLENTA_AVX2_INLINE std::uint64_t redBelow64(const std::uint8_t* p, std::uint8_t limit) {
-    const __m256i bound = _mm256_set1_epi32(limit);
-    std::uint64_t dark = 0;
-    for (int group = 0; group < 8; ++group) {
-        const __m256i red = _mm256_srli_epi32(eightPixels(p, group), 8 * raw::kRed);
-        dark |= laneBits(_mm256_cmpgt_epi32(bound, red)) << (8 * group);
-    }
-    return dark;
-}
-
 }  // namespace orlenta::bits::avx2
 
 #endif

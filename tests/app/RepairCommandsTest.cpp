@@ -177,7 +177,7 @@ QStringList sorted(QStringList list) {
     return list;
 }
 
-Bitmap grown(Bitmap mask, int times) {
+Mask grown(Mask mask, int times) {
     for (int i = 0; i < times; ++i)
         growMask(mask);
     return mask;
@@ -379,7 +379,7 @@ class RepairCommandsTest : public QObject {
         });
         window.action("Maskeentfernen")->trigger();
 
-        Bitmap mask;
+        Mask mask;
         if (previewFirst) mask = buildMask(before, vergleich);
         mask = grown(mask, grow);
         if (!previewFirst && grow == 0) mask = buildMask(before, vergleich);
@@ -390,7 +390,7 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(driver.messages, QStringList());  // nothing to ask in the first run
         QVERIFY(seen.reference == before);
         QCOMPARE(seen.vorschau, previewFirst || grow > 0);
-        if (seen.vorschau) QVERIFY(seen.shown == mask);
+        if (seen.vorschau) QVERIFY(seen.shown == mask.picture());
         QCOMPARE(window.Maskendaten->dateiname(), window.commitFileName());
         QVERIFY(window.Maskendaten->mask() == mask);
     }
@@ -514,8 +514,8 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(driver.messages, QStringList());
         QVERIFY(seen.reference == before);
         QVERIFY(seen.vorschau);
-        const Bitmap mask = buildMask(before, 32);
-        QVERIFY(seen.shown == mask);
+        const Mask mask = buildMask(before, 32);
+        QVERIFY(seen.shown == mask.picture());
         const Repaired expected = removeMask(before, mask);
         checkCommitted(window, expected.image,
                        QString::number(expected.count) + " Pixel korrigiert", file);

@@ -49,7 +49,7 @@ TEST(MaskGrowth, LimitedPressesGiveTheResultOfAllPresses) {
                                           100, 100, 100, 100, 10,   //
                                       });
     for (const int presses : {0, 1, 2, 3, 4, 5, 6, 9, 40}) {
-        Bitmap mask = buildMask(image, 32);
+        Mask mask = buildMask(image, 32);
         for (int i = 0; i < presses; ++i) {
             growMask(mask);
         }

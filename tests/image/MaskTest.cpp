@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/TestImages.h"
@@ -47,18 +48,24 @@ TEST(Mask, MatchesPlainRulesOnRandomImages) {
                      << image.width() << "x" << image.height() << " reference " << reference.width()
                      << "x" << reference.height() << " comparison " << comparison);
 
-        Bitmap fast = buildMask(reference, comparison);
+        Mask fast = buildMask(reference, comparison);
         Bitmap plain = plain::buildMask(reference, comparison);
-        ASSERT_TRUE(sameBitmap(fast, plain));
+        ASSERT_TRUE(sameBitmap(fast.picture(), plain));
+        // A grown mask's picture takes the new marks when it is asked for:
+        // every other mask is looked at only after removal.
+        const bool lookAtEachPress = i % 2 == 0;
         for (int press = i % 3; press > 0; --press) {
             growMask(fast);
             plain::growMask(plain);
-            ASSERT_TRUE(sameBitmap(fast, plain));
+            if (lookAtEachPress) {
+                ASSERT_TRUE(sameBitmap(fast.picture(), plain));
+            }
         }
         const Repaired fastRemoved = removeMask(image, fast);
         const Repaired plainRemoved = plain::removeMask(image, plain);
         EXPECT_TRUE(sameBitmap(fastRemoved.image, plainRemoved.image));
         EXPECT_EQ(fastRemoved.count, plainRemoved.count);
+        EXPECT_TRUE(sameBitmap(fast.picture(), plain));
     }
 }
 
@@ -79,18 +86,51 @@ TEST(Mask, MatchesPlainRulesOnWideImages) {
                      << width << "x" << height << " reference " << reference.width() << "x"
                      << reference.height() << " comparison " << comparison);
 
-        Bitmap fast = buildMask(reference, comparison);
+        Mask fast = buildMask(reference, comparison);
         Bitmap plain = plain::buildMask(reference, comparison);
-        ASSERT_TRUE(sameBitmap(fast, plain));
+        ASSERT_TRUE(sameBitmap(fast.picture(), plain));
+        // A grown mask's picture takes the new marks when it is asked for:
+        // every other mask is looked at only after removal.
+        const bool lookAtEachPress = i % 2 == 0;
         for (int press = i % 3; press > 0; --press) {
             growMask(fast);
             plain::growMask(plain);
-            ASSERT_TRUE(sameBitmap(fast, plain));
+            if (lookAtEachPress) {
+                ASSERT_TRUE(sameBitmap(fast.picture(), plain));
+            }
         }
         const Repaired fastRemoved = removeMask(image, fast);
         const Repaired plainRemoved = plain::removeMask(image, plain);
         EXPECT_TRUE(sameBitmap(fastRemoved.image, plainRemoved.image));
         EXPECT_EQ(fastRemoved.count, plainRemoved.count);
+        EXPECT_TRUE(sameBitmap(fast.picture(), plain));
+    }
+}
+
+// Marks are found 16 and 64 pixels at a time after a quick test of the
+// whole 64: a lone dark or red pixel at any place of a word must be found.
+TEST(Mask, FindsALoneMarkAnywhereInARow) {
+    constexpr int kWidth = 200;
+    for (const auto& [lone, comparison] :
+         {std::pair{colour(0x101010), 32}, std::pair{kRed, 32}, std::pair{kRed, 0}}) {
+        for (const int at : {0, 15, 16, 47, 48, 63, 64, 127, 128, 191, 192, 199}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "colour " << lone << " comparison " << comparison << " at " << at);
+            std::vector<std::vector<std::uint32_t>> rows(3,
+                                                         std::vector<std::uint32_t>(kWidth, 100));
+            rows[1][static_cast<std::size_t>(at)] = lone;
+            const Bitmap image = imageOf(rows);
+            Mask fast = buildMask(image, comparison);
+            Bitmap plain = plain::buildMask(image, comparison);
+            ASSERT_TRUE(sameBitmap(fast.picture(), plain));
+            growMask(fast);
+            plain::growMask(plain);
+            ASSERT_TRUE(sameBitmap(fast.picture(), plain));
+            const Repaired fastRemoved = removeMask(image, fast);
+            const Repaired plainRemoved = plain::removeMask(image, plain);
+            EXPECT_TRUE(sameBitmap(fastRemoved.image, plainRemoved.image));
+            EXPECT_EQ(fastRemoved.count, plainRemoved.count);
+        }
     }
 }
 
@@ -110,7 +150,8 @@ TEST(Mask, BuildMarksGrayBelowTheComparisonValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comparison);
-        EXPECT_TRUE(sameBitmap(buildMask(reference, c.comparison), imageOf({c.expected})));
+        EXPECT_TRUE(
+            sameBitmap(buildMask(reference, c.comparison).picture(), imageOf({c.expected})));
     }
 }
 
@@ -137,13 +178,13 @@ TEST(Mask, GrowMarksTheSquareAroundEveryMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bitmap mask = maskOf(c.mask);
+        Mask mask(maskOf(c.mask));
         for (int i = 0; i < c.presses; ++i) {
             growMask(mask);
         }
-        EXPECT_TRUE(sameBitmap(mask, maskOf(c.expected)));
+        EXPECT_TRUE(sameBitmap(mask.picture(), maskOf(c.expected)));
     }
-    Bitmap empty;
+    Mask empty;
     growMask(empty);
     EXPECT_TRUE(empty.isEmpty());
 }
@@ -206,7 +247,7 @@ TEST(Mask, RemovalTakesTheFirstUnmarkedNeighbour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Repaired result = removeMask(imageOf(image), maskOf(c.mask));
+        const Repaired result = removeMask(imageOf(image), Mask(maskOf(c.mask)));
         EXPECT_TRUE(sameBitmap(result.image, imageOf(c.expected)));
         EXPECT_EQ(result.count, c.count);
     }
@@ -233,7 +274,7 @@ TEST(Mask, RemovalWithAMaskOfAnotherSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Repaired result = removeMask(image, maskOf(c.mask));
+        const Repaired result = removeMask(image, Mask(maskOf(c.mask)));
         EXPECT_TRUE(sameBitmap(result.image, imageOf(c.expected)));
         EXPECT_EQ(result.count, c.count);
     }
