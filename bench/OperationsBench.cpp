@@ -97,22 +97,24 @@ void MaskRemoval(benchmark::State& state) {
     inPlace(state, [&mask](Bitmap input) { return removeMask(std::move(input), mask); });
 }
 
-// "Maske entfernen" with the dialog's start values, as the tool runs it by
-// default: OK builds the mask from the working image and removes it.
+// "Maske entfernen" in the window with the dialog's start values: OK builds
+// the mask from the working image (shown in the dialog) and removes it.
 void MaskBuildRemove(benchmark::State& state) {
     const Bitmap& image = imageOf(state);
     inPlace(state,
             [&image](Bitmap input) { return removeMask(std::move(input), buildMask(image, 32)); });
 }
 
-// The tool with one press of "1 Pixel" (--wachsen 1), where nothing shows the
-// grown mask.
-void MaskBuildGrowRemove(benchmark::State& state) {
+// The tool's "maske" with presses of "1 Pixel" (--wachsen), where nothing
+// shows the mask, so only its marks are made.
+void MaskTool(benchmark::State& state, int presses) {
     const Bitmap& image = imageOf(state);
-    inPlace(state, [&image](Bitmap input) {
-        Mask mask = buildMask(image, 32);
-        growMask(mask);
-        return removeMask(std::move(input), mask);
+    inPlace(state, [&image, presses](Bitmap input) {
+        MaskMarks marks = findMarks(image, 32);
+        for (int i = 0; i < presses; ++i) {
+            marks = grown(marks);
+        }
+        return removeMask(std::move(input), marks);
     });
 }
 
@@ -166,7 +168,8 @@ BENCHMARK(MaskBuild)->Apply(sizes);
 BENCHMARK(MaskGrow)->Apply(sizes);
 BENCHMARK(MaskRemoval)->Apply(sizes);
 BENCHMARK(MaskBuildRemove)->Apply(sizes);
-BENCHMARK(MaskBuildGrowRemove)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskTool, NoPress, 0)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskTool, OnePress, 1)->Apply(sizes);
 BENCHMARK(LineErrors)->Apply(sizes);
 BENCHMARK_CAPTURE(RowFilling, Edges, false)->Apply(sizes);
 BENCHMARK_CAPTURE(RowFilling, WholeRow, true)->Apply(sizes);

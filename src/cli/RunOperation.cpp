@@ -28,7 +28,8 @@ Outcome committed(Repaired repaired, const std::string& unit) {
 // (written as the commit file and read back), or another picture file.
 Outcome removeMask(Bitmap working, const MaskJob& job) {
     std::vector<std::string> warnings;
-    Mask mask;
+    // Nothing shows the mask here, so only its marks are made.
+    MaskMarks marks;
     if (job.vorlage) {
         Bitmap reference;
         try {
@@ -41,16 +42,16 @@ Outcome removeMask(Bitmap working, const MaskJob& job) {
         if (reference.width() != working.width() || reference.height() != working.height()) {
             warnings.emplace_back(kSizeMismatchText);
         }
-        mask = buildMask(reference, job.vergleich);
+        marks = findMarks(reference, job.vergleich);
     } else {
-        mask = buildMask(working, job.vergleich);
+        marks = findMarks(working, job.vergleich);
     }
     // After max(width, height) presses every mark has spread over the whole
     // mask, so more presses change nothing.
-    const int presses = std::min(job.wachsen, std::max(mask.width(), mask.height()));
+    const int presses = std::min(job.wachsen, std::max(marks.width(), marks.height()));
     for (int i = 0; i < presses; ++i)
-        growMask(mask);
-    Outcome outcome = committed(orlenta::removeMask(std::move(working), mask), kPixelCorrected);
+        marks = grown(marks);
+    Outcome outcome = committed(orlenta::removeMask(std::move(working), marks), kPixelCorrected);
     outcome.warnings = std::move(warnings);
     return outcome;
 }

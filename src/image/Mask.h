@@ -19,47 +19,31 @@
 //   position outside the image gives black (the outside read written back).
 //   count: the marked positions visited.
 
-#include <cstddef>
-#include <cstdint>
-#include <span>
-#include <vector>
+#include <optional>
+#include <utility>
 
 #include "image/Bitmap.h"
+#include "image/MaskMarks.h"
 #include "image/Operation.h"
 
 namespace orlenta {
 
-inline constexpr Colour kMaskColour = 0x0000FFu;
-
 // A mask as the dialog shows it, a 24-bit picture, with its marks kept beside
-// it one bit per pixel: growing and removal then never search the picture for
-// them. Only the functions below change a mask, and they keep both in step.
-// Growing changes the marks only; the picture takes the new marks when it is
-// next asked for, so presses that nobody looks at (the tool's) cost no pass
-// over the picture.
+// it: growing and removal never search the picture for them. Only the
+// functions below change a mask, and they keep both in step. Growing changes
+// the marks only; the picture takes the new ones when it is next asked for.
 class Mask {
   public:
-    using Word = std::uint64_t;
-    static constexpr int kWordBits = 64;
-
     Mask() = default;
     // The marks of any picture: its pure red pixels. The picture is set to 24 bits.
     explicit Mask(Bitmap picture);
 
     const Bitmap& picture() const {
-        if (!shown_.empty()) paintGrownMarks();
+        if (shown_) paintGrownMarks();
         return picture_;
     }
-    int width() const noexcept { return picture_.width(); }
-    int height() const noexcept { return picture_.height(); }
+    const MaskMarks& marks() const noexcept { return marks_; }
     bool isEmpty() const noexcept { return picture_.isEmpty(); }
-
-    // Words per row of marks: those covering the row, and one clear word after them.
-    std::size_t wordsPerRow() const noexcept { return wordsPerRow_; }
-    // The marks of row y: bit x % 64 of word x / 64. Bits past the row's end are clear.
-    std::span<const Word> marks(int y) const noexcept {
-        return {marks_.data() + static_cast<std::size_t>(y) * wordsPerRow_, wordsPerRow_};
-    }
 
     // The marks follow from the picture.
     friend bool operator==(const Mask& a, const Mask& b) { return a.picture() == b.picture(); }
@@ -68,22 +52,17 @@ class Mask {
     friend Mask buildMask(const Bitmap& reference, int comparison);
     friend void growMask(Mask& mask);
 
-    // A picture of that size whose every byte the caller writes; no marks yet.
-    Mask(int width, int height);
-    std::span<Word> marks(int y) noexcept {
-        return {marks_.data() + static_cast<std::size_t>(y) * wordsPerRow_, wordsPerRow_};
-    }
+    Mask(Bitmap picture, MaskMarks marks)
+        : picture_(std::move(picture)), marks_(std::move(marks)) {}
 
     void paintGrownMarks() const;
 
     // Logically const: painting what growing left to do changes nothing a
     // caller can tell.
     mutable Bitmap picture_;
-    std::size_t wordsPerRow_ = 1;
-    std::vector<Word> marks_;
-    // The marks the picture shows while growing has added some it does not;
-    // empty when it shows them all.
-    mutable std::vector<Word> shown_;
+    MaskMarks marks_;
+    // The marks the picture shows while growing has added some it does not.
+    mutable std::optional<MaskMarks> shown_;
 };
 
 Mask buildMask(const Bitmap& reference, int comparison);
@@ -94,6 +73,9 @@ void growMask(Mask& mask);
 
 // Pass the working image by value (std::move it in) and take the result back;
 // a bitmap of another pixel format is first set to 24 bits.
-Repaired removeMask(Bitmap image, const Mask& mask);
+Repaired removeMask(Bitmap image, const MaskMarks& marks);
+inline Repaired removeMask(Bitmap image, const Mask& mask) {
+    return removeMask(std::move(image), mask.marks());
+}
 
 }  // namespace orlenta

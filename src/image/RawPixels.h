@@ -46,6 +46,21 @@ inline bool isBlack(const std::uint8_t* p) {
     return (p[kBlue] | p[kGreen] | p[kRed]) == 0;
 }
 
+// Asks for every line of row y ahead of its use. Left to the hardware, rows
+// read in order still arrive too slowly for one core.
+inline void prefetchRow(const Bitmap& image, int y) {
+#if defined(__GNUC__)
+    constexpr std::size_t kLineBytes = 64;
+    const std::uint8_t* row = image.row(y);
+    for (std::size_t k = 0; k < image.stride(); k += kLineBytes) {
+        __builtin_prefetch(row + k);
+    }
+#else
+    static_cast<void>(image);
+    static_cast<void>(y);
+#endif
+}
+
 inline constexpr int kBlockPixels = 16;
 inline constexpr int kBlockBytes = 3 * kBlockPixels;
 using Block = std::array<std::uint8_t, kBlockBytes>;

@@ -22,6 +22,34 @@ using testing_support::sameBitmap;
 
 constexpr std::uint32_t kRed = colour(0x0000FF);
 
+// Builds the mask, grows it presses times and removes it, each stage compared
+// with the plain rules. The dialog's mask is compared after each press or,
+// as a grown mask's picture takes its new marks only when asked for, after
+// removal; the tool's marks alone must match it all along.
+void checkAgainstPlainRules(const Bitmap& image, const Bitmap& reference, int comparison,
+                            int presses, bool lookAtEachPress) {
+    Mask fast = buildMask(reference, comparison);
+    MaskMarks marksOnly = findMarks(reference, comparison);
+    Bitmap plain = plain::buildMask(reference, comparison);
+    ASSERT_TRUE(sameBitmap(fast.picture(), plain));
+    ASSERT_TRUE(marksOnly == fast.marks());
+    for (int press = 0; press < presses; ++press) {
+        growMask(fast);
+        marksOnly = grown(marksOnly);
+        plain::growMask(plain);
+        if (lookAtEachPress) {
+            ASSERT_TRUE(sameBitmap(fast.picture(), plain));
+        }
+    }
+    const Repaired fastRemoved = removeMask(image, fast);
+    const Repaired plainRemoved = plain::removeMask(image, plain);
+    EXPECT_TRUE(sameBitmap(fastRemoved.image, plainRemoved.image));
+    EXPECT_EQ(fastRemoved.count, plainRemoved.count);
+    EXPECT_TRUE(sameBitmap(fast.picture(), plain));
+    EXPECT_TRUE(marksOnly == fast.marks());
+    EXPECT_TRUE(redPixels(fast.picture()) == fast.marks());
+}
+
 // Build, grow and remove from references of the same, a smaller, a larger and
 // no size, each stage compared with the plain rules.
 TEST(Mask, MatchesPlainRulesOnRandomImages) {
@@ -48,24 +76,8 @@ TEST(Mask, MatchesPlainRulesOnRandomImages) {
                      << image.width() << "x" << image.height() << " reference " << reference.width()
                      << "x" << reference.height() << " comparison " << comparison);
 
-        Mask fast = buildMask(reference, comparison);
-        Bitmap plain = plain::buildMask(reference, comparison);
-        ASSERT_TRUE(sameBitmap(fast.picture(), plain));
-        // A grown mask's picture takes the new marks when it is asked for:
-        // every other mask is looked at only after removal.
-        const bool lookAtEachPress = i % 2 == 0;
-        for (int press = i % 3; press > 0; --press) {
-            growMask(fast);
-            plain::growMask(plain);
-            if (lookAtEachPress) {
-                ASSERT_TRUE(sameBitmap(fast.picture(), plain));
-            }
-        }
-        const Repaired fastRemoved = removeMask(image, fast);
-        const Repaired plainRemoved = plain::removeMask(image, plain);
-        EXPECT_TRUE(sameBitmap(fastRemoved.image, plainRemoved.image));
-        EXPECT_EQ(fastRemoved.count, plainRemoved.count);
-        EXPECT_TRUE(sameBitmap(fast.picture(), plain));
+        ASSERT_NO_FATAL_FAILURE(
+            checkAgainstPlainRules(image, reference, comparison, i % 3, i % 2 == 0));
     }
 }
 
@@ -86,24 +98,8 @@ TEST(Mask, MatchesPlainRulesOnWideImages) {
                      << width << "x" << height << " reference " << reference.width() << "x"
                      << reference.height() << " comparison " << comparison);
 
-        Mask fast = buildMask(reference, comparison);
-        Bitmap plain = plain::buildMask(reference, comparison);
-        ASSERT_TRUE(sameBitmap(fast.picture(), plain));
-        // A grown mask's picture takes the new marks when it is asked for:
-        // every other mask is looked at only after removal.
-        const bool lookAtEachPress = i % 2 == 0;
-        for (int press = i % 3; press > 0; --press) {
-            growMask(fast);
-            plain::growMask(plain);
-            if (lookAtEachPress) {
-                ASSERT_TRUE(sameBitmap(fast.picture(), plain));
-            }
-        }
-        const Repaired fastRemoved = removeMask(image, fast);
-        const Repaired plainRemoved = plain::removeMask(image, plain);
-        EXPECT_TRUE(sameBitmap(fastRemoved.image, plainRemoved.image));
-        EXPECT_EQ(fastRemoved.count, plainRemoved.count);
-        EXPECT_TRUE(sameBitmap(fast.picture(), plain));
+        ASSERT_NO_FATAL_FAILURE(
+            checkAgainstPlainRules(image, reference, comparison, i % 3, i % 2 == 0));
     }
 }
 
@@ -120,16 +116,7 @@ TEST(Mask, FindsALoneMarkAnywhereInARow) {
                                                          std::vector<std::uint32_t>(kWidth, 100));
             rows[1][static_cast<std::size_t>(at)] = lone;
             const Bitmap image = imageOf(rows);
-            Mask fast = buildMask(image, comparison);
-            Bitmap plain = plain::buildMask(image, comparison);
-            ASSERT_TRUE(sameBitmap(fast.picture(), plain));
-            growMask(fast);
-            plain::growMask(plain);
-            ASSERT_TRUE(sameBitmap(fast.picture(), plain));
-            const Repaired fastRemoved = removeMask(image, fast);
-            const Repaired plainRemoved = plain::removeMask(image, plain);
-            EXPECT_TRUE(sameBitmap(fastRemoved.image, plainRemoved.image));
-            EXPECT_EQ(fastRemoved.count, plainRemoved.count);
+            ASSERT_NO_FATAL_FAILURE(checkAgainstPlainRules(image, image, comparison, 1, true));
         }
     }
 }
