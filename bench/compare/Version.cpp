@@ -35,10 +35,21 @@ void ORLENTA_VERSIONED(load)(const std::uint8_t* pixels, int width, int height,
 
 namespace {
 
-// Milliseconds for a step of the mask with comparison 32: "mb" building,
-// "mg" one press of "1 Pixel" on the built mask, "mr" removal of the built
-// and grown mask, "mask" the three together. What a step works on is made
-// untimed; "auto" takes the mask type of either version.
+// The picture of a mask, whether a version keeps its mask as a bitmap or
+// as a type of its own that paints the picture when asked.
+[[maybe_unused]] const orlenta::Bitmap& pictureOf(const orlenta::Bitmap& mask) {
+    return mask;
+}
+template <typename Mask>
+const orlenta::Bitmap& pictureOf(const Mask& mask) {
+    return mask.picture();
+}
+
+// Milliseconds for a step of the mask in the dialog, with comparison 32:
+// "mb" building, "mg" one press of "1 Pixel" on the built mask with the
+// grown mask shown, "mr" removal of the built and grown mask, "mask" the
+// three together. What a step works on is made untimed; "auto" takes the
+// mask type of either version.
 double maskStep(const std::string& operation) {
     using Clock = std::chrono::steady_clock;
     auto mask = orlenta::buildMask(*image, 32);
@@ -51,13 +62,14 @@ double maskStep(const std::string& operation) {
         asm volatile("" : : "r"(&result) : "memory");
     } else if (operation == "mg") {
         orlenta::growMask(built);
-        asm volatile("" : : "r"(&built) : "memory");
+        asm volatile("" : : "r"(pictureOf(built).row(0)) : "memory");
     } else if (operation == "mr") {
         const orlenta::Repaired result = orlenta::removeMask(std::move(working), mask);
         asm volatile("" : : "r"(result.image.row(0)) : "memory");
     } else {
         auto fresh = orlenta::buildMask(*image, 32);
         orlenta::growMask(fresh);
+        asm volatile("" : : "r"(pictureOf(fresh).row(0)) : "memory");
         const orlenta::Repaired result = orlenta::removeMask(std::move(working), fresh);
         asm volatile("" : : "r"(result.image.row(0)) : "memory");
     }
