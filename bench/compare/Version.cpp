@@ -53,16 +53,15 @@ const orlenta::Bitmap& pictureOf(const Mask& mask) {
 double maskStep(const std::string& operation) {
     using Clock = std::chrono::steady_clock;
     auto mask = orlenta::buildMask(*image, 32);
-    if (operation != "mb") orlenta::growMask(mask);
-    auto built = operation == "mg" ? orlenta::buildMask(*image, 32) : mask;
+    if (operation == "mr") orlenta::growMask(mask);
     orlenta::Bitmap working = *image;
     const auto start = Clock::now();
     if (operation == "mb") {
         const auto result = orlenta::buildMask(*image, 32);
         asm volatile("" : : "r"(&result) : "memory");
     } else if (operation == "mg") {
-        orlenta::growMask(built);
-        asm volatile("" : : "r"(pictureOf(built).row(0)) : "memory");
+        orlenta::growMask(mask);
+        asm volatile("" : : "r"(pictureOf(mask).row(0)) : "memory");
     } else if (operation == "mr") {
         const orlenta::Repaired result = orlenta::removeMask(std::move(working), mask);
         asm volatile("" : : "r"(result.image.row(0)) : "memory");
