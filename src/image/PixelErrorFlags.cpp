@@ -1,6 +1,7 @@
 #include "image/PixelErrorFlags.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -52,9 +53,11 @@ __m128i gatherRed16(const Byte* p) {
 
 #endif
 
-// Room for the flag words of a row: near and far bits, words + 2 entries
-// each, and the words listed, words entries.
-struct WordScratch {
+// The near and far bits of a row, word k in entry k + 1, with zero words
+// in entry 0 and from entry words + 1 on (at least to the next multiple of
+// four, so that words can be listed four at a time), and room to list the
+// words, words + 4 entries.
+struct PairWords {
     Word* near;
     Word* far;
     std::uint32_t* listed;
@@ -171,7 +174,7 @@ using BaselinePairs = PlainPairs;
 // near(j) needs j + 1 in the row, far(j) j + 2.
 void clearPastRow(std::size_t k, int width, Word& near, Word& far) {
     const std::int64_t farValid = std::int64_t{width} - 2 - static_cast<std::int64_t>(64 * k);
-    if (farValid >= 64) return;  // all but the last words
+    if (farValid >= 64) return;
     const auto lowBits = [](std::int64_t count) {
         if (count <= 0) return Word{0};
         return count >= 64 ? ~Word{0} : (Word{1} << count) - 1;
@@ -180,34 +183,36 @@ void clearPastRow(std::size_t k, int width, Word& near, Word& far) {
     far &= lowBits(farValid);
 }
 
-// The flags of a row, a word of 64 pixels at a time, from the near and far
-// bits of its words, which pairWords(k, near, far) gives. Only a word with a
-// differing pair can hold flags, besides the first pixel of the word after
-// it, so those words are listed first, without a branch per word: about
-// one word in four has such a pair, and a test per word would guess wrong
-// about as often. Writes the positions of the flags to xs unless that is
-// null.
-template <typename Count, typename PairWords>
-int flagWords(PairWords pairWords, int width, Word* flags, std::size_t words, int* xs,
-              WordScratch scratch) {
-    // Word k of the row in entry k + 1, zeros around them.
-    Word* near = scratch.near;
-    Word* far = scratch.far;
-    near[0] = far[0] = near[words + 1] = far[words + 1] = 0;
+// Only the last two words can pair pixels past the row.
+void clearPastRowEnd(PairWords pairs, int width, std::size_t words) {
+    for (std::size_t k = words >= 2 ? words - 2 : 0; k < words; ++k) {
+        clearPastRow(k, width, pairs.near[k + 1], pairs.far[k + 1]);
+    }
+}
+
+// Lists the words with a differing pair and returns how many there are.
+// Without a branch per word: about one word in four has such a pair, and a
+// test per word would guess wrong about as often.
+std::size_t listWordsWithPairs(PairWords pairs, std::size_t words) {
     std::size_t listed = 0;
     for (std::size_t k = 0; k < words; ++k) {
-        Word n, f;
-        pairWords(k, n, f);
-        clearPastRow(k, width, n, f);
-        near[k + 1] = n;
-        far[k + 1] = f;
-        flags[k] = 0;
-        scratch.listed[listed] = static_cast<std::uint32_t>(k);
-        listed += (n | f) != 0 ? 1 : 0;
+        pairs.listed[listed] = static_cast<std::uint32_t>(k);
+        listed += (pairs.near[k + 1] | pairs.far[k + 1]) != 0 ? 1 : 0;
     }
+    return listed;
+}
+
+// The flags of a row, a word of 64 pixels at a time, from its pair bits.
+// Only a listed word can hold flags, besides the first pixel of the word
+// after it. Writes the positions of the flags to xs unless that is null.
+template <typename Count>
+int flagListedWords(PairWords pairs, std::size_t listed, Word* flags, std::size_t words, int* xs) {
+    std::fill_n(flags, words, Word{0});
+    const Word* near = pairs.near;
+    const Word* far = pairs.far;
     int count = 0;
     for (std::size_t i = 0; i < listed; ++i) {
-        const std::size_t k = scratch.listed[i];
+        const std::size_t k = pairs.listed[i];
         const Word n = near[k + 1];
         const Word f = far[k + 1];
         const Word flagged = flagWord(n, f, near[k], far[k], near[k + 2]);
@@ -232,11 +237,13 @@ int flagWords(PairWords pairWords, int width, Word* flags, std::size_t words, in
 // The blocks read into the room after the row's grays.
 template <typename Pairs>
 int flagRowWith(const Pairs& pairs, const Byte* grays, int width, Word* flags, std::size_t words,
-                int* xs, WordScratch scratch) {
-    const auto pairWords = [&](std::size_t k, Word& near, Word& far) {
-        pairs(grays + 64 * k, near, far);
-    };
-    return flagWords<typename Pairs::Count>(pairWords, width, flags, words, xs, scratch);
+                int* xs, PairWords scratch) {
+    for (std::size_t k = 0; k < words; ++k) {
+        pairs(grays + 64 * k, scratch.near[k + 1], scratch.far[k + 1]);
+    }
+    clearPastRowEnd(scratch, width, words);
+    return flagListedWords<typename Pairs::Count>(scratch, listWordsWithPairs(scratch, words),
+                                                  flags, words, xs);
 }
 
 #if defined(ORLENTA_HAVE_AVX2_CODE)
@@ -249,14 +256,18 @@ ORLENTA_AVX2_INLINE std::uint32_t beyondShifted(__m256i g, __m256i across, __m25
     return beyond32(g, _mm256_alignr_epi8(across, g, kShift), above);
 }
 
+// Half a word of pair bits, 32 pixels; words are little-endian here.
+ORLENTA_AVX2_INLINE void storeHalf(Byte* words, int half, std::uint32_t bits) {
+    std::memcpy(words + 4 * static_cast<std::size_t>(half), &bits, sizeof bits);
+}
+
 // Copies a row, gathers its grays and sets the near and far bits of 32
 // pixels at a time (half a word each) from the same loads, so that the
 // work on the bits overlaps the waits for the next pixels. Returns the
 // number of blocks of 32 pixels whose bits are set: all whole blocks but the
 // last, which needs the pixels after it. Copies and gathers whole blocks only.
 ORLENTA_AVX2 int copyAndPairAvx2(const Byte* row, int width, Byte* copy, Byte* grays, Byte limit,
-                                 std::uint32_t* near, std::uint32_t* far, const Byte* nextRow,
-                                 Byte* nextCopy) {
+                                 Byte* near, Byte* far, const Byte* nextRow, Byte* nextCopy) {
     const __m256i above = _mm256_set1_epi8(static_cast<char>(limit + 1));
     const int blocks = width / static_cast<int>(kAvx2Pixels);
     __m256i before = _mm256_setzero_si256();
@@ -278,8 +289,8 @@ ORLENTA_AVX2 int copyAndPairAvx2(const Byte* row, int width, Byte* copy, Byte* g
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(grays + kAvx2Pixels * block), g);
         if (block > 0) {
             const __m256i across = _mm256_permute2x128_si256(before, g, 0x21);
-            near[block - 1] = beyondShifted<1>(before, across, above);
-            far[block - 1] = beyondShifted<2>(before, across, above);
+            storeHalf(near, block - 1, beyondShifted<1>(before, across, above));
+            storeHalf(far, block - 1, beyondShifted<2>(before, across, above));
         }
         before = g;
     }
@@ -287,26 +298,51 @@ ORLENTA_AVX2 int copyAndPairAvx2(const Byte* row, int width, Byte* copy, Byte* g
 }
 
 // The near and far bits of the 32 grays from g on, from loads.
-ORLENTA_AVX2 void pairBlockAvx2(const Byte* g, Byte limit, std::uint32_t& near,
-                                std::uint32_t& far) {
+ORLENTA_AVX2 void pairBlockAvx2(const Byte* g, Byte limit, Byte* near, Byte* far, int half) {
     const __m256i above = _mm256_set1_epi8(static_cast<char>(limit + 1));
     const __m256i low = load32(g);
-    near = beyond32(low, load32(g + 1), above);
-    far = beyond32(low, load32(g + 2), above);
+    storeHalf(near, half, beyond32(low, load32(g + 1), above));
+    storeHalf(far, half, beyond32(low, load32(g + 2), above));
 }
 
-// The flags of a row from the near and far bits of its blocks of 32 pixels.
-ORLENTA_AVX2_FLATTEN int flagHalvesAvx2(const std::uint32_t* near, const std::uint32_t* far,
-                                        int width, Word* flags, std::size_t words, int* xs,
-                                        WordScratch scratch) {
-    const auto pairWords = [&](std::size_t k, Word& n, Word& f) {
-        n = Word{near[2 * k]} | Word{near[2 * k + 1]} << 32;
-        f = Word{far[2 * k]} | Word{far[2 * k + 1]} << 32;
-    };
+// The words with a differing pair, four at a time: the indices of each
+// combination of such words among four come from a table.
+ORLENTA_AVX2 std::size_t listWordsWithPairsAvx2(PairWords pairs, std::size_t words) {
+    static constexpr auto kIndices = [] {
+        std::array<std::array<std::uint32_t, 4>, 16> table{};
+        for (std::uint32_t m = 0; m < 16; ++m) {
+            std::uint32_t n = 0;
+            for (std::uint32_t j = 0; j < 4; ++j) {
+                if ((m >> j & 1) != 0) table[m][n++] = j;
+            }
+        }
+        return table;
+    }();
+    std::size_t listed = 0;
+    for (std::size_t k = 0; k < words; k += 4) {
+        const __m256i any = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs.near + k + 1)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs.far + k + 1)));
+        const int none = _mm256_movemask_pd(
+            _mm256_castsi256_pd(_mm256_cmpeq_epi64(any, _mm256_setzero_si256())));
+        const int some = ~none & 0xF;
+        const __m128i indices =
+            _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kIndices[some].data())),
+                          _mm_set1_epi32(static_cast<int>(k)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs.listed + listed), indices);
+        listed += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(some)));
+    }
+    return listed;
+}
+
+// The flags of a row from its pair bits.
+ORLENTA_AVX2_FLATTEN int flagPairsAvx2(PairWords pairs, int width, Word* flags, std::size_t words,
+                                       int* xs) {
+    clearPastRowEnd(pairs, width, words);
     struct PopCount {
         int operator()(Word w) const { return std::popcount(w); }
     };
-    return flagWords<PopCount>(pairWords, width, flags, words, xs, scratch);
+    return flagListedWords<PopCount>(pairs, listWordsWithPairsAvx2(pairs, words), flags, words, xs);
 }
 #endif
 
@@ -372,23 +408,22 @@ Detector::Detector(const Bitmap& image, int maxDeviation)
       limit_(static_cast<Byte>(active_ ? maxDeviation : 0)),
       avx2_(cpu::hasAvx2()),
       grays_(grayRowSize(image.width()), 0),
-      nearHalves_(2 * ((static_cast<std::size_t>(image.width()) + 63) / 64)),
-      farHalves_(nearHalves_.size()),
-      nearWords_(nearHalves_.size() / 2 + 2),
-      farWords_(nearWords_.size()),
-      wordsWithPairs_(nearHalves_.size() / 2) {}
+      words_((static_cast<std::size_t>(image.width()) + 63) / 64),
+      nearWords_((words_ + 3) / 4 * 4 + 2, 0),
+      farWords_(nearWords_.size(), 0),
+      wordsWithPairs_(words_ + 4) {}
 
 int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays, int* positions) {
     const Byte* row = image_.row(y);
     Byte* copy = out.row(y);
     const int w = image_.width();
     Byte* target = grays != nullptr ? grays : grays_.data();
-    const WordScratch scratch{nearWords_.data(), farWords_.data(), wordsWithPairs_.data()};
+    const PairWords pairs{nearWords_.data(), farWords_.data(), wordsWithPairs_.data()};
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (avx2_) {
         const bool last = y + 1 == image_.height();
-        std::uint32_t* near = nearHalves_.data();
-        std::uint32_t* far = farHalves_.data();
+        Byte* near = reinterpret_cast<Byte*>(pairs.near + 1);
+        Byte* far = reinterpret_cast<Byte*>(pairs.far + 1);
         const int done =
             copyAndPairAvx2(row, w, copy, target, limit_, near, far,
                             last ? nullptr : image_.row(y + 1), last ? nullptr : out.row(y + 1));
@@ -399,18 +434,17 @@ int Detector::flagRow(int y, FlagBits& flags, Bitmap& out, Byte* grays, int* pos
         for (int x = whole; x < w; ++x) {
             target[x] = grayAt(row, x);
         }
-        for (std::size_t block = static_cast<std::size_t>(done); block < nearHalves_.size();
-             ++block) {
-            pairBlockAvx2(target + kAvx2Pixels * block, limit_, near[block], far[block]);
+        for (int half = done; half < static_cast<int>(2 * words_); ++half) {
+            pairBlockAvx2(target + kAvx2Pixels * static_cast<std::size_t>(half), limit_, near, far,
+                          half);
         }
-        return flagHalvesAvx2(near, far, w, flags.rowWords(y), flags.wordsPerRow(), positions,
-                              scratch);
+        return flagPairsAvx2(pairs, w, flags.rowWords(y), words_, positions);
     }
 #endif
     std::memcpy(copy, row, image_.stride());
     gatherGrays(row, w, target);
-    return flagRowWith(BaselinePairs{limit_}, target, w, flags.rowWords(y), flags.wordsPerRow(),
-                       positions, scratch);
+    return flagRowWith(BaselinePairs{limit_}, target, w, flags.rowWords(y), words_, positions,
+                       pairs);
 }
 
 }  // namespace orlenta::pixel_errors

@@ -77,10 +77,9 @@ class Detector {
     std::uint8_t limit_;
     bool avx2_;
     std::vector<std::uint8_t> grays_;  // when the caller keeps none
-    // The near and far bits of a row, per 32 pixels, then per word with a
-    // zero word on either side, and the words that have any.
-    std::vector<std::uint32_t> nearHalves_;
-    std::vector<std::uint32_t> farHalves_;
+    std::size_t words_;                // per row
+    // The near and far bits of a row, a zero word before and after, and the
+    // words that have any.
     std::vector<std::uint64_t> nearWords_;
     std::vector<std::uint64_t> farWords_;
     std::vector<std::uint32_t> wordsWithPairs_;

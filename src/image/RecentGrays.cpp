@@ -34,7 +34,6 @@ RecentGrays::RecentGrays(const Bitmap& image, const FlagBits& flags, int capacit
       capacity_(capacity),
       grays_(std::make_unique_for_overwrite<std::uint8_t[]>(rowSize_ *
                                                             static_cast<std::size_t>(capacity))),
-      flagged_(rowSize_ * static_cast<std::size_t>(capacity), 0),
       positions_(static_cast<std::size_t>(capacity)),
       maskRow_(static_cast<std::size_t>(capacity), -1),
       maskPositions_(static_cast<std::size_t>(capacity)),
@@ -56,6 +55,8 @@ void RecentGrays::take(int y, int flagged) {
 }
 
 void RecentGrays::setMask(std::size_t slot, int y) {
+    // Only walks need masks, and wide squares are never walked.
+    if (flagged_.empty()) flagged_.assign(rowSize_ * static_cast<std::size_t>(capacity_), 0);
     takeFlags(positions_[slot], maskPositions_[slot], flagged_.data() + rowSize_ * slot);
     maskRow_[slot] = y;
 }

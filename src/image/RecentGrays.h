@@ -81,7 +81,7 @@ class RecentGrays {
     std::size_t rowSize_;
     int capacity_;
     std::unique_ptr<std::uint8_t[]> grays_;  // each slot written before it is read
-    std::vector<std::uint8_t> flagged_;
+    std::vector<std::uint8_t> flagged_;      // made when a walk first needs a mask
     std::vector<std::vector<int>> positions_;
     std::vector<int> maskRow_;                     // the row whose flags a slot's mask holds, or -1
     std::vector<std::vector<int>> maskPositions_;  // and their positions
