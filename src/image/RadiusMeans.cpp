@@ -184,9 +184,9 @@ void slide(Sum* graySums, const Byte* entering, const Byte* leaving, std::size_t
 // the given height: add(first, n, sum, flagged) adds the band's columns
 // first to first + n - 1. The columns of one square are carried over to the
 // next, which moves right: flags often come in pairs close by.
-template <typename AddColumns>
+template <typename AddColumns, typename Emit>
 void carrySquares(std::span<const int> xs, int radius, int width, std::uint64_t height,
-                  AddColumns add, Square* squares) {
+                  AddColumns add, Emit emit) {
     Span window{0, -1};
     std::uint64_t sum = 0;
     std::uint64_t flagged = 0;
@@ -212,7 +212,7 @@ void carrySquares(std::span<const int> xs, int radius, int width, std::uint64_t 
             window.last = columns.last;
         }
         const std::uint64_t inside = columns.size() * height;
-        squares[i] = {inside - flagged, sum, inside};
+        emit(i, Square{inside - flagged, sum, inside});
     }
 }
 
@@ -255,10 +255,10 @@ ORLENTA_AVX2_INLINE void stepGains(const std::uint16_t* leaving, const std::uint
 // columns on either side. Unlike carrying square to square, this has no
 // branch that depends on the distances. The sums need radius + 16 columns of
 // zeros on either side, so that squares cut off at the edges read zeros.
-template <bool kBelow2To15>
+template <bool kBelow2To15, typename Emit>
 ORLENTA_AVX2_INLINE void groupSquaresAvx2(std::span<const int> xs, int radius, int width,
                                           std::uint64_t height, const std::uint16_t* graySums,
-                                          const std::uint16_t* flaggedCounts, Square* squares) {
+                                          const std::uint16_t* flaggedCounts, Emit& emit) {
     const auto side = static_cast<std::size_t>(2 * radius + 1);
     std::array<std::int32_t, 17> graySteps;  // entry 0 stays 0
     std::array<std::int32_t, 17> flagSteps;
@@ -284,19 +284,20 @@ ORLENTA_AVX2_INLINE void groupSquaresAvx2(std::span<const int> xs, int radius, i
             const auto j = static_cast<std::size_t>(xs[i] - first);
             const std::uint64_t inside = clampedSpan(xs[i], radius, width).size() * height;
             const std::uint64_t flaggedHere = flagged + static_cast<std::uint64_t>(flagSteps[j]);
-            squares[i] = {inside - flaggedHere, sum + static_cast<std::uint64_t>(graySteps[j]),
-                          inside};
+            emit(i, Square{inside - flaggedHere, sum + static_cast<std::uint64_t>(graySteps[j]),
+                           inside});
         }
     }
 }
 
+template <typename Emit>
 ORLENTA_AVX2 void groupSquaresAvx2(std::span<const int> xs, int radius, int width,
                                    std::uint64_t height, const std::uint16_t* graySums,
-                                   const std::uint16_t* flaggedCounts, Square* squares) {
+                                   const std::uint16_t* flaggedCounts, Emit emit) {
     if (height * kOutsideGray < 0x8000) {
-        groupSquaresAvx2<true>(xs, radius, width, height, graySums, flaggedCounts, squares);
+        groupSquaresAvx2<true>(xs, radius, width, height, graySums, flaggedCounts, emit);
     } else {
-        groupSquaresAvx2<false>(xs, radius, width, height, graySums, flaggedCounts, squares);
+        groupSquaresAvx2<false>(xs, radius, width, height, graySums, flaggedCounts, emit);
     }
 }
 #endif
@@ -389,17 +390,19 @@ class ColumnBand {
     }
 
     // The squares of the flags xs of a row, whose rows the band covers.
-    void squares(std::span<const int> xs, int radius, Square* squares) const {
+    // emit(i, square) takes the square of flag i.
+    template <typename Emit>
+    void squares(std::span<const int> xs, int radius, Emit emit) const {
         const int width = static_cast<int>(width_);
 #if defined(ORLENTA_HAVE_AVX2_CODE)
         if constexpr (std::is_same_v<Sum, std::uint16_t>) {
             if (groupsOfSquares(radius)) {
-                groupSquaresAvx2(xs, radius, width, height(), sums(), counts(), squares);
+                groupSquaresAvx2(xs, radius, width, height(), sums(), counts(), emit);
                 return;
             }
         }
 #endif
-        carrySquares(xs, radius, width, height(), PlainColumns<Sum>{sums(), counts()}, squares);
+        carrySquares(xs, radius, width, height(), PlainColumns<Sum>{sums(), counts()}, emit);
     }
 
     // Entry x + 1 of each: the band's count and sum over columns 0 to x.
@@ -503,21 +506,19 @@ class RadiusPass {
         }
         band_.moveTo(rows);
         const std::span<const int> xs = rows_.row(y).positions;  // row y is kept
-        if (squares_.size() < xs.size()) squares_.resize(xs.size());
+        Byte* target = out_.row(y);
+        const auto emit = [&](std::size_t i, const Square& s) { write(target, xs[i], s); };
         if (std::uint64_t(flagged) * squareWidth_ > kPrefixWidths * std::uint64_t(w)) {
             band_.prefixSums(prefixUnflagged_, prefixSum_);
             for (std::size_t i = 0; i < xs.size(); ++i) {
                 const Span columns = clampedSpan(xs[i], radius_, w);
                 const auto first = static_cast<std::size_t>(columns.first);
                 const auto end = static_cast<std::size_t>(columns.last) + 1;
-                squares_[i] = {prefixUnflagged_[end] - prefixUnflagged_[first],
-                               prefixSum_[end] - prefixSum_[first], columns.size() * rows.size()};
+                emit(i, Square{prefixUnflagged_[end] - prefixUnflagged_[first],
+                               prefixSum_[end] - prefixSum_[first], columns.size() * rows.size()});
             }
         } else {
-            band_.squares(xs, radius_, squares_.data());
-        }
-        for (std::size_t i = 0; i < xs.size(); ++i) {
-            write(xs[i], y, squares_[i]);
+            band_.squares(xs, radius_, emit);
         }
     }
 
@@ -552,7 +553,7 @@ class RadiusPass {
             }
             s.inside = columns.size() * rows.size();
             s.unflagged = s.inside - flagged;
-            write(x, y, s);
+            write(out_.row(y), x, s);
         }
     }
 
@@ -583,9 +584,9 @@ class RadiusPass {
     }
 #endif
 
-    // Row y of out holds the pixels of the image already.
-    void write(int x, int y, const Square& s) {
-        Byte* target = raw::at(out_.row(y), x);
+    // The row of out holds the pixels of the image already.
+    void write(Byte* row, int x, const Square& s) {
+        Byte* target = raw::at(row, x);
         const int mean = squareMean(s, positions_, divisors_);
         raw::storeGray(target, mean >= 0 ? static_cast<Byte>(mean) : target[raw::kRed]);
     }
@@ -601,9 +602,8 @@ class RadiusPass {
     ColumnBand<Sum> band_;
     std::vector<std::uint64_t> prefixUnflagged_;
     std::vector<std::uint64_t> prefixSum_;
-    std::vector<Row> walkRows_;    // the rows of the squares walked
-    std::vector<Square> squares_;  // of the flags of a row, or more
-    std::uint64_t squareWidth_;    // at most the image's
+    std::vector<Row> walkRows_;  // the rows of the squares walked
+    std::uint64_t squareWidth_;  // at most the image's
     // Walking is cheaper while the flags of a row times the rows of their
     // squares stay within this.
     std::uint64_t mostWalkedRows_;
