@@ -305,44 +305,76 @@ ORLENTA_AVX2 void pairBlockAvx2(const Byte* g, Byte limit, Byte* near, Byte* far
     storeHalf(far, half, beyond32(low, load32(g + 2), above));
 }
 
-// The words with a differing pair, four at a time: the indices of each
-// combination of such words among four come from a table.
-ORLENTA_AVX2 std::size_t listWordsWithPairsAvx2(PairWords pairs, std::size_t words) {
-    static constexpr auto kIndices = [] {
-        std::array<std::array<std::uint32_t, 4>, 16> table{};
-        for (std::uint32_t m = 0; m < 16; ++m) {
-            std::uint32_t n = 0;
-            for (std::uint32_t j = 0; j < 4; ++j) {
-                if ((m >> j & 1) != 0) table[m][n++] = j;
-            }
+// Entry m: the lanes whose bit is set in m, in increasing order.
+constexpr auto kSetLanes = [] {
+    std::array<std::array<std::uint32_t, 4>, 16> table{};
+    for (std::uint32_t m = 0; m < 16; ++m) {
+        std::uint32_t n = 0;
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            if ((m >> j & 1) != 0) table[m][n++] = j;
         }
-        return table;
-    }();
+    }
+    return table;
+}();
+
+// The flags of a row from its pair bits, four words at a time: the words
+// on either side are the same arrays loaded a word earlier or later, so no
+// word needs a branch. The words with flags are listed on the way (their
+// indices for each combination among four from a table), and only they
+// give positions.
+ORLENTA_AVX2 int flagPairsAvx2(PairWords pairs, int width, Word* flags, std::size_t words,
+                               int* xs) {
+    clearPastRowEnd(pairs, width, words);
     std::size_t listed = 0;
     for (std::size_t k = 0; k < words; k += 4) {
-        const __m256i any = _mm256_or_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs.near + k + 1)),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs.far + k + 1)));
+        const Word* near = pairs.near + k + 1;
+        const Word* far = pairs.far + k + 1;
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(near));
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(far));
+        const __m256i nearBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(near - 1));
+        const __m256i farBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(far - 1));
+        const __m256i nearAfter = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(near + 1));
+        // As in flagWord.
+        const __m256i nearLeft =
+            _mm256_or_si256(_mm256_slli_epi64(n, 1), _mm256_srli_epi64(nearBefore, 63));
+        const __m256i nearLeft2 =
+            _mm256_or_si256(_mm256_slli_epi64(n, 2), _mm256_srli_epi64(nearBefore, 62));
+        const __m256i nearRight =
+            _mm256_or_si256(_mm256_srli_epi64(n, 1), _mm256_slli_epi64(nearAfter, 63));
+        const __m256i farLeft =
+            _mm256_or_si256(_mm256_slli_epi64(f, 1), _mm256_srli_epi64(farBefore, 63));
+        const __m256i farLeft2 =
+            _mm256_or_si256(_mm256_slli_epi64(f, 2), _mm256_srli_epi64(farBefore, 62));
+        const __m256i flagged = _mm256_or_si256(
+            _mm256_or_si256(_mm256_andnot_si256(farLeft, _mm256_and_si256(nearLeft, n)),
+                            _mm256_andnot_si256(nearRight, _mm256_and_si256(n, f))),
+            _mm256_andnot_si256(nearLeft2, _mm256_and_si256(farLeft2, nearLeft)));
+        if (k + 4 <= words) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(flags + k), flagged);
+        } else {  // the row's last words only
+            const __m256i lanes =
+                _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<long long>(words - k)),
+                                   _mm256_setr_epi64x(0, 1, 2, 3));
+            _mm256_maskstore_epi64(reinterpret_cast<long long*>(flags + k), lanes, flagged);
+        }
         const int none = _mm256_movemask_pd(
-            _mm256_castsi256_pd(_mm256_cmpeq_epi64(any, _mm256_setzero_si256())));
+            _mm256_castsi256_pd(_mm256_cmpeq_epi64(flagged, _mm256_setzero_si256())));
         const int some = ~none & 0xF;
         const __m128i indices =
-            _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kIndices[some].data())),
+            _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSetLanes[some].data())),
                           _mm_set1_epi32(static_cast<int>(k)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs.listed + listed), indices);
         listed += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(some)));
     }
-    return listed;
-}
-
-// The flags of a row from its pair bits.
-ORLENTA_AVX2_FLATTEN int flagPairsAvx2(PairWords pairs, int width, Word* flags, std::size_t words,
-                                       int* xs) {
-    clearPastRowEnd(pairs, width, words);
-    struct PopCount {
-        int operator()(Word w) const { return std::popcount(w); }
-    };
-    return flagListedWords<PopCount>(pairs, listWordsWithPairsAvx2(pairs, words), flags, words, xs);
+    int count = 0;
+    for (std::size_t i = 0; i < listed; ++i) {
+        const std::size_t k = pairs.listed[i];
+        const Word bits = flags[k];
+        const int inWord = std::popcount(bits);
+        if (xs != nullptr) writePositions(bits, static_cast<int>(64 * k), inWord, xs + count);
+        count += inWord;
+    }
+    return count;
 }
 #endif
 
