@@ -13,5 +13,10 @@
 // An AVX2 function with everything it calls inlined: generic templates then
 // run with AVX2 helpers, which they could not inline themselves.
 #define ORLENTA_AVX2_FLATTEN __attribute__((target("avx2"), flatten))
+// A function for AVX-512 with byte and word instructions, called after
+// asking cpu::hasAvx512bw().
+#define ORLENTA_AVX512BW __attribute__((target("avx2,avx512f,avx512bw")))
+#define ORLENTA_AVX512BW_INLINE \
+    __attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline
 #include <immintrin.h>
 #endif

@@ -17,4 +17,16 @@ bool hasAvx2() noexcept {
     return available;
 }
 
+bool hasAvx512bw() noexcept {
+    static const bool available = [] {
+        if (!hasAvx2() || std::getenv("ORLENTA_AVX2_VECTORS") != nullptr) return false;
+#if defined(__x86_64__) || defined(__i386__)
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+#else
+        return false;
+#endif
+    }();
+    return available;
+}
+
 }  // namespace orlenta::cpu

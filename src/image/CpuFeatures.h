@@ -10,4 +10,9 @@ namespace orlenta::cpu {
 // baseline loops on any machine. Decided once per process.
 bool hasAvx2() noexcept;
 
+// True when hasAvx2() is, the processor also has AVX-512 with byte and word
+// instructions, and the environment variable ORLENTA_AVX2_VECTORS is not
+// set; that variable lets the tests run the AVX2 loops on such a processor.
+bool hasAvx512bw() noexcept;
+
 }  // namespace orlenta::cpu

@@ -92,6 +92,23 @@ ORLENTA_AVX2 void slideAvx2(std::uint16_t* graySums, const Byte* entering, const
     slideBaseline(graySums, entering, leaving, i, n);
 }
 
+// Thirty-two bytes widened to 16-bit lanes.
+ORLENTA_AVX512BW_INLINE __m512i widened32(const Byte* p) {
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// The same, 32 columns a step; the slide passes over every row.
+ORLENTA_AVX512BW void slideAvx512bw(std::uint16_t* graySums, const Byte* entering,
+                                    const Byte* leaving, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        auto* at = reinterpret_cast<__m512i*>(graySums + i);
+        const __m512i change = _mm512_sub_epi16(widened32(entering + i), widened32(leaving + i));
+        _mm512_storeu_si512(at, _mm512_add_epi16(_mm512_loadu_si512(at), change));
+    }
+    slideBaseline(graySums, entering, leaving, i, n);
+}
+
 // Sixteen lanes of ones between zeros: loaded from entry 32 - m, the first
 // m lanes are ones; from entry m, the last m.
 constexpr std::array<std::uint16_t, 48> kOnesBetweenZeros = [] {
@@ -168,9 +185,14 @@ ORLENTA_AVX2_INLINE void addColumnsAvx2(const std::uint16_t* values, const std::
 #endif
 
 template <typename Sum>
-void slide(Sum* graySums, const Byte* entering, const Byte* leaving, std::size_t n, bool avx2) {
+void slide(Sum* graySums, const Byte* entering, const Byte* leaving, std::size_t n, bool avx2,
+           bool avx512bw) {
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if constexpr (std::is_same_v<Sum, std::uint16_t>) {
+        if (avx512bw) {
+            slideAvx512bw(graySums, entering, leaving, n);
+            return;
+        }
         if (avx2) {
             slideAvx2(graySums, entering, leaving, n);
             return;
@@ -451,7 +473,7 @@ class ColumnBand {
         const Row enteringRow = entering >= 0 ? rows_.row(entering) : none;
         Sum* graySums = sums();
         Sum* flaggedCounts = counts();
-        slide(graySums, enteringRow.grays, leavingRow.grays, width_, avx2_);
+        slide(graySums, enteringRow.grays, leavingRow.grays, width_, avx2_, avx512bw_);
         for (const int x : leavingRow.positions) {
             --flaggedCounts[x];
         }
@@ -462,6 +484,7 @@ class ColumnBand {
 
     RecentGrays& rows_;
     bool avx2_ = cpu::hasAvx2();
+    bool avx512bw_ = cpu::hasAvx512bw();
     std::size_t width_;
     std::size_t margin_;  // zeros before column 0 and after the last
     std::vector<Sum> graySums_;
