@@ -1,8 +1,9 @@
 #pragma once
 
-// How code for AVX2 is marked. It is compiled beside the baseline code and
-// runs only after cpu::hasAvx2() said yes, so the program still starts on
-// every x86-64 processor.
+// How code for AVX2 (and the little for AVX-512) is marked. It is compiled
+// beside the baseline code and runs only after cpu::hasAvx2() or
+// cpu::hasAvx512bw() said yes, so the program still starts on every x86-64
+// processor.
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ORLENTA_HAVE_AVX2_CODE 1
