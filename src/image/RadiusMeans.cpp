@@ -160,17 +160,25 @@ ORLENTA_AVX2_INLINE void addColumnsAvx2(const std::uint16_t* values, const std::
                       countTotal);
         return;
     }
-    // 16 * 65535 per step over all lanes, and the last few once more.
-    constexpr std::size_t kStepsPerTotal = 4095;
+    // 16 * 65535 per step over all lanes, and the last few once more, stay
+    // below 2^32; below 2^15 the band is at most 128 rows high, and 16-bit
+    // lanes hold the counts of as many steps.
+    constexpr std::size_t kStepsPerTotal = 255;
     std::size_t i = 0;
     while (i + 16 <= n) {
         __m256i valueLanes = _mm256_setzero_si256();
         __m256i countLanes = _mm256_setzero_si256();
         const std::size_t end = std::min(n - n % 16, i + 16 * kStepsPerTotal);
+        __m256i countSums = _mm256_setzero_si256();  // below 2^15 only
         for (; i < end; i += 16) {
             valueLanes = _mm256_add_epi32(valueLanes, pairSums<kBelow2To15>(load16(values + i)));
-            countLanes = _mm256_add_epi32(countLanes, pairSums<kBelow2To15>(load16(counts + i)));
+            if constexpr (kBelow2To15) {
+                countSums = _mm256_add_epi16(countSums, load16(counts + i));
+            } else {
+                countLanes = _mm256_add_epi32(countLanes, pairSums<false>(load16(counts + i)));
+            }
         }
+        if constexpr (kBelow2To15) countLanes = pairSums<true>(countSums);
         if (i == n - n % 16 && i < n) {  // the last n - i, from a load that ends at n
             const __m256i lanes = load16(kOnesBetweenZeros.data() + (n - i));
             valueLanes = _mm256_add_epi32(valueLanes, pairSums<kBelow2To15>(_mm256_and_si256(
