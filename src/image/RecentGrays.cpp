@@ -34,7 +34,10 @@ RecentGrays::RecentGrays(const Bitmap& image, const FlagBits& flags, int capacit
       capacity_(capacity),
       grays_(std::make_unique_for_overwrite<std::uint8_t[]>(rowSize_ *
                                                             static_cast<std::size_t>(capacity))),
-      positions_(static_cast<std::size_t>(capacity)),
+      positionsRoom_(flags.positionsRoom() + 16),
+      positions_(std::make_unique_for_overwrite<int[]>(positionsRoom_ *
+                                                       static_cast<std::size_t>(capacity))),
+      positionCounts_(static_cast<std::size_t>(capacity), 0),
       maskRow_(static_cast<std::size_t>(capacity), -1),
       maskPositions_(static_cast<std::size_t>(capacity)),
       scratch_(flags.positionsRoom()),
@@ -50,14 +53,14 @@ void RecentGrays::take(int y, int flagged) {
     const std::size_t slot = nextSlot();
     newest_ = y;
     newestSlot_ = static_cast<int>(slot);
-    positions_[slot].assign(scratch_.data(), scratch_.data() + flagged);
-    clearFlagged(positions_[slot], grays_.get() + rowSize_ * slot);
+    positionCounts_[slot] = flagged;
+    clearFlagged(positionsOf(slot), grays_.get() + rowSize_ * slot);
 }
 
 void RecentGrays::setMask(std::size_t slot, int y) {
     // Only walks need masks, and wide squares are never walked.
     if (flagged_.empty()) flagged_.assign(rowSize_ * static_cast<std::size_t>(capacity_), 0);
-    takeFlags(positions_[slot], maskPositions_[slot], flagged_.data() + rowSize_ * slot);
+    takeFlags(positionsOf(slot), maskPositions_[slot], flagged_.data() + rowSize_ * slot);
     maskRow_[slot] = y;
 }
 

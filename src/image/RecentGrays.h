@@ -24,7 +24,7 @@ class RecentGrays {
     // Where the grays of the next row go, grayRowSize bytes, and the x of its
     // flags, FlagBits::positionsRoom() entries; take then keeps them.
     std::uint8_t* nextGrays() { return grays_.get() + rowSize_ * nextSlot(); }
-    int* nextPositions() { return scratch_.data(); }
+    int* nextPositions() { return positions_.get() + positionsRoom_ * nextSlot(); }
 
     // Takes row y, whose grays and the positions of whose flagged pixels
     // are in nextGrays() and nextPositions(); rows come in order 0, 1, ...
@@ -45,7 +45,7 @@ class RecentGrays {
     Row row(int y) {
         if (kept(y)) {
             const std::size_t slot = slotOf(y);
-            return {grays_.get() + rowSize_ * slot, nullptr, positions_[slot]};
+            return {grays_.get() + rowSize_ * slot, nullptr, positionsOf(slot)};
         }
         fetch(y);
         return {fetchedGrays_.data(), fetchedFlags_.data(), fetchedPositions_};
@@ -58,7 +58,7 @@ class RecentGrays {
         const std::size_t slot = slotOf(y);
         if (maskRow_[slot] != y) setMask(slot, y);
         const std::size_t offset = rowSize_ * slot;
-        return {grays_.get() + offset, flagged_.data() + offset, positions_[slot]};
+        return {grays_.get() + offset, flagged_.data() + offset, positionsOf(slot)};
     }
 
   private:
@@ -73,6 +73,10 @@ class RecentGrays {
         if (slot < 0) slot += capacity_;
         return static_cast<std::size_t>(slot);
     }
+    std::span<const int> positionsOf(std::size_t slot) const {
+        return {positions_.get() + positionsRoom_ * slot,
+                static_cast<std::size_t>(positionCounts_[slot])};
+    }
     void fetch(int y);
     void setMask(std::size_t slot, int y);
 
@@ -82,7 +86,12 @@ class RecentGrays {
     int capacity_;
     std::unique_ptr<std::uint8_t[]> grays_;  // each slot written before it is read
     std::vector<std::uint8_t> flagged_;      // made when a walk first needs a mask
-    std::vector<std::vector<int>> positions_;
+    // Each slot's positions where detection writes them, room for a full row
+    // (and a cache line more, so that slots do not share first-level cache
+    // sets); few of it is ever touched.
+    std::size_t positionsRoom_;
+    std::unique_ptr<int[]> positions_;
+    std::vector<int> positionCounts_;
     std::vector<int> maskRow_;                     // the row whose flags a slot's mask holds, or -1
     std::vector<std::vector<int>> maskPositions_;  // and their positions
     std::vector<int> scratch_;
