@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -109,7 +110,8 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
     // while those rows are still in the cache; detection gives the positions
     // of the flags of the rows not corrected yet, one row after another.
     const int turn = pixel_errors::rowsPerTurn(image.stride());
-    std::vector<int> positions(static_cast<std::size_t>(turn + 1) * flags.positionsRoom());
+    const auto positions = std::make_unique_for_overwrite<int[]>(
+        static_cast<std::size_t>(turn + 1) * flags.positionsRoom());
     std::vector<int> flagged;  // per row not corrected yet
     std::size_t used = 0;
     int next = 0;  // the first row not corrected yet
@@ -117,7 +119,7 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
         std::size_t offset = 0;
         std::size_t row = 0;
         for (; next < end; ++next, ++row) {
-            const std::span<const int> xs(positions.data() + offset,
+            const std::span<const int> xs(positions.get() + offset,
                                           static_cast<std::size_t>(flagged[row]));
             offset += xs.size();
             Byte* target = result.image.row(next);
@@ -134,14 +136,12 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
                 neighbourMeans.writeRow(next, xs, result.image);
             }
         }
-        std::copy(positions.begin() + static_cast<std::ptrdiff_t>(offset),
-                  positions.begin() + static_cast<std::ptrdiff_t>(used), positions.begin());
+        std::copy(positions.get() + offset, positions.get() + used, positions.get());
         used -= offset;
         flagged.erase(flagged.begin(), flagged.begin() + static_cast<std::ptrdiff_t>(row));
     };
     for (int y = 0; y < image.height(); ++y) {
-        const int inRow =
-            detector.flagRow(y, flags, result.image, nullptr, positions.data() + used);
+        const int inRow = detector.flagRow(y, flags, result.image, nullptr, positions.get() + used);
         used += static_cast<std::size_t>(inRow);
         flagged.push_back(inRow);
         result.count += inRow;
