@@ -290,6 +290,7 @@ ORLENTA_AVX2_INLINE void groupSquaresAvx2(std::span<const int> xs, int radius, i
                                           std::uint64_t height, const std::uint16_t* graySums,
                                           const std::uint16_t* flaggedCounts, Emit& emit) {
     const auto side = static_cast<std::size_t>(2 * radius + 1);
+    const std::uint64_t wholeRows = side * height;
     std::array<std::int32_t, 17> graySteps;  // entry 0 stays 0
     std::array<std::int32_t, 17> flagSteps;
     graySteps[0] = 0;
@@ -312,7 +313,10 @@ ORLENTA_AVX2_INLINE void groupSquaresAvx2(std::span<const int> xs, int radius, i
         }
         for (; i < end; ++i) {
             const auto j = static_cast<std::size_t>(xs[i] - first);
-            const std::uint64_t inside = clampedSpan(xs[i], radius, width).size() * height;
+            // Mostly the square lies within the columns.
+            const std::uint64_t inside = xs[i] >= radius && xs[i] < width - radius
+                                             ? wholeRows
+                                             : clampedSpan(xs[i], radius, width).size() * height;
             const std::uint64_t flaggedHere = flagged + static_cast<std::uint64_t>(flagSteps[j]);
             emit(i, Square{inside - flaggedHere, sum + static_cast<std::uint64_t>(graySteps[j]),
                            inside});
