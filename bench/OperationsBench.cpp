@@ -37,7 +37,7 @@ void inPlace(benchmark::State& state, Op op) {
     const Bitmap& image = imageOf(state);
     for (auto _ : state) {
         state.PauseTiming();
-        Bitmap input = image;
+        Bitmap input = image.clone();
         state.ResumeTiming();
         auto result = op(std::move(input));
         benchmark::DoNotOptimize(result);
@@ -47,7 +47,7 @@ void inPlace(benchmark::State& state, Op op) {
 void Copy(benchmark::State& state) {
     const Bitmap& image = imageOf(state);
     for (auto _ : state) {
-        Bitmap copy = image;
+        Bitmap copy = image.clone();
         benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
     }

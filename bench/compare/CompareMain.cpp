@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         for (int k = 0; k < block; ++k) {
             const auto start = std::chrono::steady_clock::now();
             {
-                const auto copy = image;
+                // A write access gives the copy pixels of its own.
+                auto copy = image;
                 asm volatile("" : : "r"(copy.row(0)) : "memory");
             }
             copies.push_back(

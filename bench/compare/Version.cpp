@@ -55,6 +55,7 @@ double maskStep(const std::string& operation) {
     auto mask = orlenta::buildMask(*image, 32);
     if (operation == "mr") orlenta::growMask(mask);
     orlenta::Bitmap working = *image;
+    working.row(0);  // where copies share pixels, this gives it its own, before the clock starts
     const auto start = Clock::now();
     if (operation == "mb") {
         const auto result = orlenta::buildMask(*image, 32);

@@ -1,6 +1,7 @@
 #include "image/Bitmap.h"
 
 #include <array>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -80,7 +81,7 @@ Colour Bitmap::pixel(int x, int y) const noexcept {
     return *p < colourTable_.size() ? colourTable_[*p] : Colour{0};
 }
 
-void Bitmap::setPixel(int x, int y, Colour c) noexcept {
+void Bitmap::setPixel(int x, int y, Colour c) {
     if (!contains(x, y)) return;
     const Colour colour = resolveColour(c);
     std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * bytesPerPixel();
@@ -109,6 +110,13 @@ Bitmap Bitmap::toBgr24() const {
         }
     }
     return result;
+}
+
+Bitmap Bitmap::clone() const {
+    Bitmap copy = *this;
+    copy.data_ = PixelBuffer(data_.size(), PixelBuffer::Start::ForOverwrite);
+    if (data_.size() > 0) std::memcpy(copy.data_.data(), data_.data(), data_.size());
+    return copy;
 }
 
 std::uint8_t nearestIndex(const std::vector<Colour>& table, Colour c) noexcept {

@@ -20,6 +20,8 @@
 //
 // Operations may work on raw rows for speed, but must give exactly the values
 // these rules give, borders included.
+//
+// Copies of a bitmap share its pixels until one of them is written to.
 
 #include <cstddef>
 #include <cstdint>
@@ -84,13 +86,11 @@ class Bitmap {
         return static_cast<std::size_t>(width_) * static_cast<std::size_t>(bytesPerPixel());
     }
 
-    std::uint8_t* row(int y) noexcept {
-        return data_.data() + static_cast<std::size_t>(y) * stride();
-    }
+    std::uint8_t* row(int y) { return data_.data() + static_cast<std::size_t>(y) * stride(); }
     const std::uint8_t* row(int y) const noexcept {
         return data_.data() + static_cast<std::size_t>(y) * stride();
     }
-    std::span<std::uint8_t> bytes() noexcept { return data_.span(); }
+    std::span<std::uint8_t> bytes() { return data_.span(); }
     std::span<const std::uint8_t> bytes() const noexcept { return data_.span(); }
 
     // Indexed8 only: up to 256 colours (0x00BBGGRR). Indices past the end read as black.
@@ -103,13 +103,21 @@ class Bitmap {
 
     Colour pixel(int x, int y) const noexcept;
     // Indexed8 takes the nearest entry of its colour table.
-    void setPixel(int x, int y, Colour c) noexcept;
+    void setPixel(int x, int y, Colour c);
     std::uint8_t gray(int x, int y) const noexcept {
         return contains(x, y) ? redOf(pixel(x, y)) : kOutsideGray;
     }
 
-    // The same picture with 24 bits per pixel ("set to 24 bits per pixel").
+    // The same picture with 24 bits per pixel ("set to 24 bits per pixel");
+    // a Bgr24 bitmap gives a copy that shares its pixels.
     Bitmap toBgr24() const;
+
+    // Copies share their pixels until one of them is written to (see
+    // PixelBuffer); a clone has pixels of its own at once.
+    Bitmap clone() const;
+    bool sharesPixelsWith(const Bitmap& other) const noexcept {
+        return data_.sharesWith(other.data_);
+    }
 
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 

@@ -1,7 +1,15 @@
 #pragma once
 
-// The bytes of a bitmap. Unlike a std::vector it can be made without zeroing,
-// for results that a loop fills completely; copies are one memcpy.
+// The bytes of a bitmap, implicitly shared: a copy shares the bytes with its
+// original, and the first write access through either (any non-const
+// accessor) gives that one bytes of its own. So the working image, the
+// picture on screen and a command's input can be one block of memory until
+// one of them changes. A pointer got through a non-const accessor stays
+// valid until the buffer is next copied; do not copy a buffer while writing
+// through such a pointer.
+//
+// Unlike a std::vector it can be made without zeroing, for results that a
+// loop fills completely.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,46 +18,56 @@
 #include <span>
 #include <utility>
 
+#include "image/PixelMemory.h"
+
 namespace orlenta {
 
 class PixelBuffer {
   public:
-    enum class Start { Zeroed, ForOverwrite };
+    using Start = PixelMemory::Start;
 
     PixelBuffer() = default;
     PixelBuffer(std::size_t size, Start start);
 
-    PixelBuffer(const PixelBuffer& other) : PixelBuffer(other.size_, Start::ForOverwrite) {
-        if (size_ > 0) std::memcpy(bytes_.get(), other.bytes_.get(), size_);
-    }
-    PixelBuffer& operator=(const PixelBuffer& other) {
-        if (this != &other) *this = PixelBuffer(other);
-        return *this;
-    }
+    PixelBuffer(const PixelBuffer&) = default;
+    PixelBuffer& operator=(const PixelBuffer&) = default;
     // A moved-from buffer is empty, like a moved-from vector.
-    PixelBuffer(PixelBuffer&& other) noexcept
-        : size_(std::exchange(other.size_, 0)), bytes_(std::move(other.bytes_)) {}
+    PixelBuffer(PixelBuffer&& other) noexcept : memory_(std::move(other.memory_)) {}
     PixelBuffer& operator=(PixelBuffer&& other) noexcept {
-        size_ = std::exchange(other.size_, 0);
-        bytes_ = std::move(other.bytes_);
+        memory_ = std::move(other.memory_);
         return *this;
     }
     ~PixelBuffer() = default;
 
-    std::uint8_t* data() noexcept { return bytes_.get(); }
-    const std::uint8_t* data() const noexcept { return bytes_.get(); }
-    std::size_t size() const noexcept { return size_; }
-    std::span<std::uint8_t> span() noexcept { return {bytes_.get(), size_}; }
-    std::span<const std::uint8_t> span() const noexcept { return {bytes_.get(), size_}; }
+    std::uint8_t* data() {
+        detach();
+        return memory_ ? memory_->data() : nullptr;
+    }
+    const std::uint8_t* data() const noexcept { return memory_ ? memory_->data() : nullptr; }
+    std::size_t size() const noexcept { return memory_ ? memory_->size() : 0; }
+    std::span<std::uint8_t> span() { return {data(), size()}; }
+    std::span<const std::uint8_t> span() const noexcept { return {data(), size()}; }
+
+    // True while another buffer shares these bytes.
+    bool isShared() const noexcept { return memory_ && memory_.use_count() > 1; }
+    // True when both stand on the same bytes.
+    bool sharesWith(const PixelBuffer& other) const noexcept {
+        return memory_ && memory_ == other.memory_;
+    }
 
     friend bool operator==(const PixelBuffer& a, const PixelBuffer& b) noexcept {
-        return a.size_ == b.size_ &&
-               (a.size_ == 0 || std::memcmp(a.bytes_.get(), b.bytes_.get(), a.size_) == 0);
+        return a.size() == b.size() && (a.size() == 0 || a.memory_ == b.memory_ ||
+                                        std::memcmp(a.data(), b.data(), a.size()) == 0);
     }
 
   private:
-    std::size_t size_ = 0;
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    void detach() {
+        if (isShared()) [[unlikely]]
+            copyBytes();
+    }
+    void copyBytes();
+
+    std::shared_ptr<PixelMemory> memory_;
 };
 
 }  // namespace orlenta

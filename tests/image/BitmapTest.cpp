@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "image/Errors.h"
+#include "image/MissingPixelCompletion.h"
+#include "image/PixelMemory.h"
 
 namespace orlenta {
 namespace {
@@ -78,6 +83,69 @@ TEST(Bitmap, RefusesSizesBeyondTheLimit) {
     EXPECT_THROW(Bitmap(100000, 100000), ImageTooLarge);
     EXPECT_THROW(Bitmap(-1, 1), std::invalid_argument);
     EXPECT_TRUE(Bitmap(0, 5).isEmpty());
+}
+
+// Small bitmaps live on the heap, large ones in blocks of their own; both share.
+class SharedPixels : public testing::TestWithParam<int> {};
+
+TEST_P(SharedPixels, CopiesShareUntilOneIsWritten) {
+    const int side = GetParam();
+    Bitmap original(side, side);
+    original.setPixel(0, 0, Graufarbe(9));
+
+    Bitmap copy = original;
+    EXPECT_TRUE(copy.sharesPixelsWith(original));
+    copy.setPixel(side - 1, side - 1, Graufarbe(200));
+    EXPECT_FALSE(copy.sharesPixelsWith(original));
+    EXPECT_EQ(original.pixel(side - 1, side - 1), 0u) << "the write reached the original";
+    EXPECT_EQ(copy.pixel(0, 0), Graufarbe(9));
+
+    // The other way round: the original written while a copy holds its pixels.
+    const Bitmap kept = original;
+    original.row(0)[0] = 77;
+    EXPECT_EQ(kept.pixel(0, 0), Graufarbe(9));
+
+    const Bitmap clone = kept.clone();
+    EXPECT_FALSE(clone.sharesPixelsWith(kept));
+    EXPECT_EQ(clone, kept);
+}
+
+TEST_P(SharedPixels, AnOperationInPlaceLeavesTheSharedOriginal) {
+    // As the window hands the working image, shared with the picture on
+    // screen, to an operation that repairs its input in place.
+    const int side = GetParam();
+    Bitmap shown(side, side);  // all black: every pixel is missing
+    for (int y = 0; y < side; ++y)
+        shown.setPixel(1, y, Graufarbe(100));
+    const Bitmap before = shown.clone();
+
+    const Repaired result =
+        completeMissingPixels(shown, {.method = CompletionMethod::Extended, .preview = true});
+    EXPECT_GT(result.count, 0);
+    EXPECT_EQ(shown, before);
+    EXPECT_FALSE(result.image.sharesPixelsWith(shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndLarge, SharedPixels, testing::Values(5, 1024));
+
+TEST(PixelMemory, LargeBlocksAreZeroedOnRequestAndReusedWhenFreed) {
+    for (const std::size_t size :
+         {PixelMemory::kLargeSize - 1, PixelMemory::kLargeSize, PixelMemory::kLargeSize * 3 + 5}) {
+        SCOPED_TRACE(size);
+        const std::uint8_t* first = nullptr;
+        {
+            const PixelMemory used(size, PixelMemory::Start::ForOverwrite);
+            std::memset(used.data(), 0xFF, size);
+            first = used.data();
+        }
+        const PixelMemory again(size, PixelMemory::Start::Zeroed);
+        if (size >= PixelMemory::kLargeSize) {
+            EXPECT_EQ(again.data(), first) << "not reused";
+        }
+        EXPECT_EQ(std::count(again.data(), again.data() + size, 0),
+                  static_cast<std::ptrdiff_t>(size));
+    }
+    PixelMemory::releaseKeptBlocks();
 }
 
 }  // namespace
