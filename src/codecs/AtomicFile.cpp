@@ -1,7 +1,10 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -66,13 +69,30 @@ class TemporaryFile {
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    void write(const std::vector<std::uint8_t>& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    // Large pieces go out as they are, many at a time.
+    void write(const FileBytes& bytes) {
+        std::vector<iovec> pending;
+        pending.reserve(bytes.pieces().size());
+        for (const auto piece : bytes.pieces()) {
+            pending.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+        }
+        std::size_t next = 0;
+        while (next < pending.size()) {
+            const int count =
+                static_cast<int>(std::min<std::size_t>(pending.size() - next, IOV_MAX));
+            const ssize_t written = ::writev(fd_, pending.data() + next, count);
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) fail(written < 0 ? errno : EIO);
-            done += static_cast<std::size_t>(written);
+            // A short write leaves the rest of a piece and the pieces after it.
+            auto left = static_cast<std::size_t>(written);
+            while (left > 0 && left >= pending[next].iov_len) {
+                left -= pending[next].iov_len;
+                ++next;
+            }
+            if (left > 0) {
+                pending[next].iov_base = static_cast<std::uint8_t*>(pending[next].iov_base) + left;
+                pending[next].iov_len -= left;
+            }
         }
     }
 
@@ -84,8 +104,10 @@ class TemporaryFile {
         }
     }
 
-    void renameOver(const fs::path& target) {
-        if (::fsync(fd_) != 0) fail(errno);
+    // Waits for the disk first where asked: then a crash leaves the old
+    // file or the new one, never a file whose data had not arrived.
+    void renameOver(const fs::path& target, bool waitForDisk) {
+        if (waitForDisk && ::fsync(fd_) != 0) fail(errno);
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) fail(errno);
@@ -114,13 +136,25 @@ void syncFolderOf(const fs::path& target) {
 
 }  // namespace
 
-void writeFileAtomically(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+void writeFileAtomically(const fs::path& file, const FileBytes& bytes, WriteMode mode) {
     const fs::path target = resolveLink(file);
+    std::error_code error;
+    // Only an existing file has something to lose: a new one is not waited
+    // for, so writing many new files runs at the speed of the page cache.
+    const bool replacing = fs::exists(fs::symlink_status(target, error));
+    const bool waitForDisk = mode == WriteMode::KeepOldSafe && replacing;
     TemporaryFile temporary(target, file);
     temporary.write(bytes);
     temporary.takeModeOf(target);
-    temporary.renameOver(target);
-    syncFolderOf(target);
+    temporary.renameOver(target, waitForDisk);
+    if (waitForDisk) syncFolderOf(target);
+}
+
+void writeFileAtomically(const fs::path& file, const std::vector<std::uint8_t>& bytes,
+                         WriteMode mode) {
+    FileBytes pieces;
+    pieces.append(bytes);
+    writeFileAtomically(file, pieces, mode);
 }
 
 }  // namespace orlenta

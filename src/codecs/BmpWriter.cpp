@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +25,11 @@ class LittleEndianWriter {
     std::vector<std::uint8_t>& out_;
 };
 
-// Bgr24 as 24 bits, Indexed8 as 8 bits with its colour table.
-std::vector<std::uint8_t> writeBitmap(const Bitmap& bitmap) {
+// Bgr24 as 24 bits, Indexed8 as 8 bits with its colour table; the rows are
+// the bitmap's own, bottom-up.
+FileBytes writeBitmap(const Bitmap& original) {
+    FileBytes file;
+    const Bitmap& bitmap = file.keep(original);
     const bool indexed = bitmap.format() == PixelFormat::Indexed8;
     // An empty table would read as 256 entries; one black entry keeps every pixel black.
     const std::vector<Colour> table = !indexed                       ? std::vector<Colour>{}
@@ -38,11 +40,11 @@ std::vector<std::uint8_t> writeBitmap(const Bitmap& bitmap) {
     const auto imageSize = static_cast<std::uint32_t>(paddedRow * bitmap.height());
     const auto pixelOffset = static_cast<std::uint32_t>(kHeadersSize + 4 * table.size());
 
-    std::vector<std::uint8_t> out;
-    out.reserve(pixelOffset + imageSize);
-    LittleEndianWriter le(out);
-    out.push_back('B');
-    out.push_back('M');
+    std::vector<std::uint8_t> headers;
+    headers.reserve(pixelOffset);
+    LittleEndianWriter le(headers);
+    headers.push_back('B');
+    headers.push_back('M');
     le.u32(pixelOffset + imageSize);
     le.u32(0);  // reserved
     le.u32(pixelOffset);
@@ -58,28 +60,35 @@ std::vector<std::uint8_t> writeBitmap(const Bitmap& bitmap) {
     le.u32(static_cast<std::uint32_t>(table.size()));
     le.u32(0);  // all colours important
     for (const Colour c : table) {
-        out.push_back(blueOf(c));
-        out.push_back(greenOf(c));
-        out.push_back(redOf(c));
-        out.push_back(0);
+        headers.push_back(blueOf(c));
+        headers.push_back(greenOf(c));
+        headers.push_back(redOf(c));
+        headers.push_back(0);
     }
+    file.appendOwned(std::move(headers));
     for (int y = bitmap.height() - 1; y >= 0; --y) {
-        const std::uint8_t* row = bitmap.row(y);
-        out.insert(out.end(), row, row + rowBytes);
-        out.insert(out.end(), paddedRow - rowBytes, 0);
+        file.append({bitmap.row(y), rowBytes});
+        file.appendZeros(paddedRow - rowBytes);
     }
-    return out;
+    return file;
 }
 
 }  // namespace
 
+FileBytes bmp24FileBytes(const Bitmap& bitmap) {
+    return writeBitmap(bitmap.format() == PixelFormat::Bgr24 ? bitmap : bitmap.toBgr24());
+}
+
+FileBytes bmpFileBytes(const Bitmap& bitmap) {
+    return writeBitmap(bitmap);
+}
+
 std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap) {
-    if (bitmap.format() == PixelFormat::Bgr24) return writeBitmap(bitmap);
-    return writeBitmap(bitmap.toBgr24());
+    return bmp24FileBytes(bitmap).joined();
 }
 
 std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
-    return writeBitmap(bitmap);
+    return bmpFileBytes(bitmap).joined();
 }
 
 }  // namespace orlenta

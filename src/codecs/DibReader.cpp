@@ -261,15 +261,37 @@ void readRunLength(std::span<const std::uint8_t> data, const DibHeader& h, Bitma
     }
 }
 
+std::size_t pixelStartOf(const DibHeader& h, const ColourTable& table,
+                         std::optional<std::size_t> pixelOffset) {
+    return pixelOffset && *pixelOffset >= colourTableStart(h) ? *pixelOffset : table.end;
+}
+
 }  // namespace
+
+std::optional<PlainRows> plainRowsOf(std::span<const std::uint8_t> dib,
+                                     std::optional<std::size_t> pixelOffset) {
+    const DibHeader h = readHeader(dib, DibHeight::AsStored);
+    checkEncoding(h);
+    if (h.compression != kBiRgb || (h.bitCount != 8 && h.bitCount != 24)) return std::nullopt;
+    ColourTable table = readColourTable(dib, h, pixelOffset);
+    PlainRows rows;
+    rows.width = static_cast<int>(h.width);
+    rows.height = static_cast<int>(h.height);
+    rows.bitsPerPixel = h.bitCount;
+    rows.topDown = h.topDown;
+    rows.pixelStart = pixelStartOf(h, table, pixelOffset);
+    rows.rowBytes = static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.bitCount / 8);
+    rows.stride = (rows.rowBytes + 3) & ~std::size_t{3};
+    rows.colours = std::move(table.colours);
+    return rows;
+}
 
 Picture decodeDib(std::span<const std::uint8_t> dib, std::optional<std::size_t> pixelOffset,
                   DibHeight height) {
     const DibHeader h = readHeader(dib, height);
     checkEncoding(h);
     ColourTable table = readColourTable(dib, h, pixelOffset);
-    const std::size_t pixelStart =
-        pixelOffset && *pixelOffset >= colourTableStart(h) ? *pixelOffset : table.end;
+    const std::size_t pixelStart = pixelStartOf(h, table, pixelOffset);
     const bool indexed = h.bitCount <= 8;
 
     Picture picture;

@@ -3,6 +3,7 @@
 // The displayed picture: what a reader produced from a file, or a bitmap put
 // there by a commit or a change shown in the window.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -14,11 +15,25 @@ namespace orlenta {
 
 enum class FileFormat : std::uint8_t { Bmp, Jpeg, Gif, Png, Tiff, Ico };
 
+// Where the rows of an uncompressed bitmap file stood in it. They are cut
+// out of its kept bytes where the picture's bitmap holds them byte for byte
+// and their padding is zero, so a large bitmap file is not held twice.
+struct CutRows {
+    std::size_t at = 0;      // offset of the first row in the file
+    std::size_t length = 0;  // bytes the rows took there (the last may lack its padding)
+    std::size_t stride = 0;  // bytes of a row in the file, padding included
+    bool topDown = false;
+
+    friend bool operator==(const CutRows&, const CutRows&) = default;
+};
+
 // The file a picture was read from, kept so that saving it unchanged under
 // any other extension writes the file's own bytes.
 struct SourceFile {
     FileFormat format = FileFormat::Bmp;
+    // The file's bytes, without the rows where cutRows is set.
     std::vector<std::uint8_t> bytes;
+    std::optional<CutRows> cutRows;
 
     friend bool operator==(const SourceFile&, const SourceFile&) = default;
 };

@@ -1,14 +1,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "codecs/BmpFileReader.h"
+#include "codecs/InputFile.h"
 #include "codecs/Readers.h"
 
 namespace orlenta {
@@ -35,26 +35,6 @@ std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file) {
-    std::error_code error;
-    // Only plain files: a directory, a pipe or a device would fail or never end.
-    if (!std::filesystem::is_regular_file(file, error)) {
-        throw LoadError("Keine lesbare Datei: " + file.string());
-    }
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) throw LoadError("Die Datei kann nicht gelesen werden: " + file.string());
-    if (size == 0) throw LoadError("Die Datei ist leer: " + file.string());
-    if (size > kMaxFileSize) throw LoadError("Die Datei ist zu groß: " + file.string());
-
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
-        throw LoadError("Die Datei kann nicht gelesen werden: " + file.string());
-    }
-    return bytes;
 }
 
 }  // namespace
@@ -92,9 +72,15 @@ Picture readPicture(const std::filesystem::path& file) {
     const std::optional<FileFormat> format = readerFor(file);
     if (!format) throw LoadError("Für diese Dateiendung gibt es keinen Leser: " + file.string());
     try {
-        std::vector<std::uint8_t> bytes = readWholeFile(file);
+        const codec::InputFile in(file);
+        if (*format == FileFormat::Bmp) {
+            if (std::optional<Picture> picture = codec::readPlainBmpFile(in)) {
+                return std::move(*picture);
+            }
+        }
+        std::vector<std::uint8_t> bytes = in.readAll();
         Picture picture = decodePicture(*format, bytes);
-        picture.source = SourceFile{*format, std::move(bytes)};
+        picture.source = SourceFile{*format, std::move(bytes), std::nullopt};
         return picture;
     } catch (const std::bad_alloc&) {
         throw LoadError("Zu wenig Speicher für " + file.string());

@@ -19,29 +19,24 @@ std::string lowerCaseExtension(const std::filesystem::path& file) {
     return extension;
 }
 
-std::vector<std::uint8_t> encodeForExtension(const std::string& extension,
-                                             const Bitmap& workingImage, const Picture& displayed) {
-    if (extension == ".jpg" || extension == ".jpeg") return encodeJpegGray(workingImage);
-    if (extension == ".gif") return encodeGif216(workingImage);
-    if (extension == ".png") return encodePng(workingImage);
-    return encodeBmp(displayed.bitmap);
+FileBytes encodeForExtension(const std::string& extension, const Bitmap& workingImage,
+                             const Picture& displayed) {
+    if (extension == ".jpg" || extension == ".jpeg") return FileBytes(encodeJpegGray(workingImage));
+    if (extension == ".gif") return FileBytes(encodeGif216(workingImage));
+    if (extension == ".png") return FileBytes(encodePng(workingImage));
+    // A picture still as read from its file writes that file's bytes,
+    // whatever the extension says.
+    if (displayed.source) return sourceFileBytes(displayed);
+    return bmpFileBytes(displayed.bitmap);
 }
 
 }  // namespace
 
 void savePicture(const std::filesystem::path& file, const Bitmap& workingImage,
                  const Picture& displayed) {
-    const std::string extension = lowerCaseExtension(file);
-    const bool ownFormat =
-        extension != ".jpg" && extension != ".jpeg" && extension != ".gif" && extension != ".png";
     try {
-        // A picture still as read from its file writes that file's bytes,
-        // whatever the extension says.
-        if (ownFormat && displayed.source) {
-            writeFileAtomically(file, displayed.source->bytes);
-        } else {
-            writeFileAtomically(file, encodeForExtension(extension, workingImage, displayed));
-        }
+        writeFileAtomically(file,
+                            encodeForExtension(lowerCaseExtension(file), workingImage, displayed));
     } catch (const std::bad_alloc&) {
         throw SaveError("Zu wenig Speicher, um " + file.string() + " zu speichern");
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "codecs/FileBytes.h"
 #include "codecs/Picture.h"
 #include "image/Errors.h"
 
@@ -20,9 +21,14 @@ class SaveError : public UserError {
 
 // A Windows bitmap of 24 bits per pixel (bottom-up, rows padded to 4 bytes).
 std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap);
+FileBytes bmp24FileBytes(const Bitmap& bitmap);
 
 // A Windows bitmap in the bitmap's own pixel format (Indexed8 with its colour table).
 std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap);
+FileBytes bmpFileBytes(const Bitmap& bitmap);
+
+// The bytes of the file a picture was read from; its source must be set.
+FileBytes sourceFileBytes(const Picture& picture);
 
 // A baseline JPEG with one gray component, quality 90; the gray comes from
 // libjpeg's own RGB to gray conversion.
@@ -37,8 +43,20 @@ std::vector<std::uint8_t> encodeGif216(const Bitmap& bitmap);
 // compression level 7.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
 
-// Writes bytes to file through a temporary file beside it.
-void writeFileAtomically(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+enum class WriteMode {
+    // Before an existing file is replaced, the new one is waited for on the
+    // disk, so that a crash leaves one of the two whole.
+    KeepOldSafe,
+    // Files of our own that nobody needs after a crash: never waited for.
+    Scratch,
+};
+
+// Writes bytes to file through a temporary file beside it, renamed over it
+// at the end: a failed write leaves the old file as it was.
+void writeFileAtomically(const std::filesystem::path& file, const FileBytes& bytes,
+                         WriteMode mode = WriteMode::KeepOldSafe);
+void writeFileAtomically(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
+                         WriteMode mode = WriteMode::KeepOldSafe);
 
 // Saves under the name's extension in lower case: ".jpg"/".jpeg" the working
 // image as gray JPEG, ".gif" and ".png" the working image in that format, any

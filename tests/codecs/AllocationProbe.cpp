@@ -1,12 +1,22 @@
 #include "codecs/AllocationProbe.h"
 
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 std::atomic<std::size_t> largest{0};
+
+void record(std::size_t size) {
+    std::size_t seen = largest.load();
+    while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+    }
 }
+}  // namespace
 
 namespace orlenta::test {
 
@@ -20,9 +30,7 @@ std::size_t largestAllocation() {
 }  // namespace orlenta::test
 
 void* operator new(std::size_t size) {
-    std::size_t seen = largest.load();
-    while (size > seen && !largest.compare_exchange_weak(seen, size)) {
-    }
+    record(size);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
@@ -32,4 +40,12 @@ void operator delete(void* p) noexcept {
 }
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
+}
+
+// Large pixel buffers come from the kernel directly.
+extern "C" void* mmap(void* address, std::size_t length, int protection, int flags, int fd,
+                      off_t offset) noexcept {
+    record(length);
+    return reinterpret_cast<void*>(
+        ::syscall(SYS_mmap, address, length, protection, flags, fd, offset));
 }

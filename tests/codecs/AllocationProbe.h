@@ -1,6 +1,6 @@
 #pragma once
 
-// Watches operator new in this test program, so a test can tell that a
+// Watches operator new and mmap in this test program, so a test can tell that a
 // refused picture took no large memory first.
 
 #include <cstddef>

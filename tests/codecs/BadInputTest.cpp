@@ -106,6 +106,8 @@ std::vector<BadInput> badInputs(const TempDir& scratch) {
         {"GIF with a wrong signature", "bad.gif", withBytesAt(gif, 0, {'X'})},
         {"TIFF with a wrong signature", "bad.tiff", withBytesAt(tiff, 0, {'X', 'X'})},
 
+        {"bitmap claiming 8192 x 8192 in a few bytes", "short.bmp",
+         bmpFile({.width = 8192, .height = 8192, .bitCount = 24, .pixels = Bytes(100, 7)})},
         {"bitmap claiming 100000 x 100000", "huge.bmp",
          bmpFile({.width = 100000, .height = 100000, .bitCount = 24})},
         {"bitmap claiming the most negative height", "huge-topdown.bmp",

@@ -30,7 +30,8 @@ TEST(SavePicture, ChoosesTheWriterByTheLowerCaseExtension) {
     Picture openedJpeg;
     openedJpeg.bitmap = Bitmap(2, 2, PixelFormat::Indexed8);
     openedJpeg.bitmap.setColourTable({kRed, kGreen});
-    openedJpeg.source = SourceFile{FileFormat::Jpeg, jpegBytes(8, 8, 1, Bytes(64, 99))};
+    openedJpeg.source =
+        SourceFile{FileFormat::Jpeg, jpegBytes(8, 8, 1, Bytes(64, 99)), std::nullopt};
     Picture committed = openedJpeg;
     committed.source.reset();
 
