@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QString>
 #include <exception>
+#include <new>
 #include <utility>
 
 class QWidget;
@@ -14,6 +15,8 @@ class QWidget;
 namespace orlenta {
 
 inline constexpr char kApplicationTitle[] = "Orlenta Ruzaruvazovizadud";
+inline constexpr char kOutOfMemoryText[] =
+    "Zu wenig Arbeitsspeicher für diesen Befehl. Das Bild bleibt, wie es war.";
 
 void showErrorReport(QWidget* parent, const QString& text);
 
@@ -22,6 +25,8 @@ template <class Handler>
 void runHandler(QWidget* parent, Handler&& handler) {
     try {
         std::forward<Handler>(handler)();
+    } catch (const std::bad_alloc&) {
+        showErrorReport(parent, QString::fromUtf8(kOutOfMemoryText));
     } catch (const std::exception& e) {
         showErrorReport(parent, QString::fromUtf8(e.what()));
     }

@@ -252,15 +252,20 @@ void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
 }
 
 void TOrlentaRuzaruVazovizadud::Zwischenspeichern(Bitmap bitmap) {
-    writeFileAtomically(toFilePath(commitFileName()), encodeBmp24(bitmap));
+    writeFileAtomically(toFilePath(commitFileName()), bmp24FileBytes(bitmap), WriteMode::Scratch);
 }
 
 void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
-    const QString remembered = currentFileName_;
-    Zwischenspeichern(std::move(bitmap));
-    Bildladen(commitFileName());
+    // Writing the commit file and loading it back would give the window
+    // exactly these 24-bit pixels, shown as a bitmap whose own save writes
+    // that file's bytes; so the round trip through the disk is left out.
+    Bitmap committed = bitmap.format() == PixelFormat::Bgr24 ? std::move(bitmap) : bitmap.toBgr24();
+    img->setPicture(Picture::fromBitmap(committed));
+    Bmp = std::move(committed);
+    enableImageCommands(true);
+    setStatusText(commitFileName() + kLoaded);  // as the load would; callers write their own next
+    // A commit file that mask removal left for its dialog goes as it would.
     QFile::remove(commitFileName());
-    currentFileName_ = remembered;
 }
 
 void TOrlentaRuzaruVazovizadud::showWorkingImage() {

@@ -34,8 +34,9 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     // Loads a file into the displayed picture and the working image; a missing
     // file changes nothing, an unreadable one shows the load error.
     void Bildladen(const QString& name);
-    // Commit and reload: the bitmap goes through the commit file and comes back
-    // as displayed picture and working image; the current file name is kept.
+    // Commit and reload: the bitmap, with 24 bits per pixel, becomes the
+    // displayed picture and the working image, as if it had gone through the
+    // commit file; the current file name is kept.
     void Neuladen(Bitmap bitmap);
     // Writes the commit file only.
     void Zwischenspeichern(Bitmap bitmap);

@@ -13,6 +13,9 @@
 #include <QtTest>
 #include <map>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "TestEnvironment.h"
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
@@ -170,6 +173,34 @@ struct MaskDialogSeen {
     bool vorschau = false;
     Bitmap shown;
     Bitmap reference;
+};
+
+std::vector<std::uint8_t> readFile(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+// Lets the process map only a little more memory than it has mapped now,
+// for as long as it lives.
+class AddressSpaceLimit {
+  public:
+    explicit AddressSpaceLimit(std::size_t headroom) {
+        getrlimit(RLIMIT_AS, &before_);
+        QFile statm("/proc/self/statm");
+        statm.open(QIODevice::ReadOnly);
+        const auto mapped =
+            static_cast<rlim_t>(statm.readAll().split(' ').value(0).toULongLong()) * getpagesize();
+        const rlimit limit{mapped + headroom, before_.rlim_max};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &before_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+  private:
+    rlimit before_{};
 };
 
 QStringList sorted(QStringList list) {
@@ -740,14 +771,71 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(window.currentFileName(), file);
     }
 
-    // A commit that cannot be written is reported; the window keeps what it
-    // showed and the cursor comes back.
+    // --- the commit ------------------------------------------------------------
+
+    // The commit leaves out the disk; it must give exactly what writing the
+    // commit file and loading it back gives: working image, displayed
+    // picture, and what saving writes under every extension.
+    void commitEqualsTheRoundTripThroughTheDisk_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("command");
+        for (const char* kind : {"8-bit bmp", "gif", "jpg", "24-bit bmp"}) {
+            for (const char* command : {"Pixelfehlereliminieren1", "Farbpalette1"}) {
+                QTest::addRow("%s, %s", kind, command) << kind << command;
+            }
+        }
+    }
+    void commitEqualsTheRoundTripThroughTheDisk() {
+        QFETCH(QString, kind);
+        QFETCH(QString, command);
+        const Bitmap picture = damagedPicture();
+        const QString extension = kind.section(' ', -1);
+        const QString file = pictures_ + QString("art%1.%2").arg(++counter_).arg(extension);
+        const std::vector<std::uint8_t> bytes = kind == "gif"          ? encodeGif216(picture)
+                                                : kind == "jpg"        ? encodeJpegGray(picture)
+                                                : kind == "24-bit bmp" ? encodeBmp24(picture)
+                                                                       : encodeBmp(picture);
+        writeFileAtomically(toFilePath(file), bytes);
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        // Grenzwert 0 leaves the random blues out of the palette colouring.
+        setSettings(driver, window, {.grenzwert = 0});
+        const Bitmap loaded = window.workingImage();
+        const Bitmap shown = window.displayedPicture().bitmap;
+        queueAnswersFor(driver, command);
+        window.action(command)->trigger();
+
+        const Bitmap result =
+            command == "Farbpalette1"
+                ? colourBelowThreshold(shown, 0, [] { return std::uint8_t{0}; })
+                : eliminatePixelErrors(loaded, {.maxDeviation = 64, .averaging = Averaging(0)})
+                      .image;
+        const QString roundTrip = pictures_ + "rundreise.bmp";
+        writeFileAtomically(toFilePath(roundTrip), encodeBmp24(result));
+        const Picture reloaded = readPicture(toFilePath(roundTrip));
+        QVERIFY(window.workingImage() == reloaded.bitmap.toBgr24());
+        QVERIFY(window.displayedPicture().bitmap == reloaded.bitmap);
+        QCOMPARE(window.displayedPicture().bitsPerPixel, reloaded.bitsPerPixel);
+        QCOMPARE(window.currentFileName(), file);
+        QVERIFY(!QFile::exists(window.commitFileName()));
+
+        for (const char* saved : {"bmp", "xyz", "png", "jpg", "gif"}) {
+            const QString ours = pictures_ + "gespeichert." + saved;
+            driver.queueFileName(ours);
+            window.action("Speichern1")->trigger();
+            const QString theirs = pictures_ + "erwartet." + saved;
+            savePicture(toFilePath(theirs), reloaded.bitmap.toBgr24(), reloaded);
+            QVERIFY2(readFile(ours) == readFile(theirs), saved);
+        }
+        QCOMPARE(driver.messages, QStringList());
+    }
+
+    // Mask removal still writes the commit file for its dialog; when that
+    // cannot be written it is reported, the window keeps what it showed and
+    // the cursor comes back.
     void failedCommitReportsAndChangesNothing_data() {
         QTest::addColumn<QString>("command");
-        for (const char* command : {"Pixelfehlereliminieren1", "FehlendePixels", "Maskeentfernen",
-                                    "Zeilenfehlereliminieren1", "Farbpalette1"}) {
-            QTest::newRow(command) << command;
-        }
+        QTest::newRow("Maskeentfernen") << "Maskeentfernen";
     }
     void failedCommitReportsAndChangesNothing() {
         QFETCH(QString, command);
@@ -765,6 +853,30 @@ class RepairCommandsTest : public QObject {
         QVERIFY(driver.messages.value(driver.messages.size() - 1)
                     .startsWith("Datei " + window.commitFileName() + " kann nicht"));
         checkUnchanged(window, loaded, file);
+    }
+
+    // A command that finds too little memory for its result says so; the
+    // window keeps its picture and goes on.
+    void outOfMemoryReportsAndKeepsThePicture() {
+        // Large enough that the result needs a block of its own from the kernel.
+        const QString file =
+            write(grayBitmap(2048, 1024, [](int x, int y) { return (x ^ y) & 255; }));
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const Bitmap loaded = window.workingImage();
+        {
+            const AddressSpaceLimit limit(std::size_t{4} << 20);
+            driver.queueDialog(pixelErrorAnswer(0, 64, 2, "BitBtn1"));
+            window.action("Pixelfehlereliminieren1")->trigger();
+        }
+        QCOMPARE(driver.messages,
+                 QStringList{
+                     "Zu wenig Arbeitsspeicher für diesen Befehl. Das Bild bleibt, wie es war."});
+        checkUnchanged(window, loaded, file);
+
+        driver.queueDialog(pixelErrorAnswer(0, 64, 2, "BitBtn1"));
+        window.action("Pixelfehlereliminieren1")->trigger();
+        QVERIFY(window.statusText().endsWith(" Pixels korrigiert"));
     }
 
     // --- revert -------------------------------------------------------------
