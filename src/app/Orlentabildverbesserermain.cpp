@@ -251,10 +251,6 @@ void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     setStatusText(name + kLoaded);
 }
 
-void TOrlentaRuzaruVazovizadud::Zwischenspeichern(Bitmap bitmap) {
-    writeFileAtomically(toFilePath(commitFileName()), bmp24FileBytes(bitmap), WriteMode::Scratch);
-}
-
 void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
     // Writing the commit file and loading it back would give the window
     // exactly these 24-bit pixels, shown as a bitmap whose own save writes
@@ -264,8 +260,6 @@ void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
     Bmp = std::move(committed);
     enableImageCommands(true);
     setStatusText(commitFileName() + kLoaded);  // as the load would; callers write their own next
-    // A commit file that mask removal left for its dialog goes as it would.
-    QFile::remove(commitFileName());
 }
 
 void TOrlentaRuzaruVazovizadud::showWorkingImage() {

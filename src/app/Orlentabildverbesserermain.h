@@ -38,8 +38,6 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     // displayed picture and the working image, as if it had gone through the
     // commit file; the current file name is kept.
     void Neuladen(Bitmap bitmap);
-    // Writes the commit file only.
-    void Zwischenspeichern(Bitmap bitmap);
     // The displayed picture becomes a copy of the working image.
     void showWorkingImage();
 

@@ -131,13 +131,12 @@ void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
 void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
     Maskendaten->Origwidth = Bmp.width();
     Maskendaten->Origheight = Bmp.height();
-    // The default reference is the working image, read back from the commit file.
-    Zwischenspeichern(Bmp);
     if (Maskendaten->dateiname().isEmpty() ||
         askConfirmation(this, kAskReference, QMessageBox::Yes | QMessageBox::No,
                         QMessageBox::Yes) == QMessageBox::Yes) {
-        Maskendaten->setDateiname(commitFileName());
-        Maskendaten->Dateinameexit();
+        // The default reference is the working image as the commit file
+        // would give it back; it is handed over without the disk.
+        Maskendaten->setReference(commitFileName(), Picture::fromBitmap(Bmp.toBgr24()));
     }
     if (Maskendaten->exec() != QDialog::Accepted) return;
     if (!Maskendaten->vorschau()) Maskendaten->Helpbutclick();

@@ -136,13 +136,12 @@ void syncFolderOf(const fs::path& target) {
 
 }  // namespace
 
-void writeFileAtomically(const fs::path& file, const FileBytes& bytes, WriteMode mode) {
+void writeFileAtomically(const fs::path& file, const FileBytes& bytes) {
     const fs::path target = resolveLink(file);
     std::error_code error;
     // Only an existing file has something to lose: a new one is not waited
     // for, so writing many new files runs at the speed of the page cache.
-    const bool replacing = fs::exists(fs::symlink_status(target, error));
-    const bool waitForDisk = mode == WriteMode::KeepOldSafe && replacing;
+    const bool waitForDisk = fs::exists(fs::symlink_status(target, error));
     TemporaryFile temporary(target, file);
     temporary.write(bytes);
     temporary.takeModeOf(target);
@@ -150,11 +149,10 @@ void writeFileAtomically(const fs::path& file, const FileBytes& bytes, WriteMode
     if (waitForDisk) syncFolderOf(target);
 }
 
-void writeFileAtomically(const fs::path& file, const std::vector<std::uint8_t>& bytes,
-                         WriteMode mode) {
+void writeFileAtomically(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     FileBytes pieces;
     pieces.append(bytes);
-    writeFileAtomically(file, pieces, mode);
+    writeFileAtomically(file, pieces);
 }
 
 }  // namespace orlenta

@@ -154,13 +154,21 @@ void TMaskendaten::Openbutclick() {
 
 void TMaskendaten::Dateinameexit() {
     Picture picture;
-    Bitmap reference;
     try {
         picture = readPicture(std::filesystem::path(dateiname_->text().toStdU16String()));
-        reference = picture.bitmap.toBgr24();
     } catch (const std::exception&) {
         return;  // what was loaded before stays
     }
+    takeReference(std::move(picture));
+}
+
+void TMaskendaten::setReference(const QString& name, Picture picture) {
+    dateiname_->setText(name);
+    takeReference(std::move(picture));
+}
+
+void TMaskendaten::takeReference(Picture picture) {
+    Bitmap reference = picture.bitmap.toBgr24();
     Image1->setPicture(std::move(picture));
     Orig = std::move(reference);
     if (Orig.width() != Origwidth || Orig.height() != Origheight) {

@@ -41,6 +41,9 @@ class TMaskendaten : public QDialog {
     // Origheight is announced and kept. A name that cannot be loaded is
     // ignored silently: the previous reference and state stay.
     void Dateinameexit();
+    // Takes a picture the caller has in memory as the reference, under the
+    // given name, as if it had been loaded from that file.
+    void setReference(const QString& name, Picture picture);
     // Builds the mask from the reference and the comparison value and shows it.
     void Helpbutclick();
     // Grows the mask by one pixel in all eight directions and shows it.
@@ -73,6 +76,7 @@ class TMaskendaten : public QDialog {
     void createControls();
     void createFileDialog();
     void runReporting(void (TMaskendaten::*handler)());
+    void takeReference(Picture picture);
 
     Bitmap Orig;
     Mask Bmp;

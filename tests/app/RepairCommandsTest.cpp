@@ -830,31 +830,6 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(driver.messages, QStringList());
     }
 
-    // Mask removal still writes the commit file for its dialog; when that
-    // cannot be written it is reported, the window keeps what it showed and
-    // the cursor comes back.
-    void failedCommitReportsAndChangesNothing_data() {
-        QTest::addColumn<QString>("command");
-        QTest::newRow("Maskeentfernen") << "Maskeentfernen";
-    }
-    void failedCommitReportsAndChangesNothing() {
-        QFETCH(QString, command);
-        const QString file = userFile();
-        ModalDriver driver;
-        TOrlentaRuzaruVazovizadud window({file});
-        const Bitmap loaded = window.workingImage();
-        // A folder where the commit file belongs cannot be replaced by it.
-        QVERIFY(QDir().mkpath(window.commitFileName() + "/besetzt"));
-        queueAnswersFor(driver, command);
-
-        window.action(command)->trigger();
-        QDir(window.commitFileName()).removeRecursively();
-
-        QVERIFY(driver.messages.value(driver.messages.size() - 1)
-                    .startsWith("Datei " + window.commitFileName() + " kann nicht"));
-        checkUnchanged(window, loaded, file);
-    }
-
     // A command that finds too little memory for its result says so; the
     // window keeps its picture and goes on.
     void outOfMemoryReportsAndKeepsThePicture() {
