@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace {
 std::atomic<std::size_t> largest{0};
-}
+std::atomic<std::size_t> refusedFrom{std::numeric_limits<std::size_t>::max()};
+}  // namespace
 
 namespace orlenta::test {
 
@@ -17,12 +19,20 @@ std::size_t largestAllocation() {
     return largest;
 }
 
+RefuseAllocations::RefuseAllocations(std::size_t size) {
+    refusedFrom = size;
+}
+RefuseAllocations::~RefuseAllocations() {
+    refusedFrom = std::numeric_limits<std::size_t>::max();
+}
+
 }  // namespace orlenta::test
 
 void* operator new(std::size_t size) {
     std::size_t seen = largest.load();
     while (size > seen && !largest.compare_exchange_weak(seen, size)) {
     }
+    if (size >= refusedFrom) throw std::bad_alloc();
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
