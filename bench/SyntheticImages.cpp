@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <utility>
 
 namespace orlenta::bench {
 
@@ -75,6 +76,22 @@ const Bitmap& syntheticImage(int size) {
     static std::map<int, Bitmap> images;
     auto found = images.find(size);
     if (found == images.end()) found = images.emplace(size, makeSyntheticImage(size)).first;
+    return found->second;
+}
+
+const Bitmap& noiseImage(int size) {
+    static std::map<int, Bitmap> images;
+    auto found = images.find(size);
+    if (found == images.end()) {
+        Bitmap image(size, size);
+        std::mt19937 random(20240602u);
+        std::uniform_int_distribution<int> gray(0, 255);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x)
+                setGray(image, x, y, gray(random));
+        }
+        found = images.emplace(size, std::move(image)).first;
+    }
     return found->second;
 }
 

@@ -14,4 +14,8 @@ Bitmap makeSyntheticImage(int size);
 // The image of that size, made once per run.
 const Bitmap& syntheticImage(int size);
 
+// Every pixel an independent gray level, uniform over 0 to 255: noise at its
+// worst for compression. Made once per run and size.
+const Bitmap& noiseImage(int size);
+
 }  // namespace orlenta::bench

@@ -1,72 +1,136 @@
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+#include <span>
 #include <string>
 
 #include "codecs/CodecSupport.h"
-#include "codecs/PngSupport.h"
+#include "codecs/PngRowFilter.h"
 #include "codecs/Writers.h"
 
 namespace orlenta {
 
 namespace {
 
-using codec::PngErrors;
+constexpr const char* kCannotEncode = "Das PNG-Bild kann nicht erzeugt werden: ";
+constexpr const char* kEmpty = "das Bild hat keine Pixel";
+constexpr const char* kNoMemory = "kein Speicher";
+constexpr const char* kCompressionFailed = "die Kompression ist fehlgeschlagen";
 
-constexpr int kCompressionLevel = 7;
+// Against libpng with zlib at level 7, on the noisy gray benchmark scene:
+// 0.90 of its file in 0.10-0.11 of its time. Level 5 saves 0.3 % more in
+// 1.6 times this level's time; level 6 saves 3 % more but needs a quarter of
+// libpng's time, no margin left; levels 2 and 3 write 1-2.5 % more.
+constexpr int kCompressionLevel = 4;
 
-void writeToVector(png_structp png, png_bytep bytes, png_size_t count) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    if (!codec::appendBytes(*out, bytes, count)) png_error(png, "kein Speicher");
+// Readers take the compressed data a chunk at a time; at this size the
+// chunk headers add 0.02 %.
+constexpr std::size_t kIdatChunkSize = 65536;
+
+constexpr std::array<std::uint8_t, 8> kSignature{137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
+constexpr std::size_t kIhdrSize = 13;
+constexpr std::size_t kChunkFraming = 12;  // length, type, checksum
+constexpr std::uint8_t kBitDepth = 8;
+constexpr std::uint8_t kColourTypeRgb = 2;
+
+[[noreturn]] void fail(const char* reason) {
+    throw SaveError(std::string(kCannotEncode) + reason);
 }
 
-void flushNothing(png_structp) {}
+struct Buffer {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
 
-class WriteGuard {
-  public:
-    WriteGuard(png_structp png, png_infop info) : png_(png), info_(info) {}
-    ~WriteGuard() { png_destroy_write_struct(&png_, &info_); }
-    WriteGuard(const WriteGuard&) = delete;
-    WriteGuard& operator=(const WriteGuard&) = delete;
-
-  private:
-    png_structp png_;
-    png_infop info_;
+    std::span<const std::uint8_t> span() const noexcept { return {data.get(), size}; }
 };
 
-bool compressRgb(png_structp png, png_infop info, std::vector<std::uint8_t>& out,
-                 const Bitmap& bgr) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, &out, writeToVector, flushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bgr.width()),
-                 static_cast<png_uint_32>(bgr.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, kCompressionLevel);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    for (int y = 0; y < bgr.height(); ++y) {
-        png_write_row(png, bgr.row(y));
+Buffer filteredRows(const Bitmap& bgr) {
+    const std::size_t size =
+        codec::subFilteredRowSize(bgr.width()) * static_cast<std::size_t>(bgr.height());
+    Buffer rows{std::make_unique_for_overwrite<std::uint8_t[]>(size), size};
+    codec::filterRowsSub(bgr, rows.data.get());
+    return rows;
+}
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const noexcept {
+        libdeflate_free_compressor(compressor);
     }
-    png_write_end(png, nullptr);
-    return true;
+};
+
+// A zlib stream. Its buffer has room for the worst case, of which only the
+// part written is ever touched.
+Buffer zlibStream(std::span<const std::uint8_t> input) {
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(kCompressionLevel));
+    if (!compressor) fail(kNoMemory);
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), input.size());
+    Buffer stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
+    stream.size = libdeflate_zlib_compress(compressor.get(), input.data(), input.size(),
+                                           stream.data.get(), bound);
+    if (stream.size == 0) fail(kCompressionFailed);
+    return stream;
+}
+
+void putBigEndian(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    }
+}
+
+void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
+                 std::span<const std::uint8_t> data) {
+    std::array<std::uint8_t, 8> start{};
+    putBigEndian(start.data(), static_cast<std::uint32_t>(data.size()));
+    std::copy_n(type, 4, start.begin() + 4);
+    std::uint32_t crc = libdeflate_crc32(0, start.data() + 4, 4);
+    // A null pointer would restart the checksum.
+    if (!data.empty()) crc = libdeflate_crc32(crc, data.data(), data.size());
+    std::array<std::uint8_t, 4> end{};
+    putBigEndian(end.data(), crc);
+    out.insert(out.end(), start.begin(), start.end());
+    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), end.begin(), end.end());
+}
+
+std::vector<std::uint8_t> pngFile(int width, int height, std::span<const std::uint8_t> stream) {
+    const std::size_t chunks = (stream.size() + kIdatChunkSize - 1) / kIdatChunkSize;
+    std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
+    out.reserve(kSignature.size() + kChunkFraming + kIhdrSize + chunks * kChunkFraming +
+                stream.size() + kChunkFraming);
+
+    // Compression method, filter method and interlacing stay 0: deflate, the
+    // five filters, none.
+    std::array<std::uint8_t, kIhdrSize> header{};
+    putBigEndian(header.data(), static_cast<std::uint32_t>(width));
+    putBigEndian(header.data() + 4, static_cast<std::uint32_t>(height));
+    header[8] = kBitDepth;
+    header[9] = kColourTypeRgb;
+    appendChunk(out, "IHDR", header);
+
+    for (std::size_t at = 0; at < stream.size(); at += kIdatChunkSize) {
+        appendChunk(out, "IDAT", stream.subspan(at, std::min(kIdatChunkSize, stream.size() - at)));
+    }
+    appendChunk(out, "IEND", {});
+    return out;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
-    const codec::Bgr24Pixels pixels(bitmap);
-    const Bitmap& bgr = pixels.bitmap();
-
-    PngErrors errors{};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, codec::recordPngError,
-                                              codec::ignorePngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const WriteGuard guard(png, info);
-    if (info == nullptr) throw SaveError("Das PNG-Bild kann nicht erzeugt werden: kein Speicher");
-
-    std::vector<std::uint8_t> out;
-    if (!compressRgb(png, info, out, bgr)) {
-        throw SaveError(std::string("Das PNG-Bild kann nicht erzeugt werden: ") + errors.message);
+    if (bitmap.isEmpty()) fail(kEmpty);
+    try {
+        const codec::Bgr24Pixels pixels(bitmap);
+        const Bitmap& bgr = pixels.bitmap();
+        // The filtered rows, as large as the picture, are gone before the file is put together.
+        const Buffer stream = zlibStream(filteredRows(bgr).span());
+        return pngFile(bgr.width(), bgr.height(), stream.span());
+    } catch (const std::bad_alloc&) {
+        fail(kNoMemory);
     }
-    return out;
 }
 
 }  // namespace orlenta

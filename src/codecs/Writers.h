@@ -39,8 +39,9 @@ std::vector<std::uint8_t> encodeJpegGray(const Bitmap& bitmap);
 // entries some pixel uses, padded to a power of two (at least 2).
 std::vector<std::uint8_t> encodeGif216(const Bitmap& bitmap);
 
-// A PNG: RGB of 8 bits each, no alpha, not interlaced, row filter Sub,
-// compression level 7.
+// A PNG: RGB of 8 bits each, no alpha, not interlaced, row filter Sub on
+// every row; one zlib stream (libdeflate at level 4) over IDAT chunks of
+// 64 KiB, and no other chunks.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
 
 // Writes bytes to file through a temporary file beside it, renamed over it

@@ -210,6 +210,8 @@ bool writePng(png_structp png, png_infop info, const PngLayout& layout, Bytes& o
         }
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
+    if (layout.filters >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, layout.filters);
+    if (layout.compressionLevel >= 0) png_set_compression_level(png, layout.compressionLevel);
     const int perRow = layout.width * channelsOf(layout.colourType);
     for (int y = 0; y < layout.height; ++y) {
         rows.push_back(packRow(layout.samples.data() + y * perRow, perRow, layout.bitDepth));

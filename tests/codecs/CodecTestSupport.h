@@ -75,6 +75,8 @@ struct PngLayout {
     std::vector<int> samples{};  // row by row, every channel of every pixel
     std::vector<Colour> palette{};
     bool interlaced = false;
+    int filters = -1;           // PNG_FILTER_* bits; -1: libpng's choice
+    int compressionLevel = -1;  // zlib's; -1: libpng's default
 };
 Bytes pngBytes(const PngLayout& layout);
 

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <set>
+#include <string>
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <zlib.h>
 
+#include "codecs/AllocationProbe.h"
 #include "codecs/CodecTestSupport.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
@@ -228,41 +232,208 @@ TEST(GifWriter, WebColoursSurviveUnchanged) {
     EXPECT_EQ(decodeGif(encodeGif216(input)).bitmap.toBgr24(), input);
 }
 
-TEST(PngWriter, WritesRgb8NotInterlacedWithSubFilterAtLevel7) {
-    const Bitmap bitmap = patternBitmap(13, 6);
-    const Bytes png = encodePng(bitmap);
+// A gradient with noise of up to spread gray levels either way, as cameras give.
+Bitmap noisyGray(int width, int height, int spread) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(-spread, spread);
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int base = 60 + 70 * x / width + 70 * y / height;
+            bitmap.setPixel(
+                x, y,
+                Graufarbe(static_cast<std::uint8_t>(std::clamp(base + noise(random), 0, 255))));
+        }
+    }
+    return bitmap;
+}
+
+// Every pixel an independent gray level: the worst case for compression.
+Bitmap grayNoise(int width, int height) {
+    std::mt19937 random(9);
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bitmap.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(random())));
+        }
+    }
+    return bitmap;
+}
+
+Bitmap noisyColour(int width, int height) {
+    std::mt19937 random(8);
+    Bitmap bitmap(width, height);
+    for (std::uint8_t& byte : bitmap.bytes()) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    return bitmap;
+}
+
+// The chunks of a PNG file as they stand, checked against zlib's checksum.
+struct PngChunks {
+    std::vector<std::string> types;
+    std::vector<std::size_t> idatSizes;
+    Bytes idat;  // joined
+    bool checksumsMatch = true;
+};
+
+PngChunks chunksOf(const Bytes& png) {
     const auto big32 = [&](std::size_t at) {
         return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
                std::uint32_t{png[at + 2]} << 8 | png[at + 3];
     };
-    Bytes compressed;
+    PngChunks chunks;
     std::size_t at = 8;
-    while (at + 8 <= png.size()) {
+    while (at + 12 <= png.size()) {
         const std::uint32_t length = big32(at);
-        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                               png.begin() + static_cast<std::ptrdiff_t>(at + 8));
-        if (type == "IHDR") {
-            EXPECT_EQ(png[at + 16], 8) << "bit depth";
-            EXPECT_EQ(png[at + 17], 2) << "colour type RGB";
-            EXPECT_EQ(png[at + 20], 0) << "interlace";
+        if (at + 12 + length > png.size()) break;
+        const auto type = png.begin() + static_cast<std::ptrdiff_t>(at + 4);
+        const auto data = type + 4;
+        chunks.types.emplace_back(type, data);
+        if (chunks.types.back() == "IDAT") {
+            chunks.idatSizes.push_back(length);
+            chunks.idat.insert(chunks.idat.end(), data, data + length);
         }
-        if (type == "IDAT") {
-            compressed.insert(compressed.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                              png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
-        }
-        EXPECT_NE(type, "tRNS");
+        const uLong crc = crc32(0, png.data() + at + 4, length + 4);
+        if (crc != big32(at + 8 + length)) chunks.checksumsMatch = false;
         at += 12 + length;
     }
-    ASSERT_GE(compressed.size(), 2u);
-    EXPECT_EQ(compressed[1] >> 6, 3) << "zlib marks levels 7 to 9 with 3";
+    if (at != png.size()) chunks.types.emplace_back("(trailing bytes)");
+    return chunks;
+}
 
-    const std::size_t rowBytes = 1 + 3 * 13;
-    Bytes raw(rowBytes * 6);
-    uLongf rawSize = raw.size();
-    ASSERT_EQ(uncompress(raw.data(), &rawSize, compressed.data(), compressed.size()), Z_OK);
-    ASSERT_EQ(rawSize, raw.size());
-    for (int y = 0; y < 6; ++y) {
-        EXPECT_EQ(raw[y * rowBytes], 1) << "filter of row " << y;
+// What libpng makes of a PNG: the header's fields and the pixels as BGR.
+struct LibpngView {
+    int bitDepth = 0;
+    int colourType = -1;
+    int interlace = -1;
+    Bitmap pixels;
+};
+
+bool readWithLibpng(png_structp png, png_infop info, const Bytes& file, LibpngView& view,
+                    std::vector<png_bytep>& rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    struct Source {
+        const Bytes* bytes;
+        std::size_t at;
+    } source{&file, 0};
+    png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t wanted) {
+        auto* s = static_cast<Source*>(png_get_io_ptr(p));
+        if (wanted > s->bytes->size() - s->at) png_error(p, "truncated");
+        std::copy_n(s->bytes->begin() + static_cast<std::ptrdiff_t>(s->at), wanted, out);
+        s->at += wanted;
+    });
+    png_read_info(png, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    png_get_IHDR(png, info, &width, &height, &view.bitDepth, &view.colourType, &view.interlace,
+                 nullptr, nullptr);
+    if (view.bitDepth != 8 || view.colourType != PNG_COLOR_TYPE_RGB) return true;
+    png_set_bgr(png);
+    view.pixels = Bitmap(static_cast<int>(width), static_cast<int>(height));
+    for (int y = 0; y < view.pixels.height(); ++y) {
+        rows.push_back(view.pixels.row(y));
+    }
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+LibpngView libpngView(const Bytes& file) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    LibpngView view;
+    std::vector<png_bytep> rows;
+    const bool read = readWithLibpng(png, info, file, view, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    EXPECT_TRUE(read) << "libpng refused the file";
+    return view;
+}
+
+TEST(PngWriter, WritesRgb8NotInterlacedWithSubOnEveryRow) {
+    struct Case {
+        const char* what;
+        Bitmap input;
+        std::size_t leastIdatChunks = 1;
+    };
+    const Case cases[] = {
+        {"1 x 1", patternBitmap(1, 1)},
+        {"width 2", patternBitmap(2, 3)},
+        {"width 3", patternBitmap(3, 2)},
+        {"width 5", patternBitmap(5, 4)},
+        {"width 16, one pixel short of a block after the first", noisyColour(16, 3)},
+        {"width 17, the first pixel and one block", noisyColour(17, 3)},
+        {"width 18, one pixel after the block", noisyColour(18, 3)},
+        {"width 47, two blocks and 14 more", noisyColour(47, 5)},
+        {"gray", noisyGray(61, 9, 20)},
+        {"Indexed8 as its colours", indexedPicture()},
+        {"several IDAT chunks", noisyColour(300, 300), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes png = encodePng(c.input);
+        const PngChunks chunks = chunksOf(png);
+        EXPECT_GE(chunks.idatSizes.size(), c.leastIdatChunks);
+        std::vector<std::string> expectedTypes{"IHDR"};
+        expectedTypes.insert(expectedTypes.end(), chunks.idatSizes.size(), "IDAT");
+        expectedTypes.emplace_back("IEND");
+        EXPECT_EQ(chunks.types, expectedTypes);
+        EXPECT_TRUE(chunks.checksumsMatch);
+        for (std::size_t i = 0; i + 1 < chunks.idatSizes.size(); ++i) {
+            EXPECT_EQ(chunks.idatSizes[i], chunks.idatSizes.front()) << "only the last is shorter";
+        }
+
+        const LibpngView view = libpngView(png);
+        EXPECT_EQ(view.bitDepth, 8);
+        EXPECT_EQ(view.colourType, PNG_COLOR_TYPE_RGB);
+        EXPECT_EQ(view.interlace, PNG_INTERLACE_NONE);
+        EXPECT_EQ(view.pixels, c.input.toBgr24());
+
+        const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(c.input.width());
+        Bytes raw(rowBytes * static_cast<std::size_t>(c.input.height()) + 1);
+        uLongf rawSize = raw.size();
+        ASSERT_EQ(uncompress(raw.data(), &rawSize, chunks.idat.data(), chunks.idat.size()), Z_OK);
+        ASSERT_EQ(rawSize, raw.size() - 1) << "one filter byte per row and nothing more";
+        for (std::size_t y = 0; y < static_cast<std::size_t>(c.input.height()); ++y) {
+            ASSERT_EQ(raw[y * rowBytes], 1) << "filter of row " << y;
+        }
+    }
+}
+
+TEST(PngWriter, IsNoLargerThanLibpngWithZlibLevel7) {
+    struct Case {
+        const char* what;
+        Bitmap input;
+    };
+    const Case cases[] = {
+        {"camera noise on a gradient", noisyGray(256, 256, 6)},
+        {"independent gray levels", grayNoise(256, 256)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PngLayout layout{.width = c.input.width(),
+                         .height = c.input.height(),
+                         .colourType = PNG_COLOR_TYPE_RGB,
+                         .filters = PNG_FILTER_SUB,
+                         .compressionLevel = 7};
+        for (const Colour colour : coloursOf(c.input)) {
+            layout.samples.insert(layout.samples.end(),
+                                  {redOf(colour), greenOf(colour), blueOf(colour)});
+        }
+        const Bytes reference = pngBytes(layout);
+        ASSERT_EQ(decodePng(reference).bitmap, c.input) << "the reference holds the same pixels";
+        EXPECT_LE(encodePng(c.input).size(), reference.size());
+    }
+}
+
+TEST(PngWriter, OutOfMemoryIsASaveError) {
+    const Bitmap input = noisyGray(1000, 1000, 6);
+    const RefuseAllocations refuse(1 << 20);
+    try {
+        encodePng(input);
+        ADD_FAILURE() << "no error";
+    } catch (const SaveError& error) {
+        EXPECT_STREQ(error.what(), "Das PNG-Bild kann nicht erzeugt werden: kein Speicher");
     }
 }
 
