@@ -24,7 +24,7 @@ using Encoder = std::vector<std::uint8_t> (*)(const Bitmap&);
 void Copy(benchmark::State& state) {
     const Bitmap& image = syntheticImage(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        Bitmap copy = image;
+        Bitmap copy = image.clone();
         benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
     }

@@ -10,6 +10,7 @@
 #include "codecs/CodecSupport.h"
 #include "codecs/PngRowFilter.h"
 #include "codecs/Writers.h"
+#include "image/PixelMemory.h"
 
 namespace orlenta {
 
@@ -25,6 +26,15 @@ constexpr const char* kCompressionFailed = "die Kompression ist fehlgeschlagen";
 // 1.6 times this level's time; level 6 saves 3 % more but needs a quarter of
 // libpng's time, no margin left; levels 2 and 3 write 1-2.5 % more.
 constexpr int kCompressionLevel = 4;
+// Rows that shrink to less than 1/16 at level 4 (clean gradients, flat
+// areas) would come out several times larger than zlib's level 7 makes them;
+// level 8 gets below it again and costs little more than level 7 on them.
+constexpr int kSmoothLevel = 8;
+constexpr std::size_t kSmoothRatio = 16;
+// The sample that tells them apart: this many bands of rows across the picture,
+// together about 1/16 of it.
+constexpr std::size_t kSampleBands = 16;
+constexpr std::size_t kSampleFraction = 16;
 
 // Readers take the compressed data a chunk at a time; at this size the
 // chunk headers add 0.02 %.
@@ -40,18 +50,19 @@ constexpr std::uint8_t kColourTypeRgb = 2;
     throw SaveError(std::string(kCannotEncode) + reason);
 }
 
+// Pixel memory: large buffers without zero-filling, their untouched pages never taken.
 struct Buffer {
-    std::unique_ptr<std::uint8_t[]> data;
+    PixelMemory memory;
     std::size_t size = 0;
 
-    std::span<const std::uint8_t> span() const noexcept { return {data.get(), size}; }
+    std::span<const std::uint8_t> span() const noexcept { return {memory.data(), size}; }
 };
 
 Buffer filteredRows(const Bitmap& bgr) {
     const std::size_t size =
         codec::subFilteredRowSize(bgr.width()) * static_cast<std::size_t>(bgr.height());
-    Buffer rows{std::make_unique_for_overwrite<std::uint8_t[]>(size), size};
-    codec::filterRowsSub(bgr, rows.data.get());
+    Buffer rows{PixelMemory(size, PixelMemory::Start::ForOverwrite), size};
+    codec::filterRowsSub(bgr, rows.memory.data());
     return rows;
 }
 
@@ -61,18 +72,45 @@ struct FreeCompressor {
     }
 };
 
+using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+
+Compressor compressorAt(int level) {
+    Compressor compressor(libdeflate_alloc_compressor(level));
+    if (!compressor) fail(kNoMemory);
+    return compressor;
+}
+
 // A zlib stream. Its buffer has room for the worst case, of which only the
 // part written is ever touched.
-Buffer zlibStream(std::span<const std::uint8_t> input) {
-    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
-        libdeflate_alloc_compressor(kCompressionLevel));
-    if (!compressor) fail(kNoMemory);
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), input.size());
-    Buffer stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
-    stream.size = libdeflate_zlib_compress(compressor.get(), input.data(), input.size(),
-                                           stream.data.get(), bound);
+Buffer zlibStream(libdeflate_compressor* compressor, std::span<const std::uint8_t> input) {
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, input.size());
+    Buffer stream{PixelMemory(bound, PixelMemory::Start::ForOverwrite), 0};
+    stream.size = libdeflate_zlib_compress(compressor, input.data(), input.size(),
+                                           stream.memory.data(), bound);
     if (stream.size == 0) fail(kCompressionFailed);
     return stream;
+}
+
+int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize) {
+    const std::size_t rowCount = rows.size() / rowSize;
+    const std::size_t bandRows =
+        std::max<std::size_t>(1, rowCount / (kSampleBands * kSampleFraction));
+    std::vector<std::uint8_t> sample;
+    for (std::size_t band = 0; band < kSampleBands; ++band) {
+        const std::size_t first = std::min(band * rowCount / kSampleBands, rowCount - bandRows);
+        const auto bytes = rows.subspan(first * rowSize, bandRows * rowSize);
+        sample.insert(sample.end(), bytes.begin(), bytes.end());
+    }
+    const Compressor compressor = compressorAt(kCompressionLevel);
+    const Buffer compressed = zlibStream(compressor.get(), sample);
+    return compressed.size * kSmoothRatio < sample.size() ? kSmoothLevel : kCompressionLevel;
+}
+
+Buffer compressedRows(const Bitmap& bgr) {
+    const Buffer rows = filteredRows(bgr);
+    const Compressor compressor =
+        compressorAt(compressionLevelFor(rows.span(), codec::subFilteredRowSize(bgr.width())));
+    return zlibStream(compressor.get(), rows.span());
 }
 
 void putBigEndian(std::uint8_t* at, std::uint32_t value) {
@@ -126,7 +164,7 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
         const codec::Bgr24Pixels pixels(bitmap);
         const Bitmap& bgr = pixels.bitmap();
         // The filtered rows, as large as the picture, are gone before the file is put together.
-        const Buffer stream = zlibStream(filteredRows(bgr).span());
+        const Buffer stream = compressedRows(bgr);
         return pngFile(bgr.width(), bgr.height(), stream.span());
     } catch (const std::bad_alloc&) {
         fail(kNoMemory);

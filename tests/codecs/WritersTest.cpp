@@ -408,6 +408,7 @@ TEST(PngWriter, IsNoLargerThanLibpngWithZlibLevel7) {
     const Case cases[] = {
         {"camera noise on a gradient", noisyGray(256, 256, 6)},
         {"independent gray levels", grayNoise(256, 256)},
+        {"a clean gradient, which compresses very well", noisyGray(600, 400, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
