@@ -231,6 +231,10 @@ void TOrlentaRuzaruVazovizadud::Hilfe2Click() {
 }
 
 void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
+    Bildladen(name, ViewOnChange::Reset);
+}
+
+void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name, ViewOnChange view) {
     if (!QFileInfo(name).isFile()) {
         // Only a missing file is silent; it takes its vanished neighbours with it.
         filelist.RemoveObsoleteItems();
@@ -240,7 +244,7 @@ void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     try {
         Picture picture = readPicture(toFilePath(name));
         Bitmap working = picture.bitmap.toBgr24();
-        img->setPicture(std::move(picture));
+        img->setPicture(std::move(picture), view);
         Bmp = std::move(working);
     } catch (const std::exception&) {
         QMessageBox::critical(this, kErrorTitle, name + kCannotLoad);
@@ -258,13 +262,13 @@ void TOrlentaRuzaruVazovizadud::Zwischenspeichern(Bitmap bitmap) {
 void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
     const QString remembered = currentFileName_;
     Zwischenspeichern(std::move(bitmap));
-    Bildladen(commitFileName());
+    Bildladen(commitFileName(), ViewOnChange::Keep);
     QFile::remove(commitFileName());
     currentFileName_ = remembered;
 }
 
 void TOrlentaRuzaruVazovizadud::showWorkingImage() {
-    img->setPicture(Picture::fromBitmap(Bmp));
+    img->setPicture(Picture::fromBitmap(Bmp), ViewOnChange::Keep);
 }
 
 }  // namespace orlenta

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -21,6 +22,7 @@ class TEinstellungsformular;
 class TMaskendaten;
 class Tpixelfehlerform;
 class TZeilenkorrekturform;
+enum class ViewOnChange : std::uint8_t;
 
 // The main window: the working image, the displayed picture, the menu and the
 // status line.
@@ -70,6 +72,9 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Bildladen telling the view to keep or reset zoom and scroll position;
+    // the commit's reload keeps them.
+    void Bildladen(const QString& name, ViewOnChange view);
     void FormCreate(const QStringList& arguments);
     void FormDestroy();
     void createMenus();

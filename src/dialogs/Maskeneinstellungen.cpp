@@ -161,7 +161,7 @@ void TMaskendaten::Dateinameexit() {
     } catch (const std::exception&) {
         return;  // what was loaded before stays
     }
-    Image1->setPicture(std::move(picture));
+    Image1->setPicture(std::move(picture), ViewOnChange::Reset);
     Orig = std::move(reference);
     if (Orig.width() != Origwidth || Orig.height() != Origheight) {
         askConfirmation(this, kSizesDiffer, QMessageBox::Ok, QMessageBox::Ok);
@@ -172,14 +172,14 @@ void TMaskendaten::Dateinameexit() {
 void TMaskendaten::Helpbutclick() {
     const BusyCursor busy;
     Bmp = buildMask(Orig, vergleich_->ValueInt());
-    Image1->setPicture(Picture::fromBitmap(Bmp.picture()));
+    Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
     Vorschau = true;
 }
 
 void TMaskendaten::Plusbutclick() {
     const BusyCursor busy;
     growMask(Bmp);
-    Image1->setPicture(Picture::fromBitmap(Bmp.picture()));
+    Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
     Vorschau = true;
 }
 
