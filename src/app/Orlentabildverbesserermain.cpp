@@ -118,6 +118,8 @@ void TOrlentaRuzaruVazovizadud::createMenus() {
     addItem(bearbeiten, "Schrfen1", QStringLiteral("Helligkeit strecken"), {}, true);
     addItem(bearbeiten, "Rotierenum90Grad1", QStringLiteral("Rotieren um 90 Grad"), {}, true);
 
+    createViewMenu();
+
     QMenu* einstellungen = menuBar()->addMenu(QStringLiteral("&Einstellungen"));
     einstellungen->setObjectName(QStringLiteral("Einstellungen1"));
     addItem(einstellungen, "Grenzwert1", QStringLiteral("&Einstellungen"),
@@ -167,6 +169,8 @@ void TOrlentaRuzaruVazovizadud::createStatusBar() {
 
 void TOrlentaRuzaruVazovizadud::enableImageCommands(bool enabled) {
     for (QAction* item : imageCommands_)
+        item->setEnabled(enabled);
+    for (QAction* item : viewCommands_)
         item->setEnabled(enabled);
 }
 

@@ -78,6 +78,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void FormCreate(const QStringList& arguments);
     void FormDestroy();
     void createMenus();
+    void createViewMenu();
     void createStatusBar();
     void enableImageCommands(bool enabled);
     void createFileDialogs();
@@ -121,6 +122,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     std::vector<QAction*> imageCommands_;
+    // Zoom and fit: usable whenever a picture is shown, like the image commands.
+    std::vector<QAction*> viewCommands_;
     std::vector<QAction*> recentFileItems_;
     std::mt19937 random_;
 };
