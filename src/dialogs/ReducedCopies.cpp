@@ -1,10 +1,15 @@
 #include "dialogs/ReducedCopies.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orlenta {
 
@@ -25,64 +30,135 @@ bool isGray(Colour c) {
 }
 
 bool isGrayRow(const std::uint8_t* bgr, int width) {
+    const auto count = static_cast<std::size_t>(3 * width);
+    std::size_t i = 0;
+    bool gray = true;
+#if defined(__SSE2__)
+    // Each byte against the next: within a pixel blue = green = red; the
+    // third byte of each pixel meets the next pixel and does not count.
+    if (count >= 49) {
+        auto sameAsNext = [](int offset) {
+            alignas(16) std::array<std::uint8_t, 16> mask{};
+            for (int j = 0; j < 16; ++j)
+                mask[j] = (offset + j) % 3 == 2 ? 0 : 0xFF;
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(mask.data()));
+        };
+        const __m128i counted[3] = {sameAsNext(0), sameAsNext(16), sameAsNext(32)};
+        __m128i differs = _mm_setzero_si128();
+        // The loads at i + 1 stay within the row.
+        for (; i + 49 <= count; i += 48) {
+            for (int k = 0; k < 3; ++k) {
+                const std::uint8_t* p = bgr + i + 16 * k;
+                const __m128i same =
+                    _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
+                differs = _mm_or_si128(differs, _mm_andnot_si128(same, counted[k]));
+            }
+        }
+        gray = _mm_movemask_epi8(differs) == 0;
+    }
+#endif
     unsigned differs = 0;
-    for (int x = 0; x < width; ++x) {
-        const std::uint8_t* p = bgr + 3 * x;
+    for (; i < count; i += 3) {
+        const std::uint8_t* p = bgr + i;
         differs |= static_cast<unsigned>(p[0] ^ p[2]) | static_cast<unsigned>(p[1] ^ p[2]);
     }
-    return differs == 0;
+    return gray && differs == 0;
 }
 
-// Adds one source row, Channels bytes a pixel Stride bytes apart, to the sums
-// of its blocks.
-template <int Stride, int Channels>
-void addRow(const std::uint8_t* bytes, int width, int factor, std::uint32_t* sums) {
-    for (int x0 = 0; x0 < width; x0 += factor) {
-        const int x1 = std::min(x0 + factor, width);
-        for (int c = 0; c < Channels; ++c) {
-            std::uint32_t sum = 0;
-            for (int x = x0; x < x1; ++x)
-                sum += bytes[x * Stride + c];
-            sums[c] += sum;
+// Adds a row of bytes to the column sums, byte by byte; the first row of a
+// block sets them.
+template <bool First>
+void addBytes(const std::uint8_t* bytes, std::size_t count, std::uint32_t* sums) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto add = [&](std::size_t at, __m128i words) {
+        auto* s = reinterpret_cast<__m128i*>(sums + at);
+        __m128i low = _mm_unpacklo_epi16(words, zero);
+        __m128i high = _mm_unpackhi_epi16(words, zero);
+        if constexpr (!First) {
+            low = _mm_add_epi32(_mm_loadu_si128(s), low);
+            high = _mm_add_epi32(_mm_loadu_si128(s + 1), high);
         }
-        sums += Channels;
+        _mm_storeu_si128(s, low);
+        _mm_storeu_si128(s + 1, high);
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        add(i, _mm_unpacklo_epi8(v, zero));
+        add(i + 8, _mm_unpackhi_epi8(v, zero));
     }
+#endif
+    for (; i < count; ++i)
+        sums[i] = First ? bytes[i] : sums[i] + bytes[i];
 }
 
-// Makes the reduced copy row by row; rowBytes(y) gives source row y as
-// Stride-apart pixels of Channels bytes, or nullptr to give up.
-template <int Stride, int Channels, typename RowBytes>
-std::optional<Bitmap> reduce(const Bitmap& source, int factor, RowBytes rowBytes) {
-    const int width = source.width();
-    const int height = source.height();
+// A source row as the reduction reads it: Channels bytes a pixel, and
+// whether every pixel of it is gray.
+struct SourceRow {
+    const std::uint8_t* bytes;
+    bool gray;
+};
+
+// Makes the reduced copy of width x height pixels, Channels bytes a pixel in
+// the rows that rowBytes(y) gives: gray as long as the rows are, else Bgr24.
+// Each row is added into column sums (contiguous, 16 bytes a step), and the
+// columns of a block are added when its last row is in.
+template <int Channels, typename RowBytes>
+Bitmap reduce(int width, int height, int factor, bool gray, RowBytes rowBytes) {
     const int outWidth = (width + factor - 1) / factor;
     const int outHeight = (height + factor - 1) / factor;
     Bitmap out = Bitmap::forOverwrite(outWidth, outHeight,
-                                      Channels == 1 ? PixelFormat::Indexed8 : PixelFormat::Bgr24);
-    if constexpr (Channels == 1) out.setColourTable(grayRamp());
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(outWidth) * Channels);
+                                      gray ? PixelFormat::Indexed8 : PixelFormat::Bgr24);
+    if (gray) out.setColourTable(grayRamp());
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * Channels);
     for (int oy = 0; oy < outHeight; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0u);
         const int y0 = oy * factor;
         const int rows = std::min(factor, height - y0);
+        bool blockGray = true;
         for (int y = y0; y < y0 + rows; ++y) {
-            const std::uint8_t* bytes = rowBytes(y);
-            if (bytes == nullptr) return std::nullopt;
-            addRow<Stride, Channels>(bytes, width, factor, sums.data());
+            const SourceRow row = rowBytes(y);
+            blockGray = blockGray && row.gray;
+            if (y == y0) {
+                addBytes<true>(row.bytes, sums.size(), sums.data());
+            } else {
+                addBytes<false>(row.bytes, sums.size(), sums.data());
+            }
+        }
+        if (gray && !blockGray) {
+            // The first colour: the gray rows so far become Bgr24 ones.
+            Bitmap colour = Bitmap::forOverwrite(outWidth, outHeight, PixelFormat::Bgr24);
+            for (int y = 0; y < oy; ++y) {
+                for (int x = 0; x < outWidth; ++x)
+                    std::fill_n(colour.row(y) + 3 * x, 3, out.row(y)[x]);
+            }
+            out = std::move(colour);
+            gray = false;
         }
         // Whole blocks hold a power of two of pixels; a shift is much cheaper
         // than the division that the blocks cut by the edges need.
-        std::uint8_t* target = out.row(oy);
         const auto whole = static_cast<std::uint32_t>(factor * rows);
         const int shift = std::has_single_bit(whole) ? std::countr_zero(whole) : -1;
-        for (int ox = 0; ox < outWidth; ++ox) {
-            const auto count =
-                static_cast<std::uint32_t>(std::min(factor, width - ox * factor) * rows);
-            for (int c = 0; c < Channels; ++c) {
-                const std::size_t i = static_cast<std::size_t>(ox) * Channels + c;
-                const std::uint32_t rounded = sums[i] + count / 2;
-                target[i] = static_cast<std::uint8_t>(
-                    count == whole && shift >= 0 ? rounded >> shift : rounded / count);
+        auto mean = [&](int ox, int channel) {
+            const int x0 = ox * factor;
+            const int x1 = std::min(x0 + factor, width);
+            std::uint32_t sum = 0;
+            for (int x = x0; x < x1; ++x)
+                sum += sums[static_cast<std::size_t>(x) * Channels + channel];
+            const auto count = static_cast<std::uint32_t>((x1 - x0) * rows);
+            const std::uint32_t rounded = sum + count / 2;
+            return static_cast<std::uint8_t>(count == whole && shift >= 0 ? rounded >> shift
+                                                                          : rounded / count);
+        };
+        std::uint8_t* target = out.row(oy);
+        if (gray) {
+            for (int ox = 0; ox < outWidth; ++ox)
+                target[ox] = mean(ox, Channels - 1);  // red, the last of blue, green, red
+        } else {
+            for (int ox = 0; ox < outWidth; ++ox) {
+                for (int c = 0; c < 3; ++c)
+                    target[3 * ox + c] = mean(ox, Channels == 3 ? c : 0);
             }
         }
     }
@@ -116,9 +192,10 @@ Bitmap reduceIndexed(const Bitmap& source, int factor) {
                 expanded[static_cast<std::size_t>(x) * channels + c] =
                     lookup[indices[x] * channels + c];
         }
-        return expanded.data();
+        return SourceRow{expanded.data(), gray};
     };
-    return gray ? *reduce<1, 1>(source, factor, expand) : *reduce<3, 3>(source, factor, expand);
+    return gray ? reduce<1>(source.width(), source.height(), factor, true, expand)
+                : reduce<3>(source.width(), source.height(), factor, false, expand);
 }
 
 }  // namespace
@@ -129,13 +206,9 @@ Bitmap reducedCopy(const Bitmap& source, int factor) {
     }
     if (source.isEmpty()) return {};
     if (source.format() == PixelFormat::Indexed8) return reduceIndexed(source, factor);
-    // Gray until a row says otherwise; the red bytes alone then make the copy.
-    std::optional<Bitmap> gray = reduce<3, 1>(source, factor, [&source](int y) {
-        const std::uint8_t* row = source.row(y);
-        return isGrayRow(row, source.width()) ? row + 2 : nullptr;
+    return reduce<3>(source.width(), source.height(), factor, true, [&source](int y) {
+        return SourceRow{source.row(y), isGrayRow(source.row(y), source.width())};
     });
-    if (gray) return std::move(*gray);
-    return *reduce<3, 3>(source, factor, [&source](int y) { return source.row(y); });
 }
 
 std::size_t ReducedCopies::roomFor(const Bitmap& picture) {

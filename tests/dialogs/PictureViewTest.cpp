@@ -45,6 +45,32 @@ Bitmap indexedNoise(int width, int height) {
     return bmp;
 }
 
+// An 8-bit picture with a table of grays, darkest last, so that indices are no grays.
+Bitmap indexedGrayNoise(int width, int height) {
+    Bitmap bmp = indexedNoise(width, height);
+    std::vector<Colour> table;
+    for (int i = 0; i < 256; ++i)
+        table.push_back(Graufarbe(static_cast<std::uint8_t>(255 - i)));
+    bmp.setColourTable(table);
+    return bmp;
+}
+
+enum class Kind { Colour, Gray, Indexed, IndexedGray };
+
+Bitmap pictureOf(Kind kind, int width, int height) {
+    switch (kind) {
+        case Kind::Colour:
+            return noise(width, height);
+        case Kind::Gray:
+            return noise(width, height, true);
+        case Kind::Indexed:
+            return indexedNoise(width, height);
+        case Kind::IndexedGray:
+            return indexedGrayNoise(width, height);
+    }
+    return {};
+}
+
 Bitmap checkerboard(int width, int height) {
     Bitmap bmp(width, height);
     for (int y = 0; y < height; ++y) {
@@ -204,19 +230,28 @@ class PictureViewTest : public QObject {
         QTest::addColumn<double>("zoom");
         QTest::addColumn<int>("factor");
         QTest::addColumn<QPoint>("scroll");
-        QTest::addColumn<bool>("gray");
-        QTest::newRow("2/3") << 2.0 / 3 << 1 << QPoint(40, 30) << false;
-        QTest::newRow("0.9, to the far corner") << 0.9 << 1 << QPoint(900, 900) << false;
-        QTest::newRow("1/3, from the copy at 1/2") << 1.0 / 3 << 2 << QPoint(0, 0) << false;
-        QTest::newRow("0.3, gray") << 0.3 << 2 << QPoint(5, 2) << true;
-        QTest::newRow("0.15, from the copy at 1/4") << 0.15 << 4 << QPoint(0, 0) << false;
+        QTest::addColumn<int>("kind");
+        QTest::newRow("2/3") << 2.0 / 3 << 1 << QPoint(40, 30) << int(Kind::Colour);
+        QTest::newRow("0.9, to the far corner")
+            << 0.9 << 1 << QPoint(900, 900) << int(Kind::Colour);
+        QTest::newRow("gray, 0.6") << 0.6 << 1 << QPoint(17, 3) << int(Kind::Gray);
+        QTest::newRow("8-bit, 2/3") << 2.0 / 3 << 1 << QPoint(40, 30) << int(Kind::Indexed);
+        QTest::newRow("8-bit gray, 0.7") << 0.7 << 1 << QPoint(20, 0) << int(Kind::IndexedGray);
+        QTest::newRow("1/3, from the copy at 1/2")
+            << 1.0 / 3 << 2 << QPoint(0, 0) << int(Kind::Colour);
+        QTest::newRow("gray, 0.3") << 0.3 << 2 << QPoint(5, 2) << int(Kind::Gray);
+        QTest::newRow("0.15, from the copy at 1/4")
+            << 0.15 << 4 << QPoint(0, 0) << int(Kind::Colour);
+        QTest::newRow("8-bit, 0.2, from the copy at 1/4")
+            << 0.2 << 4 << QPoint(3, 3) << int(Kind::Indexed);
+        QTest::newRow("8-bit gray, 0.4") << 0.4 << 2 << QPoint(0, 9) << int(Kind::IndexedGray);
     }
     void otherZoomsMixTheFourNearestPixels() {
         QFETCH(double, zoom);
         QFETCH(int, factor);
         QFETCH(QPoint, scroll);
-        QFETCH(bool, gray);
-        const Bitmap picture = noise(421, 301, gray);
+        QFETCH(int, kind);
+        const Bitmap picture = pictureOf(static_cast<Kind>(kind), 421, 301);
         ShownView shownView(picture);
         PictureView& view = shownView.view;
         view.zoomTo(zoom, {0, 0});

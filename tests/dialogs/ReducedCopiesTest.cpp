@@ -126,6 +126,29 @@ TEST(ReducedCopy, EachPixelIsTheRoundedMeanOfItsBlock) {
     }
 }
 
+// Gray rows long enough for the vector loop that tells them gray, a colour
+// pixel in the block row below: the copy turns Bgr24, its gray rows too.
+TEST(ReducedCopy, AColourPixelFoundLateMakesTheWholeCopyColour) {
+    Bitmap source(40, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 40; ++x)
+            source.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(4 * x + y)));
+    }
+    source.setPixel(21, 3, rgbColour(88, 90, 91));
+    const Bitmap copy = reducedCopy(source, 2);
+    ASSERT_EQ(copy.format(), PixelFormat::Bgr24);
+    for (int x = 0; x < 20; ++x) {
+        // Rows 0 and 1: 8x, 8x + 4, 8x + 1, 8x + 5; rows 2 and 3 two more each.
+        EXPECT_EQ(copy.pixel(x, 0), Graufarbe(static_cast<std::uint8_t>(8 * x + 3))) << x;
+        if (x != 10) {
+            EXPECT_EQ(copy.pixel(x, 1), Graufarbe(static_cast<std::uint8_t>(8 * x + 5))) << x;
+        }
+    }
+    // 82, 86, 83 and the colour pixel.
+    EXPECT_EQ(copy.pixel(10, 1), rgbColour((82 + 86 + 83 + 88 + 2) / 4, (82 + 86 + 83 + 90 + 2) / 4,
+                                           (82 + 86 + 83 + 91 + 2) / 4));
+}
+
 TEST(ReducedCopy, RefusesFactorsThatAreNoPowerOfTwoUpTo4096) {
     const Bitmap picture(4, 4);
     for (const int factor : {0, 3, 6, 8192, -2})
