@@ -1,5 +1,6 @@
 #include "dialogs/PictureView.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -160,6 +161,15 @@ void PictureView::resizeEvent(QResizeEvent* /*event*/) {
 }
 
 void PictureView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() == Qt::ShiftModifier) {
+        // Shift turns the wheel sideways, as in other viewers.
+        QWheelEvent sideways(event->position(), event->globalPosition(),
+                             event->pixelDelta().transposed(), event->angleDelta().transposed(),
+                             event->buttons(), Qt::NoModifier, event->phase(), event->inverted());
+        QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
+        event->setAccepted(sideways.isAccepted());
+        return;
+    }
     if (!(event->modifiers() & Qt::ControlModifier)) {
         QAbstractScrollArea::wheelEvent(event);
         return;

@@ -17,8 +17,8 @@ enum class ViewOnChange : std::uint8_t {
 
 // The image control: holds the displayed picture and shows it from the
 // top-left corner, at 100 % until the user zooms, with scroll bars when it is
-// larger than the window. The wheel scrolls, Ctrl+wheel zooms around the
-// pointer, the middle button drags the picture. Zoom and scroll position live
+// larger than the window. The wheel scrolls (with Shift sideways), Ctrl+wheel
+// zooms around the pointer, the middle button drags the picture. Zoom and scroll position live
 // here and nowhere else; the scroll bars hold the position in view pixels.
 //
 // Only the exposed part is painted, from the picture's own rows; zoomed out

@@ -410,16 +410,33 @@ class PictureViewTest : public QObject {
         QCOMPARE(shown(view).pixel(pointer), colour);
     }
 
-    void wheelAloneScrolls() {
+    void wheelWithoutCtrlScrolls_data() {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QPoint>("turn");
+        QTest::addColumn<QPoint>("direction");
+        QTest::newRow("down") << Qt::KeyboardModifiers() << QPoint(0, -120) << QPoint(0, 1);
+        QTest::newRow("sideways wheel")
+            << Qt::KeyboardModifiers() << QPoint(-120, 0) << QPoint(1, 0);
+        QTest::newRow("Shift turns it sideways")
+            << Qt::KeyboardModifiers(Qt::ShiftModifier) << QPoint(0, -120) << QPoint(1, 0);
+    }
+    void wheelWithoutCtrlScrolls() {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QPoint, turn);
+        QFETCH(QPoint, direction);
         ShownView shownView(noise(300, 300));
         PictureView& view = shownView.view;
+        QVERIFY(shownView.exposed);
+        view.scrollTo({50, 50});
         const QPoint pointer(50, 50);
-        QWheelEvent wheel(pointer, view.viewport()->mapToGlobal(pointer), {}, {0, -120},
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(pointer, view.viewport()->mapToGlobal(pointer), {}, turn, Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.viewport(), &wheel);
         QCOMPARE(view.zoom(), 1.0);
-        QCOMPARE(view.scrollPosition().x(), 0);
-        QVERIFY(view.scrollPosition().y() > 0);
+        const QPoint moved = view.scrollPosition() - QPoint(50, 50);
+        QVERIFY(moved.x() * direction.x() > 0 || moved.y() * direction.y() > 0);
+        QCOMPARE(moved.x() * direction.y(), 0);
+        QCOMPARE(moved.y() * direction.x(), 0);
     }
 
     void middleButtonDragsThePicture() {
