@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 
 #include "dialogs/PictureRendering.h"
 
@@ -223,17 +224,28 @@ void PictureView::paintEvent(QPaintEvent* event) {
         paintPicture(painter, rect);
 }
 
+// Nothing may throw out of a paint: without memory for a reduced copy the
+// picture itself is mixed, without a frame the part shows the background.
 void PictureView::paintPicture(QPainter& painter, const QRect& exposed) {
     int level = levelFor(zoom_);
     const Bitmap* source = &picture_.bitmap;
     for (; level > 0; --level) {
-        if (const Bitmap* copy = reduced_.level(picture_.bitmap, level)) {
+        const Bitmap* copy = nullptr;
+        try {
+            copy = reduced_.level(picture_.bitmap, level);
+        } catch (const std::bad_alloc&) {
+        }
+        if (copy != nullptr) {
             source = copy;
             break;
         }
     }
     if (frame_.width() < exposed.width() || frame_.height() < exposed.height()) {
         frame_ = QImage(exposed.size().expandedTo(frame_.size()), QImage::Format_RGB32);
+        if (frame_.isNull()) {
+            painter.fillRect(exposed, palette().window());
+            return;
+        }
     }
     const QPoint scaled = exposed.topLeft() + scrollPosition();
     renderPicture(*source, zoom_ * (1 << level),
