@@ -118,6 +118,8 @@ void TOrlentaRuzaruVazovizadud::createMenus() {
     addItem(bearbeiten, "Schrfen1", QStringLiteral("Helligkeit strecken"), {}, true);
     addItem(bearbeiten, "Rotierenum90Grad1", QStringLiteral("Rotieren um 90 Grad"), {}, true);
 
+    createViewMenu();
+
     QMenu* einstellungen = menuBar()->addMenu(QStringLiteral("&Einstellungen"));
     einstellungen->setObjectName(QStringLiteral("Einstellungen1"));
     addItem(einstellungen, "Grenzwert1", QStringLiteral("&Einstellungen"),
@@ -167,6 +169,8 @@ void TOrlentaRuzaruVazovizadud::createStatusBar() {
 
 void TOrlentaRuzaruVazovizadud::enableImageCommands(bool enabled) {
     for (QAction* item : imageCommands_)
+        item->setEnabled(enabled);
+    for (QAction* item : viewCommands_)
         item->setEnabled(enabled);
 }
 
@@ -240,7 +244,7 @@ void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     try {
         Picture picture = readPicture(toFilePath(name));
         Bitmap working = picture.bitmap.toBgr24();
-        img->setPicture(std::move(picture));
+        img->setPicture(std::move(picture), ViewOnChange::Reset);
         Bmp = std::move(working);
     } catch (const std::exception&) {
         QMessageBox::critical(this, kErrorTitle, name + kCannotLoad);
@@ -256,14 +260,14 @@ void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
     // exactly these 24-bit pixels, shown as a bitmap whose own save writes
     // that file's bytes; so the round trip through the disk is left out.
     Bitmap committed = bitmap.format() == PixelFormat::Bgr24 ? std::move(bitmap) : bitmap.toBgr24();
-    img->setPicture(Picture::fromBitmap(committed));
+    img->setPicture(Picture::fromBitmap(committed), ViewOnChange::Keep);
     Bmp = std::move(committed);
     enableImageCommands(true);
     setStatusText(commitFileName() + kLoaded);  // as the load would; callers write their own next
 }
 
 void TOrlentaRuzaruVazovizadud::showWorkingImage() {
-    img->setPicture(Picture::fromBitmap(Bmp));
+    img->setPicture(Picture::fromBitmap(Bmp), ViewOnChange::Keep);
 }
 
 }  // namespace orlenta

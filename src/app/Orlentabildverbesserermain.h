@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -21,6 +22,7 @@ class TEinstellungsformular;
 class TMaskendaten;
 class Tpixelfehlerform;
 class TZeilenkorrekturform;
+enum class ViewOnChange : std::uint8_t;
 
 // The main window: the working image, the displayed picture, the menu and the
 // status line.
@@ -72,6 +74,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void FormCreate(const QStringList& arguments);
     void FormDestroy();
     void createMenus();
+    void createViewMenu();
     void createStatusBar();
     void enableImageCommands(bool enabled);
     void createFileDialogs();
@@ -115,6 +118,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     std::vector<QAction*> imageCommands_;
+    // Zoom and fit: usable whenever a picture is shown, like the image commands.
+    std::vector<QAction*> viewCommands_;
     std::vector<QAction*> recentFileItems_;
     std::mt19937 random_;
 };

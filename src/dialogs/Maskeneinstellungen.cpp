@@ -169,7 +169,7 @@ void TMaskendaten::setReference(const QString& name, Picture picture) {
 
 void TMaskendaten::takeReference(Picture picture) {
     Bitmap reference = picture.bitmap.toBgr24();
-    Image1->setPicture(std::move(picture));
+    Image1->setPicture(std::move(picture), ViewOnChange::Reset);
     Orig = std::move(reference);
     if (Orig.width() != Origwidth || Orig.height() != Origheight) {
         askConfirmation(this, kSizesDiffer, QMessageBox::Ok, QMessageBox::Ok);
@@ -180,14 +180,14 @@ void TMaskendaten::takeReference(Picture picture) {
 void TMaskendaten::Helpbutclick() {
     const BusyCursor busy;
     Bmp = buildMask(Orig, vergleich_->ValueInt());
-    Image1->setPicture(Picture::fromBitmap(Bmp.picture()));
+    Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
     Vorschau = true;
 }
 
 void TMaskendaten::Plusbutclick() {
     const BusyCursor busy;
     growMask(Bmp);
-    Image1->setPicture(Picture::fromBitmap(Bmp.picture()));
+    Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
     Vorschau = true;
 }
 

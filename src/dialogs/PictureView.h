@@ -1,30 +1,79 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QImage>
-#include <QWidget>
+#include <cstdint>
 
 #include "codecs/Picture.h"
+#include "dialogs/ReducedCopies.h"
 
 namespace orlenta {
 
-// The image control: holds the displayed picture and shows it at its natural
-// size from the top-left corner; no scaling, centring or scroll bars, so a
-// larger picture is cut at the right and bottom.
-class PictureView : public QWidget {
+// What a new picture does to the view.
+enum class ViewOnChange : std::uint8_t {
+    Reset,  // 100 % from the top-left corner: a file newly loaded
+    Keep,   // the zoom kept, the scroll position as far as the new picture allows
+};
+
+// The image control: holds the displayed picture and shows it from the
+// top-left corner, at 100 % until the user zooms, with scroll bars when it is
+// larger than the window. The wheel scrolls (with Shift sideways), Ctrl+wheel
+// zooms around the pointer, the middle button drags the picture. Zoom and scroll position live
+// here and nowhere else; the scroll bars hold the position in view pixels.
+//
+// Only the exposed part is painted, from the picture's own rows; zoomed out
+// to 1/2 and below, from reduced copies made when first needed.
+class PictureView : public QAbstractScrollArea {
     Q_OBJECT
   public:
     explicit PictureView(QWidget* parent = nullptr);
 
-    void setPicture(Picture picture);
+    void setPicture(Picture picture, ViewOnChange view);
     const Picture& picture() const { return picture_; }
-    const QImage& shownImage() const { return shown_; }
+
+    // View pixels per picture pixel.
+    double zoom() const { return zoom_; }
+    // Zooms so that the picture point shown at the view pixel `anchor`
+    // stays there, as far as the scroll range allows.
+    void zoomTo(double zoom, QPoint anchor);
+    // The next zoom step up or down, around the middle of the view.
+    void zoomIn();
+    void zoomOut();
+    void showActualSize();
+    // The zoom at which the whole picture fits, from the top-left corner.
+    void fitToWindow();
+
+    // The view pixel at the top-left corner, in the scaled picture.
+    QPoint scrollPosition() const;
+    void scrollTo(QPoint position);
+    // The picture pixel shown at a view pixel (outside the picture past its edges).
+    QPoint pictureAt(QPoint viewPixel) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    QSize scaledSize() const;
+    double largestZoom() const;
+    QPoint middle() const;
+    void updateScrollBars();
+    void paintPicture(QPainter& painter, const QRect& exposed);
+
     Picture picture_;
-    QImage shown_;
+    double zoom_ = 1;
+    ReducedCopies reduced_;
+    // The pixels of one exposed rectangle on their way to the screen; kept
+    // between paints so no paint takes fresh memory.
+    QImage frame_;
+    int wheelTurn_ = 0;  // Ctrl+wheel turning not yet a whole step
+    bool panning_ = false;
+    QPoint panStart_;
+    QPoint panScroll_;
 };
 
 }  // namespace orlenta

@@ -1,0 +1,32 @@
+#pragma once
+
+// The pixels the picture view shows, worked out straight from a bitmap's rows
+// into 32-bit pixels that Qt copies to the screen as they are. Qt's own
+// scaling reads 24-bit and palette pixels through a generic conversion per
+// pixel, several times slower than this.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "image/Bitmap.h"
+
+namespace orlenta {
+
+// A rectangle of the scaled bitmap: column x, row y of the bitmap drawn at
+// `scale` times its size, the scroll position included.
+struct ScaledArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Writes area of source drawn at scale into out (0xFFRRGGBB, rows outStride
+// pixels apart, out[0] the area's top-left pixel). The pixel at (cx, cy)
+// shows the source at ((cx + 0.5) / scale, (cy + 0.5) / scale): from scale 1
+// on the nearest source pixel, so each is a sharp square; below 1 the four
+// nearest, weighted by distance. Pixels past the source's edges repeat it.
+void renderPicture(const Bitmap& source, double scale, const ScaledArea& area, std::uint32_t* out,
+                   std::ptrdiff_t outStride);
+
+}  // namespace orlenta
