@@ -6,8 +6,9 @@
 //   orlenta-window-bench COMMAND FILE [RUNS]
 //       One line, tab-separated: command, width, height, the first run's
 //       seconds, the median seconds of RUNS more (5), the median seconds of a
-//       warm memcpy of the working image, the peak resident set in KB after
-//       the first run, the working image's bytes, RUNS. The first run opens
+//       warm memcpy of the working image, the peak resident set in KB with
+//       the empty window shown and after the first run, the working image's
+//       bytes, RUNS. The first run opens
 //       FILE in the empty window, or runs the command on the file just
 //       opened; each later run opens FILE again over the picture of the run
 //       before, as the next file is opened, or follows "Widerrufen".
@@ -161,6 +162,7 @@ class Session {
 
 int measure(const WindowCommand& command, const QString& file, int runs) {
     Session session;
+    const long emptyKb = peakResidentKb();
     double first = 0;
     if (command.action == nullptr) {
         first = session.timeOpen(file);
@@ -191,8 +193,8 @@ int measure(const WindowCommand& command, const QString& file, int runs) {
                                                   : session.timeAction(command.action));
     }
     std::cout << command.name << '\t' << width << '\t' << height << '\t' << first << '\t'
-              << median(times) << '\t' << median(copies) << '\t' << peakKb << '\t' << imageBytes
-              << '\t' << runs << '\n';
+              << median(times) << '\t' << median(copies) << '\t' << emptyKb << '\t' << peakKb
+              << '\t' << imageBytes << '\t' << runs << '\n';
     return 0;
 }
 
