@@ -3,7 +3,7 @@
 # opening a file, and each committing command of the "Bearbeiten" menu, in
 # orlenta-window-bench under the offscreen platform, one process per command
 # and size; then the program's start with a file as a whole process, next to
-# `cat in > out` on the same file.
+# `cat in > out` on the same file, also on an X server (Xvfb) when installed.
 #
 #   bench/time-window.sh BUILD WORK [RUNS]
 #
@@ -88,6 +88,30 @@ for size in "${sizes[@]}"; do
     by_turns "start, empty window" "$size" "$image" "$work/none" "$bench" --open-and-exit
     by_turns "start with the file" "$size" "$image" "$work/none" "$bench" --open-and-exit "$image"
 done
+
+# The start once more on an X server of its own, closer to the start on a
+# desktop (scripts/setup.sh installs Xvfb).
+if [[ -x /usr/bin/Xvfb ]]; then
+    /usr/bin/Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" \
+        2>/dev/null &
+    xvfb=$!
+    trap 'kill "$xvfb"; rm -rf "$scratch"' EXIT
+    for ((wait = 0; wait < 100; wait++)); do
+        [[ -s $scratch/display ]] && break
+        sleep 0.1
+    done
+    if [[ ! -s $scratch/display ]]; then
+        echo "Xvfb ist nicht gestartet; ohne die Starts mit X-Server" >&2
+    else
+        DISPLAY=:$(<"$scratch/display")
+        export DISPLAY
+        for size in "${sizes[@]}"; do
+            image=$work/synthetic-$size.bmp
+            QT_QPA_PLATFORM=xcb by_turns "start with the file, Xvfb" "$size" "$image" \
+                "$work/none" "$bench" --open-and-exit "$image"
+        done
+    fi
+fi
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(uptime | sed 's/.*load/load/')" >&2
 "$here/whole_commands.py" window <"$lines"
