@@ -55,7 +55,7 @@ constexpr int kDefaultRuns = 5;
 constexpr int kCopiesPerRun = 3;
 
 struct WindowCommand {
-    const char* name;    // as the command-line tool names the operation
+    const char* name;    // on the command line and in the table, after the tool's operations
     const char* action;  // the menu item; none for opening the file
     int pixelMode = -1;  // the mode chosen in the pixel error dialog, which has no start value
 };
