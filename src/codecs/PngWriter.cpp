@@ -84,7 +84,8 @@ Compressor compressorAt(int level) {
 // part written is ever touched.
 Buffer zlibStream(libdeflate_compressor* compressor, std::span<const std::uint8_t> input) {
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor, input.size());
-    Buffer stream{PixelMemory(bound, PixelMemory::Start::ForOverwrite), 0};
+    Buffer stream{PixelMemory(bound, PixelMemory::Start::ForOverwrite, PixelMemory::Pages::OnTouch),
+                  0};
     stream.size = libdeflate_zlib_compress(compressor, input.data(), input.size(),
                                            stream.memory.data(), bound);
     if (stream.size == 0) fail(kCompressionFailed);

@@ -97,18 +97,22 @@ void Bitmap::setPixel(int x, int y, Colour c) {
 Bitmap Bitmap::toBgr24() const {
     if (format_ == PixelFormat::Bgr24) return *this;
     Bitmap result = forOverwrite(width_, height_, PixelFormat::Bgr24);
-    std::array<Colour, 256> table{};
-    std::copy(colourTable_.begin(), colourTable_.end(), table.begin());
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* src = row(y);
-        std::uint8_t* dst = result.row(y);
-        for (int x = 0; x < width_; ++x, dst += 3) {
-            const Colour c = table[src[x]];
-            dst[0] = blueOf(c);
-            dst[1] = greenOf(c);
-            dst[2] = redOf(c);
-        }
+    // Each entry as the four bytes blue, green, red, 0: a pixel is one
+    // four-byte store, whose last byte the next pixel overwrites.
+    std::array<std::uint32_t, 256> bgr0{};
+    for (std::size_t i = 0; i < colourTable_.size(); ++i) {
+        const Colour c = colourTable_[i];
+        bgr0[i] = std::uint32_t{blueOf(c)} | std::uint32_t{greenOf(c)} << 8 |
+                  std::uint32_t{redOf(c)} << 16;
     }
+    const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    if (pixels == 0) return result;
+    const std::uint8_t* src = data_.data();
+    std::uint8_t* dst = result.data_.data();
+    for (std::size_t i = 0; i + 1 < pixels; ++i, dst += 3) {
+        std::memcpy(dst, &bgr0[src[i]], 4);
+    }
+    std::memcpy(dst, &bgr0[src[pixels - 1]], 3);
     return result;
 }
 

@@ -101,7 +101,7 @@ std::uint8_t* mapAligned(std::size_t mapped) {
 
 }  // namespace
 
-PixelMemory::PixelMemory(std::size_t size, Start start) : size_(size) {
+PixelMemory::PixelMemory(std::size_t size, Start start, Pages pages) : size_(size) {
     if (size < kLargeSize) {
         heap_ = start == Start::Zeroed ? std::make_unique<std::uint8_t[]>(size)
                                        : std::make_unique_for_overwrite<std::uint8_t[]>(size);
@@ -115,10 +115,17 @@ PixelMemory::PixelMemory(std::size_t size, Start start) : size_(size) {
         return;
     }
     bytes_ = mapAligned(mapped_);
+    if (pages == Pages::Ahead) {
+        // Makes the pages without writing to them, so the caller may write
+        // meanwhile; where the kernel cannot, each comes on its first touch.
+        populating_ = std::thread(
+            [bytes = bytes_, mapped = mapped_] { ::madvise(bytes, mapped, MADV_POPULATE_WRITE); });
+    }
 }
 
 PixelMemory::PixelMemory(PixelMemory&& other) noexcept
     : heap_(std::move(other.heap_)),
+      populating_(std::move(other.populating_)),
       bytes_(std::exchange(other.bytes_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       mapped_(std::exchange(other.mapped_, 0)) {}
@@ -127,6 +134,7 @@ PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
     if (this != &other) {
         release();
         heap_ = std::move(other.heap_);
+        populating_ = std::move(other.populating_);
         bytes_ = std::exchange(other.bytes_, nullptr);
         size_ = std::exchange(other.size_, 0);
         mapped_ = std::exchange(other.mapped_, 0);
@@ -139,6 +147,7 @@ PixelMemory::~PixelMemory() {
 }
 
 void PixelMemory::release() noexcept {
+    if (populating_.joinable()) populating_.join();
     if (mapped_ > 0) {
         // The kernel may take the pages of a kept block back when memory runs
         // short; until then a reuse finds them in place.
