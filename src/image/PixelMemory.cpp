@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -117,9 +118,14 @@ PixelMemory::PixelMemory(std::size_t size, Start start, Pages pages) : size_(siz
     bytes_ = mapAligned(mapped_);
     if (pages == Pages::Ahead) {
         // Makes the pages without writing to them, so the caller may write
-        // meanwhile; where the kernel cannot, each comes on its first touch.
-        populating_ = std::thread(
-            [bytes = bytes_, mapped = mapped_] { ::madvise(bytes, mapped, MADV_POPULATE_WRITE); });
+        // meanwhile. Where the kernel or the thread cannot, each page comes
+        // on its first touch as usual.
+        try {
+            populating_ = std::thread([bytes = bytes_, mapped = mapped_] {
+                ::madvise(bytes, mapped, MADV_POPULATE_WRITE);
+            });
+        } catch (const std::system_error&) {
+        }
     }
 }
 
