@@ -5,7 +5,6 @@
 // iteration, outside the timed part; the time of an operation is its own work.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchmarkMain.h"
 #include "SyntheticImages.h"
 #include "image/BrightnessStretch.h"
 #include "image/LineErrorElimination.h"
@@ -180,21 +180,7 @@ BENCHMARK(Rotation)->Apply(sizes);
 }  // namespace
 }  // namespace orlenta::bench
 
-// ORLENTA_BENCH_WARM=1 keeps freed memory in the process, so that neither the
-// copy nor an operation pays for the kernel handing out fresh pages: what is
-// left is the work on the pixels. Without it, allocations behave as in the
-// tool, where every large buffer is new.
 int main(int argc, char** argv) {
-    if (std::getenv("ORLENTA_BENCH_WARM") != nullptr) {
-        mallopt(M_MMAP_MAX, 0);
-        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-        // Room for the largest image and four more buffers of its size, touched once.
-        std::vector<std::uint8_t> pages(std::size_t{5} * 8192 * 8192 * 3, 1);
-        benchmark::DoNotOptimize(pages.data());
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The largest image and four more buffers of its size.
+    return orlenta::bench::runBenchmarks(argc, argv, 5);
 }

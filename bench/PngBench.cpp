@@ -4,13 +4,13 @@
 // the writer as a multiple of the old one's, and both sizes.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <vector>
 
+#include "BenchmarkMain.h"
 #include "OldPngWriter.h"
 #include "SyntheticImages.h"
 #include "codecs/Writers.h"
@@ -62,20 +62,7 @@ BENCHMARK_CAPTURE(PngOld, Noise, noiseImage)->Apply(sizes);
 }  // namespace
 }  // namespace orlenta::bench
 
-// ORLENTA_BENCH_WARM=1 as in orlenta_bench: freed memory stays in the
-// process, so no encoder pays for fresh pages. Without it, allocations
-// behave as in the tool.
 int main(int argc, char** argv) {
-    if (std::getenv("ORLENTA_BENCH_WARM") != nullptr) {
-        mallopt(M_MMAP_MAX, 0);
-        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-        // Room for the two pictures and four more buffers of their size, touched once.
-        std::vector<std::uint8_t> pages(std::size_t{6} * 8192 * 8192 * 3, 1);
-        benchmark::DoNotOptimize(pages.data());
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The two pictures and four more buffers of their size.
+    return orlenta::bench::runBenchmarks(argc, argv, 6);
 }

@@ -1,16 +1,14 @@
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <system_error>
 
+#include "codecs/IoPieces.h"
 #include "codecs/Writers.h"
 
 namespace orlenta {
@@ -71,28 +69,17 @@ class TemporaryFile {
 
     // Large pieces go out as they are, many at a time.
     void write(const FileBytes& bytes) {
-        std::vector<iovec> pending;
-        pending.reserve(bytes.pieces().size());
+        std::vector<iovec> pieces;
+        pieces.reserve(bytes.pieces().size());
         for (const auto piece : bytes.pieces()) {
-            pending.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+            pieces.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
         }
-        std::size_t next = 0;
-        while (next < pending.size()) {
-            const int count =
-                static_cast<int>(std::min<std::size_t>(pending.size() - next, IOV_MAX));
-            const ssize_t written = ::writev(fd_, pending.data() + next, count);
+        codec::IoPieces pending(std::move(pieces));
+        while (!pending.done()) {
+            const ssize_t written = ::writev(fd_, pending.first(), pending.count());
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) fail(written < 0 ? errno : EIO);
-            // A short write leaves the rest of a piece and the pieces after it.
-            auto left = static_cast<std::size_t>(written);
-            while (left > 0 && left >= pending[next].iov_len) {
-                left -= pending[next].iov_len;
-                ++next;
-            }
-            if (left > 0) {
-                pending[next].iov_base = static_cast<std::uint8_t*>(pending[next].iov_base) + left;
-                pending[next].iov_len -= left;
-            }
+            pending.advance(static_cast<std::size_t>(written));
         }
     }
 

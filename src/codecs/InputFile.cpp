@@ -1,14 +1,13 @@
 #include "codecs/InputFile.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "codecs/CodecSupport.h"
+#include "codecs/IoPieces.h"
 #include "codecs/Readers.h"
 
 namespace orlenta::codec {
@@ -47,28 +46,15 @@ void InputFile::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) cons
 }
 
 void InputFile::readAt(std::uint64_t offset, std::span<const iovec> pieces) const {
-    std::vector<iovec> pending(pieces.begin(), pieces.end());
-    std::size_t next = 0;
-    while (next < pending.size()) {
-        if (pending[next].iov_len == 0) {
-            ++next;
-            continue;
-        }
-        const int count = static_cast<int>(std::min<std::size_t>(pending.size() - next, IOV_MAX));
-        const ssize_t got = ::preadv(fd_, pending.data() + next, count, static_cast<off_t>(offset));
+    IoPieces pending({pieces.begin(), pieces.end()});
+    while (!pending.done()) {
+        const ssize_t got =
+            ::preadv(fd_, pending.first(), pending.count(), static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) failed();
         if (got == 0) throwTruncated();  // the file shrank since it was measured
         offset += static_cast<std::uint64_t>(got);
-        auto left = static_cast<std::size_t>(got);
-        while (left > 0 && left >= pending[next].iov_len) {
-            left -= pending[next].iov_len;
-            ++next;
-        }
-        if (left > 0) {
-            pending[next].iov_base = static_cast<std::uint8_t*>(pending[next].iov_base) + left;
-            pending[next].iov_len -= left;
-        }
+        pending.advance(static_cast<std::size_t>(got));
     }
 }
 
