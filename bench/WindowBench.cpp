@@ -26,9 +26,6 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +39,7 @@
 
 #include "WindowDriver.h"
 #include "app/ErrorReport.h"
+#include "app/GermanButtons.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "env/Environment.h"
@@ -255,12 +253,7 @@ int run(QStringList arguments) {
 
 int main(int argc, char** argv) {
     orlenta::Application app(argc, argv);
-    // As the program starts: German standard buttons.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtTranslator);
-    }
+    orlenta::installGermanStandardButtons(app);  // as the program starts
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     try {
