@@ -64,6 +64,7 @@ TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& argument
     createFileDialogs();
     enableImageCommands(false);
     connectRepairCommands();
+    connectClipboardCommands();
     FormCreate(arguments);
     createDialogs();
 }
@@ -205,6 +206,7 @@ QString TOrlentaRuzaruVazovizadud::pasteFileName() const {
 void TOrlentaRuzaruVazovizadud::FormCreate(const QStringList& arguments) {
     auto& environment = env::environment();
     loadRecentFiles();
+    setAcceptDrops(true);  // files dropped from the desktop's file manager
     environment.MoveSettingsFiles({QFileInfo(environment.programIniFile()).fileName()},
                                   QString::fromUtf8(kApplicationTitle));
     env::RestoreFormPosition(*this);

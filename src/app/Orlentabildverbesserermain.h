@@ -11,6 +11,9 @@
 #include "image/Bitmap.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -67,8 +70,17 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     int Anstieg = 0;
     int Differenz = 0;
 
+    // The shell's dropped files: each name, cut to 260 characters, loaded in
+    // turn, one per pass of the event loop, so the window stays usable.
+    void Wmdropfiles(const QStringList& names);
+    // Dropped names not loaded yet.
+    const QStringList& pendingDrops() const { return pendingDrops_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void FormCreate(const QStringList& arguments);
@@ -89,6 +101,11 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void Filelistmruitemclick(const QString& Afilename);
     void Hilfe2Click();
     void Grenzwert1Click();
+
+    void connectClipboardCommands();
+    void Einfgen1Click();
+    void Kopieren1Click();
+    void loadNextDroppedFile();
 
     void connectRepairCommands();
     void createDialogs();
@@ -121,6 +138,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     // Zoom and fit: usable whenever a picture is shown, like the image commands.
     std::vector<QAction*> viewCommands_;
     std::vector<QAction*> recentFileItems_;
+    QStringList pendingDrops_;
     std::mt19937 random_;
 };
 

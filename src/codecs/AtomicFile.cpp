@@ -123,12 +123,13 @@ void syncFolderOf(const fs::path& target) {
 
 }  // namespace
 
-void writeFileAtomically(const fs::path& file, const FileBytes& bytes) {
+void writeFileAtomically(const fs::path& file, const FileBytes& bytes, WriteMode mode) {
     const fs::path target = resolveLink(file);
     std::error_code error;
     // Only an existing file has something to lose: a new one is not waited
     // for, so writing many new files runs at the speed of the page cache.
-    const bool waitForDisk = fs::exists(fs::symlink_status(target, error));
+    const bool waitForDisk =
+        mode == WriteMode::KeepOldSafe && fs::exists(fs::symlink_status(target, error));
     TemporaryFile temporary(target, file);
     temporary.write(bytes);
     temporary.takeModeOf(target);
@@ -136,10 +137,11 @@ void writeFileAtomically(const fs::path& file, const FileBytes& bytes) {
     if (waitForDisk) syncFolderOf(target);
 }
 
-void writeFileAtomically(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+void writeFileAtomically(const fs::path& file, const std::vector<std::uint8_t>& bytes,
+                         WriteMode mode) {
     FileBytes pieces;
     pieces.append(bytes);
-    writeFileAtomically(file, pieces);
+    writeFileAtomically(file, pieces, mode);
 }
 
 }  // namespace orlenta

@@ -44,12 +44,21 @@ std::vector<std::uint8_t> encodeGif216(const Bitmap& bitmap);
 // 64 KiB, and no other chunks.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
 
+enum class WriteMode {
+    // Before an existing file is replaced, the new one is waited for on the
+    // disk, so that a crash leaves one of the two whole; a new file, which
+    // has nothing to lose, is not waited for.
+    KeepOldSafe,
+    // Files of our own that nobody needs after a crash: never waited for.
+    Scratch,
+};
+
 // Writes bytes to file through a temporary file beside it, renamed over it
-// at the end: a failed write leaves the old file as it was. Before an existing
-// file is replaced, the new one is waited for on the disk, so that a crash
-// leaves one of the two whole; a new file is not waited for.
-void writeFileAtomically(const std::filesystem::path& file, const FileBytes& bytes);
-void writeFileAtomically(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+// at the end: a failed write leaves the old file as it was.
+void writeFileAtomically(const std::filesystem::path& file, const FileBytes& bytes,
+                         WriteMode mode = WriteMode::KeepOldSafe);
+void writeFileAtomically(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
+                         WriteMode mode = WriteMode::KeepOldSafe);
 
 // Saves under the name's extension in lower case: ".jpg"/".jpeg" the working
 // image as gray JPEG, ".gif" and ".png" the working image in that format, any

@@ -1,0 +1,108 @@
+// The other ways a picture comes and goes: the clipboard and files dropped
+// on the window.
+
+#include <QAction>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/ErrorReport.h"
+#include "app/FilePath.h"
+#include "app/Orlentabildverbesserermain.h"
+#include "codecs/Writers.h"
+#include "dialogs/PictureView.h"
+#include "dialogs/QtBitmap.h"
+
+namespace orlenta {
+
+namespace {
+
+const QString kPasted = QStringLiteral("Von der Zwischenablage eingefügt");
+const QString kCopied = QStringLiteral("In die Zwischenablage kopiert");
+constexpr char kClipboardUnreadable[] = "Das Bild in der Zwischenablage kann nicht gelesen werden";
+constexpr int kDroppedNameLength = 260;
+
+// At most that many characters, never half of one.
+QString cutToCharacters(const QString& text, int characters) {
+    int units = 0;
+    for (int i = 0; i < characters && units < text.size(); ++i)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    return text.left(units);
+}
+
+// The local files of a drag, in its order.
+QStringList droppedFiles(const QMimeData& data) {
+    QStringList names;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) names.append(cutToCharacters(url.toLocalFile(), kDroppedNameLength));
+    }
+    return names;
+}
+
+}  // namespace
+
+void TOrlentaRuzaruVazovizadud::connectClipboardCommands() {
+    connect(action(QStringLiteral("Einfgen1")), &QAction::triggered, this,
+            [this] { runHandler(this, [this] { Einfgen1Click(); }); });
+    connect(action(QStringLiteral("Kopieren1")), &QAction::triggered, this,
+            [this] { runHandler(this, [this] { Kopieren1Click(); }); });
+}
+
+void TOrlentaRuzaruVazovizadud::Einfgen1Click() {
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    if (offered == nullptr || !offered->hasImage()) return;
+    const QImage image = qvariant_cast<QImage>(offered->imageData());
+    if (image.isNull()) throw UserError(kClipboardUnreadable);
+    Neuladen(fromQImage(image));
+    // Revert reloads the pasted picture from here.
+    writeFileAtomically(toFilePath(pasteFileName()), bmp24FileBytes(Bmp), WriteMode::Scratch);
+    currentFileName_ = pasteFileName();
+    setStatusText(kPasted);
+}
+
+void TOrlentaRuzaruVazovizadud::Kopieren1Click() {
+    // The picture as shown, not the working image: right after opening, the
+    // file's picture in its own pixel format.
+    QGuiApplication::clipboard()->setImage(toQImage(img->picture().bitmap));
+    setStatusText(kCopied);
+}
+
+void TOrlentaRuzaruVazovizadud::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFiles(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TOrlentaRuzaruVazovizadud::dragMoveEvent(QDragMoveEvent* event) {
+    if (!droppedFiles(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TOrlentaRuzaruVazovizadud::dropEvent(QDropEvent* event) {
+    const QStringList names = droppedFiles(*event->mimeData());
+    if (names.isEmpty()) return;
+    event->acceptProposedAction();
+    Wmdropfiles(names);
+}
+
+void TOrlentaRuzaruVazovizadud::Wmdropfiles(const QStringList& names) {
+    const bool idle = pendingDrops_.isEmpty();
+    pendingDrops_ += names;
+    if (idle && !pendingDrops_.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { loadNextDroppedFile(); });
+    }
+}
+
+void TOrlentaRuzaruVazovizadud::loadNextDroppedFile() {
+    if (pendingDrops_.isEmpty()) return;
+    const QString name = pendingDrops_.first();
+    runHandler(this, [this, &name] { Bildladen(name); });
+    // Taken off only now, so a drop during the load's error box queues behind it.
+    pendingDrops_.removeFirst();
+    if (!pendingDrops_.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { loadNextDroppedFile(); });
+    }
+}
+
+}  // namespace orlenta
