@@ -3,12 +3,16 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "app/RecentFiles.h"
 #include "codecs/Picture.h"
 #include "image/Bitmap.h"
+#include "image/LineErrorElimination.h"
+#include "image/PixelErrorElimination.h"
+#include "image/RowFilling.h"
 
 class QAction;
 class QDragEnterEvent;
@@ -106,6 +110,10 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void Einfgen1Click();
     void Kopieren1Click();
     void loadNextDroppedFile();
+
+    std::optional<PixelErrorParams> pixelErrorParams() const;
+    LineErrorJob lineErrorJob() const;
+    RowFillingJob rowFillingJob() const;
 
     void connectRepairCommands();
     void createDialogs();

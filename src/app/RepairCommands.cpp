@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/ErrorReport.h"
+#include "app/LivePreview.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "dialogs/BusyCursor.h"
 #include "dialogs/Einstellungen.h"
@@ -37,6 +38,9 @@ const QString kRowsCorrected = QStringLiteral(" Zeilen korrigiert");
 const QString kPixelsCorrected = QStringLiteral(" Pixels korrigiert");
 const QString kPixelCorrected = QStringLiteral(" Pixel korrigiert");
 const QString kPaletteReplaced = QStringLiteral("Farbpalette ersetzt");
+const QString kPixelsWouldBeCorrected = QStringLiteral(" Pixel würden korrigiert");
+const QString kRowsWouldBeCorrected = QStringLiteral(" Zeilen würden korrigiert");
+const QString kRowsWouldBeFilled = QStringLiteral(" Zeilen würden aufgefüllt");
 const QString kAskSimpleMethod = QStringLiteral("Soll die einfache Methode genutzt werden ?");
 const QString kAskReference = QStringLiteral("Soll dieses Bild als Vorlage genommen werden");
 const QString kMissingPixelsHelpPage = QStringLiteral("fehlende-pixels.html");
@@ -72,7 +76,29 @@ void TOrlentaRuzaruVazovizadud::createDialogs() {
 }
 
 void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
+    // Only the count: the settings dialog runs nothing.
+    LivePreview<RowFillingJob> preview(
+        nullptr, [this](const QString& text) { Einstellungsformular->setPreviewText(text); },
+        [](int count) { return QString::number(count) + kRowsWouldBeFilled; },
+        [](const Bitmap& image, const RowFillingJob& job) {
+            return fillRows(image, job.settings, job.preview);
+        });
+    auto update = [this, &preview] { preview.update(Bmp, rowFillingJob()); };
+    const QMetaObject::Connection changes =
+        connect(Einstellungsformular, &TEinstellungsformular::valuesChanged, this, update);
+    update();
     Einstellungsformular->exec();
+    disconnect(changes);
+}
+
+RowFillingJob TOrlentaRuzaruVazovizadud::rowFillingJob() const {
+    return {.settings = {.grenzwert = Einstellungsformular->grenzwert(),
+                         .anstieg = Einstellungsformular->anstieg(),
+                         .differenz = Einstellungsformular->differenz(),
+                         .anstiegskriterium = Einstellungsformular->nurGrenzwert(),
+                         .gesamteZeile = Einstellungsformular->gesamteZeile(),
+                         .linksrechts = Einstellungsformular->linksRechts()},
+            .preview = previewOn()};
 }
 
 void TOrlentaRuzaruVazovizadud::Zeilenauffllen1Click() {
@@ -94,18 +120,34 @@ void TOrlentaRuzaruVazovizadud::Zeilenauffllen1Click() {
     setStatusText(QString::number(result.count) + kRowsCorrected);
 }
 
-void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
-    if (pixelfehlerform->exec() != QDialog::Accepted) return;
+std::optional<PixelErrorParams> TOrlentaRuzaruVazovizadud::pixelErrorParams() const {
     const int mode = pixelfehlerform->mittelwertIndex();
-    if (mode < 0) return;
+    if (mode < 0) return std::nullopt;
+    return PixelErrorParams{.maxDeviation = pixelfehlerform->abweichung(),
+                            .averaging = static_cast<Averaging>(mode),
+                            .radius = pixelfehlerform->radius(),
+                            .preview = previewOn()};
+}
+
+void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
+    LivePreview<PixelErrorParams> preview(
+        img, [this](const QString& text) { pixelfehlerform->setPreviewText(text); },
+        [](int count) { return QString::number(count) + kPixelsWouldBeCorrected; },
+        eliminatePixelErrors);
+    auto update = [this, &preview] { preview.update(Bmp, pixelErrorParams()); };
+    const QMetaObject::Connection changes =
+        connect(pixelfehlerform, &Tpixelfehlerform::valuesChanged, this, update);
+    update();
+    const int answer = pixelfehlerform->exec();
+    disconnect(changes);
+    if (answer != QDialog::Accepted) return;
+    const std::optional<PixelErrorParams> params = pixelErrorParams();
+    if (!params) return;
     const BusyCursor busy;
-    const PixelErrorParams params{.maxDeviation = pixelfehlerform->abweichung(),
-                                  .averaging = static_cast<Averaging>(mode),
-                                  .radius = pixelfehlerform->radius(),
-                                  .preview = previewOn()};
-    Repaired result = eliminatePixelErrors(Bmp, params);
-    Neuladen(std::move(result.image));
-    setStatusText(QString::number(result.count) + kPixelsCorrected);
+    std::optional<Repaired> result = preview.take(Bmp, *params);
+    if (!result) result = eliminatePixelErrors(Bmp, *params);
+    Neuladen(std::move(result->image));
+    setStatusText(QString::number(result->count) + kPixelsCorrected);
 }
 
 void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
@@ -157,14 +199,32 @@ void TOrlentaRuzaruVazovizadud::Farbpalette1Click() {
     setStatusText(kPaletteReplaced);
 }
 
+LineErrorJob TOrlentaRuzaruVazovizadud::lineErrorJob() const {
+    return {.settings = {.maxpixels = Zeilenkorrekturform->maxpixels(),
+                         .abweichung = Zeilenkorrekturform->abweichung()},
+            .preview = previewOn()};
+}
+
 void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
-    if (Zeilenkorrekturform->exec() != QDialog::Accepted) return;
+    LivePreview<LineErrorJob> preview(
+        img, [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
+        [](int count) { return QString::number(count) + kRowsWouldBeCorrected; },
+        [](const Bitmap& image, const LineErrorJob& job) {
+            return eliminateLineErrors(image, job.settings, job.preview);
+        });
+    auto update = [this, &preview] { preview.update(Bmp, lineErrorJob()); };
+    const QMetaObject::Connection changes =
+        connect(Zeilenkorrekturform, &TZeilenkorrekturform::valuesChanged, this, update);
+    update();
+    const int answer = Zeilenkorrekturform->exec();
+    disconnect(changes);
+    if (answer != QDialog::Accepted) return;
     const BusyCursor busy;
-    const LineErrorSettings settings{.maxpixels = Zeilenkorrekturform->maxpixels(),
-                                     .abweichung = Zeilenkorrekturform->abweichung()};
-    Repaired result = eliminateLineErrors(Bmp, settings, previewOn());
-    Neuladen(std::move(result.image));
-    setStatusText(QString::number(result.count) + kRowsCorrected);
+    const LineErrorJob job = lineErrorJob();
+    std::optional<Repaired> result = preview.take(Bmp, job);
+    if (!result) result = eliminateLineErrors(Bmp, job.settings, job.preview);
+    Neuladen(std::move(result->image));
+    setStatusText(QString::number(result->count) + kRowsCorrected);
 }
 
 void TOrlentaRuzaruVazovizadud::Schrfen1Click() {

@@ -40,16 +40,6 @@ struct MaskJob {
     int wachsen = 0;                               // presses of "1 Pixel"
 };
 
-struct LineErrorJob {
-    LineErrorSettings settings;
-    bool preview = false;
-};
-
-struct RowFillingJob {
-    RowFillingSettings settings;
-    bool preview = false;
-};
-
 struct StretchJob {};
 
 struct PaletteJob {

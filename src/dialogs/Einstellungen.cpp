@@ -70,7 +70,7 @@ TEinstellungsformular::TEinstellungsformular(QWidget* parent)
     setWindowTitle(QStringLiteral("Einstellungen"));
     setFont(dialogFont(QStringLiteral("MS Sans Serif"), 13));
     createControls();
-    resize(std::max(178, childrenRect().right() + 9), 267);
+    resize(std::max(178, childrenRect().right() + 9), 291);
     FormCreate();
 }
 
@@ -118,6 +118,18 @@ void TEinstellungsformular::createControls() {
     connect(gesamte_zeile, &QCheckBox::clicked, this, [this] { Gesamte_Zeileclick(); });
     connect(linksrechts, &QCheckBox::clicked, this, [this] { Gesamte_Zeileclick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Bitbtn1Click(); });
+
+    vorschau_ = new QLabel(this);
+    vorschau_->setObjectName(QStringLiteral("vorschau"));
+    // Room for the longest count line there can be.
+    vorschau_->setGeometry(10, 258,
+                           vorschau_->fontMetrics().horizontalAdvance(
+                               QStringLiteral("88888 Zeilen würden aufgefüllt")),
+                           20);
+    for (TEnhancedEdit* edit : {helligkeitsgrenzwert, helligkeitsanstieg, Helligkeitsdifferenz})
+        connect(edit, &QLineEdit::textChanged, this, &TEinstellungsformular::valuesChanged);
+    for (QCheckBox* box : {anstiegskriterium, gesamte_zeile, linksrechts})
+        connect(box, &QCheckBox::toggled, this, &TEinstellungsformular::valuesChanged);
 }
 
 void TEinstellungsformular::FormCreate() {
@@ -204,6 +216,13 @@ bool TEinstellungsformular::gesamteZeile() const {
 }
 bool TEinstellungsformular::linksRechts() const {
     return linksrechts->isChecked();
+}
+
+void TEinstellungsformular::setPreviewText(const QString& text) {
+    vorschau_->setText(text);
+}
+QString TEinstellungsformular::previewText() const {
+    return vorschau_->text();
 }
 
 void TEinstellungsformular::setGrenzwert(int value) {

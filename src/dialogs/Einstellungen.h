@@ -5,6 +5,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace orlenta {
@@ -57,6 +58,14 @@ class TEinstellungsformular : public QDialog {
     // Every way of closing passes here: stores, reports a failure, closes anyway.
     void done(int result) override;
 
+    // What the values would do to the picture, below the button; empty for nothing.
+    void setPreviewText(const QString& text);
+    QString previewText() const;
+
+  signals:
+    // A value or switch changed, by the user or a setter.
+    void valuesChanged();
+
   private:
     void createControls();
     void FormCreate();
@@ -72,6 +81,7 @@ class TEinstellungsformular : public QDialog {
     QCheckBox* gesamte_zeile = nullptr;
     QCheckBox* linksrechts = nullptr;
     QPushButton* BitBtn1 = nullptr;
+    QLabel* vorschau_ = nullptr;
     ErrorReport errorReport_;
     bool geometrySaved_ = false;
 };

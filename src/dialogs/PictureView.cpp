@@ -59,6 +59,7 @@ PictureView::PictureView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void PictureView::setPicture(Picture picture, ViewOnChange view) {
     picture_ = std::move(picture);
+    instead_.reset();
     reduced_.clear();
     if (view == ViewOnChange::Reset) zoom_ = 1;
     zoom_ = std::min(zoom_, largestZoom());
@@ -67,13 +68,32 @@ void PictureView::setPicture(Picture picture, ViewOnChange view) {
     viewport()->update();
 }
 
+void PictureView::showInstead(Bitmap bitmap) {
+    instead_ = std::move(bitmap);
+    shownChanged();
+}
+
+void PictureView::showPicture() {
+    if (!instead_) return;
+    instead_.reset();
+    shownChanged();
+}
+
+// Zoom and position stay, as far as the size of what is shown allows.
+void PictureView::shownChanged() {
+    reduced_.clear();
+    zoom_ = std::min(zoom_, largestZoom());
+    updateScrollBars();
+    viewport()->update();
+}
+
 double PictureView::largestZoom() const {
-    const int side = std::max(picture_.bitmap.width(), picture_.bitmap.height());
+    const int side = std::max(shown().width(), shown().height());
     return side == 0 ? kZoomSteps.back() : std::min(kZoomSteps.back(), kLargestScaledSide / side);
 }
 
 QSize PictureView::scaledSize() const {
-    const Bitmap& bitmap = picture_.bitmap;
+    const Bitmap& bitmap = shown();
     if (bitmap.isEmpty()) return {0, 0};
     // Rounded up, so the last picture pixels show even when they cover a
     // fraction of a view pixel.
@@ -148,7 +168,7 @@ void PictureView::showActualSize() {
 }
 
 void PictureView::fitToWindow() {
-    const Bitmap& bitmap = picture_.bitmap;
+    const Bitmap& bitmap = shown();
     if (bitmap.isEmpty()) return;
     const QSize room = maximumViewportSize();
     zoomTo(std::min(static_cast<double>(room.width()) / bitmap.width(),
@@ -228,11 +248,11 @@ void PictureView::paintEvent(QPaintEvent* event) {
 // picture itself is mixed, without a frame the part shows the background.
 void PictureView::paintPicture(QPainter& painter, const QRect& exposed) {
     int level = levelFor(zoom_);
-    const Bitmap* source = &picture_.bitmap;
+    const Bitmap* source = &shown();
     for (; level > 0; --level) {
         const Bitmap* copy = nullptr;
         try {
-            copy = reduced_.level(picture_.bitmap, level);
+            copy = reduced_.level(shown(), level);
         } catch (const std::bad_alloc&) {
         }
         if (copy != nullptr) {

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <cstdint>
+#include <optional>
 
 #include "codecs/Picture.h"
 #include "dialogs/ReducedCopies.h"
@@ -30,6 +31,14 @@ class PictureView : public QAbstractScrollArea {
 
     void setPicture(Picture picture, ViewOnChange view);
     const Picture& picture() const { return picture_; }
+
+    // Shows a bitmap in place of the picture, which stays the picture (a
+    // preview of a command's result, the picture as it was loaded), until
+    // showPicture() or the next setPicture(). Zoom and position stay.
+    void showInstead(Bitmap bitmap);
+    void showPicture();
+    // What the view shows: the picture's bitmap, or what stands in for it.
+    const Bitmap& shown() const { return instead_ ? *instead_ : picture_.bitmap; }
 
     // View pixels per picture pixel.
     double zoom() const { return zoom_; }
@@ -64,7 +73,10 @@ class PictureView : public QAbstractScrollArea {
     void updateScrollBars();
     void paintPicture(QPainter& painter, const QRect& exposed);
 
+    void shownChanged();
+
     Picture picture_;
+    std::optional<Bitmap> instead_;
     double zoom_ = 1;
     ReducedCopies reduced_;
     // The pixels of one exposed rectangle on their way to the screen; kept

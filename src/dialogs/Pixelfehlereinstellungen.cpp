@@ -23,7 +23,7 @@ Tpixelfehlerform::Tpixelfehlerform(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("pixelfehlerform"));
     setWindowTitle(QStringLiteral("Pixelfehler Einstellungen"));
     setFont(dialogFont(QStringLiteral("MS Sans Serif"), 13));
-    resize(375, 178);
+    resize(375, 204);
     createControls();
 }
 
@@ -62,7 +62,13 @@ void Tpixelfehlerform::createControls() {
     BitBtn3 = makeButton(this, "BitBtn3", kHelpCaption, QStyle::SP_DialogHelpButton);
     BitBtn3->setGeometry(222, 138, 75, 32);
 
+    vorschau_ = new QLabel(this);
+    vorschau_->setObjectName(QStringLiteral("vorschau"));
+    vorschau_->setGeometry(8, 178, 359, 20);
+
     connect(mittelwert, &TRadioGroup::itemClicked, this, [this] { Mittelwertclick(); });
+    for (TEnhancedEdit* edit : {abweichung_, radius_})
+        connect(edit, &QLineEdit::textChanged, this, &Tpixelfehlerform::valuesChanged);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, [this] { Bitbtn3Click(); });
@@ -70,6 +76,7 @@ void Tpixelfehlerform::createControls() {
 
 void Tpixelfehlerform::Mittelwertclick() {
     radius_->setEnabled(mittelwert->ItemIndex() == kRadiusMode);
+    emit valuesChanged();
 }
 
 void Tpixelfehlerform::Bitbtn3Click() {
@@ -99,6 +106,13 @@ void Tpixelfehlerform::setAbweichung(int value) {
 }
 void Tpixelfehlerform::setRadius(int value) {
     radius_->setValueInt(value);
+}
+
+void Tpixelfehlerform::setPreviewText(const QString& text) {
+    vorschau_->setText(text);
+}
+QString Tpixelfehlerform::previewText() const {
+    return vorschau_->text();
 }
 
 }  // namespace orlenta

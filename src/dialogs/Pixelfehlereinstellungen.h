@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 
 namespace orlenta {
@@ -31,6 +32,14 @@ class Tpixelfehlerform : public QDialog {
     void setAbweichung(int value);
     void setRadius(int value);
 
+    // What the values would do, shown below the buttons; empty for nothing.
+    void setPreviewText(const QString& text);
+    QString previewText() const;
+
+  signals:
+    // A value or the choice changed, by the user or a setter.
+    void valuesChanged();
+
   private:
     void createControls();
     void Mittelwertclick();
@@ -42,6 +51,7 @@ class Tpixelfehlerform : public QDialog {
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtn3 = nullptr;
+    QLabel* vorschau_ = nullptr;
 };
 
 }  // namespace orlenta

@@ -31,7 +31,7 @@ TZeilenkorrekturform::TZeilenkorrekturform(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Zeilenkorrekturform"));
     setWindowTitle(QStringLiteral("Zeilenfehler beheben"));
     setFont(dialogFont(QStringLiteral("Tahoma"), 10));
-    resize(245, 156);
+    resize(245, 180);
     move(0, 0);
     createControls();
 }
@@ -64,6 +64,12 @@ void TZeilenkorrekturform::createControls() {
     setTabOrder(okbut, helpbut);
     setTabOrder(helpbut, cancelbut);
 
+    vorschau_ = new QLabel(this);
+    vorschau_->setObjectName(QStringLiteral("vorschau"));
+    vorschau_->setGeometry(6, 152, 233, 20);
+
+    for (TEnhancedEdit* edit : {maxpixels_, abweichung_})
+        connect(edit, &QLineEdit::textChanged, this, &TZeilenkorrekturform::valuesChanged);
     connect(okbut, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelbut, &QPushButton::clicked, this, &QDialog::reject);
     connect(helpbut, &QPushButton::clicked, this, [this] { Helpbutclick(); });
@@ -84,6 +90,13 @@ void TZeilenkorrekturform::setMaxpixels(int value) {
 }
 void TZeilenkorrekturform::setAbweichung(int value) {
     abweichung_->setValueInt(value);
+}
+
+void TZeilenkorrekturform::setPreviewText(const QString& text) {
+    vorschau_->setText(text);
+}
+QString TZeilenkorrekturform::previewText() const {
+    return vorschau_->text();
 }
 
 }  // namespace orlenta

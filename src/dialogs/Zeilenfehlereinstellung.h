@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 
 namespace orlenta {
@@ -25,6 +26,14 @@ class TZeilenkorrekturform : public QDialog {
     void setMaxpixels(int value);
     void setAbweichung(int value);
 
+    // What the values would do, shown below the buttons; empty for nothing.
+    void setPreviewText(const QString& text);
+    QString previewText() const;
+
+  signals:
+    // A value changed, by the user or a setter.
+    void valuesChanged();
+
   private:
     void createControls();
     void Helpbutclick();
@@ -34,6 +43,7 @@ class TZeilenkorrekturform : public QDialog {
     QPushButton* okbut = nullptr;
     QPushButton* cancelbut = nullptr;
     QPushButton* helpbut = nullptr;
+    QLabel* vorschau_ = nullptr;
 };
 
 }  // namespace orlenta

@@ -38,6 +38,8 @@ struct PixelErrorParams {
     Averaging averaging = Averaging::LeftRight;
     int radius = 2;  // used by Averaging::Radius only
     bool preview = false;
+
+    friend bool operator==(const PixelErrorParams&, const PixelErrorParams&) = default;
 };
 
 // Returns the corrected copy (24 bits per pixel); image itself is not changed.

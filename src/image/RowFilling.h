@@ -30,8 +30,18 @@ struct RowFillingSettings {
     bool anstiegskriterium = false;  // use only grenzwert: no neighbour test
     bool gesamteZeile = false;       // scan the whole row, not only its ends
     bool linksrechts = false;        // in edge mode fill the left end too
+
+    friend bool operator==(const RowFillingSettings&, const RowFillingSettings&) = default;
 };
 
 Repaired fillRows(Bitmap image, const RowFillingSettings& settings, bool preview);
+
+// The command as the window and the tool run it: the settings and the preview switch.
+struct RowFillingJob {
+    RowFillingSettings settings;
+    bool preview = false;
+
+    friend bool operator==(const RowFillingJob&, const RowFillingJob&) = default;
+};
 
 }  // namespace orlenta
