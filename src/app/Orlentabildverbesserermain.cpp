@@ -16,6 +16,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
+#include "app/SingleInstance.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "dialogs/Einstellungen.h"
@@ -45,7 +46,8 @@ const QString kPasteFile = QStringLiteral("temp.bmp");
 
 }  // namespace
 
-TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& arguments, QWidget* parent)
+TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& arguments,
+                                                     SingleInstance* Instance, QWidget* parent)
     : QMainWindow(parent),
       random_(static_cast<std::mt19937::result_type>(
           std::chrono::steady_clock::now().time_since_epoch().count())) {
@@ -65,7 +67,7 @@ TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& argument
     enableImageCommands(false);
     connectRepairCommands();
     connectClipboardCommands();
-    FormCreate(arguments);
+    FormCreate(arguments, Instance);
     createDialogs();
 }
 
@@ -203,7 +205,16 @@ QString TOrlentaRuzaruVazovizadud::pasteFileName() const {
     return env::environment().temporaryDirectory() + kPasteFile;
 }
 
-void TOrlentaRuzaruVazovizadud::FormCreate(const QStringList& arguments) {
+void TOrlentaRuzaruVazovizadud::FormCreate(const QStringList& arguments, SingleInstance* Instance) {
+    // The component was started in main(), before any window: a second start
+    // ends there without one.
+    if (Instance != nullptr) {
+        Instance->setMainWindow(this);
+        connect(Instance, &SingleInstance::Oninstancestarted, this,
+                [this](const QStringList& parameters) {
+                    runHandler(this, [this, &parameters] { Instanzgestartet(parameters); });
+                });
+    }
     auto& environment = env::environment();
     loadRecentFiles();
     setAcceptDrops(true);  // files dropped from the desktop's file manager
@@ -211,6 +222,11 @@ void TOrlentaRuzaruVazovizadud::FormCreate(const QStringList& arguments) {
                                   QString::fromUtf8(kApplicationTitle));
     env::RestoreFormPosition(*this);
     if (!arguments.isEmpty()) Bildladen(arguments.first());
+}
+
+// Like a name on the command line: shown, not entered in the recent-files list.
+void TOrlentaRuzaruVazovizadud::Instanzgestartet(const QStringList& parameters) {
+    if (!parameters.isEmpty()) Bildladen(parameters.first());
 }
 
 void TOrlentaRuzaruVazovizadud::FormDestroy() {

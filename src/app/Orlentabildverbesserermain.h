@@ -25,6 +25,7 @@ class QMenu;
 namespace orlenta {
 
 class PictureView;
+class SingleInstance;
 class TEinstellungsformular;
 class TMaskendaten;
 class Tpixelfehlerform;
@@ -37,7 +38,10 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     Q_OBJECT
   public:
     // arguments: the command-line parameters without the program's own name.
-    explicit TOrlentaRuzaruVazovizadud(const QStringList& arguments, QWidget* parent = nullptr);
+    // Instance: the running copy's component, which hands over later starts.
+    explicit TOrlentaRuzaruVazovizadud(const QStringList& arguments,
+                                       SingleInstance* Instance = nullptr,
+                                       QWidget* parent = nullptr);
     ~TOrlentaRuzaruVazovizadud() override;
 
     // Loads a file into the displayed picture and the working image; a missing
@@ -87,7 +91,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void dropEvent(QDropEvent* event) override;
 
   private:
-    void FormCreate(const QStringList& arguments);
+    void FormCreate(const QStringList& arguments, SingleInstance* Instance);
+    void Instanzgestartet(const QStringList& parameters);
     void FormDestroy();
     void createMenus();
     void createViewMenu();

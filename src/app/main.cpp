@@ -1,11 +1,15 @@
-// Start-up: the environment first, then the title, the main window, the dialogs.
+// Start-up: the environment first, then the title, the single running copy,
+// the main window, the dialogs.
 
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <exception>
 
 #include "app/ErrorReport.h"
 #include "app/GermanButtons.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SingleInstance.h"
 #include "env/Environment.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +28,19 @@ int main(int argc, char** argv) {
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    orlenta::TOrlentaRuzaruVazovizadud OrlentaRuzaruVazovizadud(arguments);
+
+    // Before the window: a second start hands its names over and ends without
+    // one, loading nothing and leaving the temporary files and settings alone.
+    const auto& environment = orlenta::env::environment();
+    auto* Instance = new orlenta::SingleInstance(QFileInfo(environment.executablePath()).fileName(),
+                                                 environment.temporaryDirectory(), &app);
+    Instance->setShowonnewinstance(true);
+    if (Instance->start(arguments, QDir::currentPath()) ==
+        orlenta::SingleInstance::Start::HandedOver) {
+        return 0;
+    }
+
+    orlenta::TOrlentaRuzaruVazovizadud OrlentaRuzaruVazovizadud(arguments, Instance);
     OrlentaRuzaruVazovizadud.show();
     return QApplication::exec();
 }
