@@ -19,6 +19,7 @@ namespace orlenta {
 
 class PictureView;
 class TEinstellungsformular;
+class TInfoDialog;
 class TMaskendaten;
 class Tpixelfehlerform;
 class TZeilenkorrekturform;
@@ -60,6 +61,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     TEinstellungsformular* Einstellungsformular = nullptr;
     TMaskendaten* Maskendaten = nullptr;
     TZeilenkorrekturform* Zeilenkorrekturform = nullptr;
+    TInfoDialog* InfoDialog = nullptr;
     Tpixelfehlerform* pixelfehlerform = nullptr;
 
     // Copies of the threshold settings, taken when row filling starts.
@@ -100,6 +102,10 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void Zeilenfehlereliminieren1Click();
     void Schrfen1Click();
     void Rotierenum90Grad1Click();
+
+    void createInfoDialog();
+    void Info1Click();
+    void Neueversionholen1Click();
 
     QAction* addItem(QMenu* menu, const char* objectName, const QString& caption,
                      const QKeySequence& shortcut, bool imageCommand);
