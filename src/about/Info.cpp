@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "about/ArchiveNames.h"
 #include "about/BuildSettings.h"
@@ -77,9 +78,10 @@ TInfoDialog::TInfoDialog(QWidget* parent, const QLocale& userLocale)
     setObjectName(QStringLiteral("InfoDialog"));
     setWindowTitle(QStringLiteral("InfoDialog"));
     setFont(dialogFont(QStringLiteral("MS Sans Serif"), 13));
-    setFixedSize(489, 194);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     createControls();
     FormCreate();
+    fitButtons();
 }
 
 void TInfoDialog::createControls() {
@@ -106,7 +108,6 @@ void TInfoDialog::createControls() {
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
-    StatusBar->setGeometry(0, height() - 19, width(), 19);
     statusText_ = new QLabel(StatusBar);
     statusText_->setObjectName(QStringLiteral("statusText"));
     StatusBar->addWidget(statusText_, 1);
@@ -128,6 +129,27 @@ void TInfoDialog::FormCreate() {
         homepagebut->setText(texts_.homepagebutCaption);
         emailbut->setText(texts_.emailbutCaption);
     }
+}
+
+void TInfoDialog::fitButtons() {
+    // Fonts here run wider than the ones the places were made for, and the
+    // English captions are longer: a button grows to its caption and moves
+    // the ones right of it along; the window grows with them.
+    int growth = 0;
+    for (QPushButton* button : {okbut, getnewversion, homepagebut, emailbut}) {
+        const QRect design = button->geometry();
+        const int width = std::max(design.width(), button->sizeHint().width());
+        button->setGeometry(design.x() + growth, design.y(), width, design.height());
+        growth += width - design.width();
+    }
+    setFixedSize(489 + growth, 194);
+    StatusBar->setGeometry(0, height() - 19, width(), 19);
+}
+
+void TInfoDialog::setVisible(bool visible) {
+    if (!visible && isVisible()) place_ = frameGeometry().topLeft();
+    if (visible && !isVisible() && place_) move(*place_);
+    QDialog::setVisible(visible);
 }
 
 void TInfoDialog::showEvent(QShowEvent* event) {

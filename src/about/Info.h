@@ -52,6 +52,10 @@ class TInfoDialog : public QDialog {
     const QString& zipname() const { return Zipname; }
     QString statusText() const;
 
+    // Shown again where it was hidden: left to Qt, a window manager such as
+    // openbox puts it back lower by its title bar the first time.
+    void setVisible(bool visible) override;
+
   signals:
     void updateCheckRunningChanged(bool running);
 
@@ -63,6 +67,7 @@ class TInfoDialog : public QDialog {
 
     void createControls();
     void FormCreate();
+    void fitButtons();
     void FormShow();
     void Okbutclick();
     void Homepagebutclick();
@@ -98,6 +103,8 @@ class TInfoDialog : public QDialog {
     InfoTexts texts_ = InfoTexts::german();
     UpdateServer server_ = UpdateServer::fromBuild();
     bool checking_ = false;
+    // Where the window was when last hidden.
+    std::optional<QPoint> place_;
 };
 
 }  // namespace orlenta

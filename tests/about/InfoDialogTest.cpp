@@ -109,6 +109,15 @@ class InfoDialogTest : public QObject {
                                         "Error when connecting the server!",
                                         "You have the actual version installed!"}));
         }
+        // Longer captions and wider fonts move the buttons along, never cut them.
+        int right = 0;
+        for (const char* name : {"okbut", "getnewversion", "homepagebut", "emailbut"}) {
+            const auto* button = dialog.findChild<QPushButton*>(name);
+            QVERIFY2(button->width() >= button->sizeHint().width(), name);
+            QVERIFY2(button->x() > right, name);
+            right = button->geometry().right();
+        }
+        QVERIFY(right < dialog.width());
         // No English for these.
         QCOMPARE(text(dialog, "okbut"), QString("&OK"));
         QCOMPARE(hint(dialog, "getnewversion"),
