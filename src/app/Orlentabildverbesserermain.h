@@ -27,6 +27,7 @@ namespace orlenta {
 class PictureView;
 class SingleInstance;
 class TEinstellungsformular;
+class TInfoDialog;
 class TMaskendaten;
 class Tpixelfehlerform;
 class TZeilenkorrekturform;
@@ -71,6 +72,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     TEinstellungsformular* Einstellungsformular = nullptr;
     TMaskendaten* Maskendaten = nullptr;
     TZeilenkorrekturform* Zeilenkorrekturform = nullptr;
+    TInfoDialog* InfoDialog = nullptr;
     Tpixelfehlerform* pixelfehlerform = nullptr;
 
     // Copies of the threshold settings, taken when row filling starts.
@@ -130,6 +132,10 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void Zeilenfehlereliminieren1Click();
     void Schrfen1Click();
     void Rotierenum90Grad1Click();
+
+    void createInfoDialog();
+    void Info1Click();
+    void Neueversionholen1Click();
 
     QAction* addItem(QMenu* menu, const char* objectName, const QString& caption,
                      const QKeySequence& shortcut, bool imageCommand);

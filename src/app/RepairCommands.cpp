@@ -72,6 +72,7 @@ void TOrlentaRuzaruVazovizadud::createDialogs() {
     Maskendaten = new TMaskendaten(this);
     Maskendaten->setErrorReport([this](const QString& text) { showErrorReport(this, text); });
     Zeilenkorrekturform = new TZeilenkorrekturform(this);
+    createInfoDialog();
     pixelfehlerform = new Tpixelfehlerform(this);
 }
 

@@ -1,0 +1,180 @@
+// The update check of the info dialog: the server's version against the
+// installed one, then the archive downloaded, saved and handed to the desktop.
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include "about/ArchiveNames.h"
+#include "about/Info.h"
+#include "about/ServerVersion.h"
+#include "dialogs/MessageBoxes.h"
+#include "env/Environment.h"
+#include "env/FileVersion.h"
+
+namespace orlenta {
+
+namespace {
+
+const QString kInformationTitle = QStringLiteral("Information");
+const QString kBoxOkCaption = QStringLiteral("OK");
+const QString kSaveTitle = QStringLiteral("Speichern unter");
+
+// Only the number at its start counts; a file longer than this is no version file.
+constexpr qint64 kMaxVersionFile = 64 * 1024;
+constexpr qint64 kMaxArchive = qint64{2} * 1024 * 1024 * 1024;
+
+QUrl fileInFolder(const QString& folder, const QString& name) {
+    QUrl url(folder);
+    url.setPath(url.path() + name);
+    return url;
+}
+
+// "Alles (*.*)|*.*": pairs of a description and its patterns, as Qt's name filters.
+QStringList nameFilters(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = QString(parts[i + 1]).replace(u';', u' ');
+        const QString shown = u'(' + patterns + u')';
+        filters.append(parts[i].endsWith(shown) ? parts[i] : parts[i] + u' ' + shown);
+    }
+    return filters;
+}
+
+void copyAtomically(QIODevice& from, const QString& target) {
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || !from.seek(0))
+        throw TransferFailed("cannot write " + target.toStdString());
+    QByteArray chunk;
+    while (!(chunk = from.read(1 << 20)).isEmpty()) {
+        if (file.write(chunk) != chunk.size())
+            throw TransferFailed("cannot write " + target.toStdString());
+    }
+    if (!from.atEnd() || !file.commit())
+        throw TransferFailed("cannot write " + target.toStdString());
+}
+
+}  // namespace
+
+// Disables the button and tells the main window, for as long as a check runs.
+class TInfoDialog::RunningCheck {
+  public:
+    explicit RunningCheck(TInfoDialog& dialog) : dialog_(dialog) { set(true); }
+    ~RunningCheck() { set(false); }
+    RunningCheck(const RunningCheck&) = delete;
+    RunningCheck& operator=(const RunningCheck&) = delete;
+
+  private:
+    void set(bool running) {
+        dialog_.checking_ = running;
+        dialog_.getnewversion->setEnabled(!running);
+        emit dialog_.updateCheckRunningChanged(running);
+    }
+    TInfoDialog& dialog_;
+};
+
+void TInfoDialog::Getnewversionclick() {
+    if (checking_) return;
+    const RunningCheck running(*this);
+    http.setStallTimeout(server_.stallTimeout);
+
+    const std::optional<double> server = readServerVersion();
+    const std::optional<double> installed = env::FileVersionNumber();
+    if (!installed) return;
+    if (!server) {
+        inform(texts_.TextConnectError);
+        return;
+    }
+    if (*installed == *server) {
+        inform(texts_.TextNoNewer);
+        return;
+    }
+    const QString question = fillIn(texts_.TextUpdateQuestion,
+                                    {fixedTwo(*installed, locale_), fixedTwo(*server, locale_)});
+    if (askConfirmation(messageParent(), asShown(question), QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    downloadAndSave(*installed, *server);
+}
+
+std::optional<double> TInfoDialog::readServerVersion() {
+    const QUrl address =
+        fileInFolder(server_.downloadFolder, ChangeFileExt(Zipname, QStringLiteral(".ver")));
+    try {
+        Filelen = http.head(address);
+        return parseServerVersion(http.getText(address, kMaxVersionFile));
+    } catch (const TransferFailed&) {
+        return std::nullopt;
+    }
+}
+
+void TInfoDialog::downloadAndSave(double installed, double server) {
+    // Kept out of the user's folders until it is complete and has its name.
+    QTemporaryFile download(env::environment().temporaryDirectory() +
+                            QStringLiteral("update-XXXXXX"));
+    try {
+        if (!download.open()) throw TransferFailed("no temporary file");
+        const QUrl address = fileInFolder(server_.downloadFolder, Zipname);
+        Filelen = http.head(address);
+        if (Filelen > kMaxArchive) throw TransferFailed("archive too large");
+        http.getFile(address, download, Filelen >= 0 ? Filelen : kMaxArchive);
+    } catch (const TransferFailed&) {
+        inform(texts_.TextConnectError);
+        return;
+    }
+
+    const std::optional<QString> chosen = askTargetName();
+    if (!chosen) return;
+    const QString target = ChangeFileExt(*chosen, QStringLiteral(".zip"));
+    try {
+        copyAtomically(download, target);
+    } catch (const TransferFailed&) {
+        inform(texts_.TextConnectError);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target))) inform(texts_.TextUnzipFailed);
+    inform(
+        fillIn(texts_.TextInstallHint, {fixedTwo(installed, locale_), fixedTwo(server, locale_)}));
+}
+
+std::optional<QString> TInfoDialog::askTargetName() {
+    const auto& environment = env::environment();
+    QFileDialog SaveDialog(messageParent(), kSaveTitle);
+    SaveDialog.setObjectName(QStringLiteral("SaveDialog"));
+    SaveDialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The name chosen is not the one written (".zip" is forced), so a
+    // question about overwriting it would ask about the wrong file.
+    SaveDialog.setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog.setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog.setNameFilters(nameFilters(texts_.TextSaveFilter));
+    SaveDialog.setDefaultSuffix(QStringLiteral("zip"));
+    SaveDialog.setDirectory(environment.programFolder());
+    SaveDialog.selectFile(ChangeFileExt(environment.executablePath(), QStringLiteral(".zip")));
+    if (SaveDialog.exec() != QDialog::Accepted || SaveDialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveDialog.selectedFiles().first();
+}
+
+void TInfoDialog::httpWork(qint64 count) {
+    statusText_->setText(fillIn(texts_.TextDownloadProgress, {decimal(count), decimal(Filelen)}));
+}
+
+void TInfoDialog::inform(const QString& text) {
+    QMessageBox box(QMessageBox::Information, kInformationTitle, asShown(text), QMessageBox::Ok,
+                    messageParent());
+    box.button(QMessageBox::Ok)->setText(kBoxOkCaption);
+    box.exec();
+}
+
+QWidget* TInfoDialog::messageParent() {
+    // A box over a hidden dialog would be placed by a window nobody sees.
+    return isVisible() ? this : parentWidget();
+}
+
+}  // namespace orlenta
