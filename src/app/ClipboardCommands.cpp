@@ -26,12 +26,12 @@ const QString kCopied = QStringLiteral("In die Zwischenablage kopiert");
 constexpr char kClipboardUnreadable[] = "Das Bild in der Zwischenablage kann nicht gelesen werden";
 constexpr int kDroppedNameLength = 260;
 
-// At most that many characters, never half of one.
+// At most that many UTF-16 units, as the system's file names count them;
+// a pair that would straddle the limit is left out whole.
 QString cutToCharacters(const QString& text, int characters) {
-    int units = 0;
-    for (int i = 0; i < characters && units < text.size(); ++i)
-        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
-    return text.left(units);
+    QString cut = text.left(characters);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    return cut;
 }
 
 // The local files of a drag, in its order.

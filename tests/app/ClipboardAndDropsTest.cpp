@@ -250,7 +250,8 @@ class ClipboardAndDropsTest : public QObject {
         QCOMPARE(driver.messages, QStringList());
     }
 
-    // Whole characters: one outside the basic plane takes two UTF-16 units.
+    // Counted in UTF-16 units, as the system's file names are; a character
+    // outside the basic plane takes two and is never cut in half.
     void aLongDroppedNameIsCutTo260Characters() {
         TOrlentaRuzaruVazovizadud window({});
         const QString wide = QString::fromUcs4(U"\U0001D538");
@@ -259,7 +260,7 @@ class ClipboardAndDropsTest : public QObject {
             name += wide;
         name += QString(100, 'a');
         drop(window, {QUrl::fromLocalFile(name)});
-        QCOMPARE(window.pendingDrops(), QStringList{name.left(1 + 2 * 200 + 59)});
+        QCOMPARE(window.pendingDrops(), QStringList{name.left(1 + 2 * 129)});
         QTRY_VERIFY(window.pendingDrops().isEmpty());
     }
 };
