@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -248,6 +249,23 @@ class ClipboardAndDropsTest : public QObject {
         QVERIFY(window.workingImage() == before);
         QCOMPARE(window.currentFileName(), file);
         QCOMPARE(driver.messages, QStringList());
+    }
+
+    // Hundreds of files load one per pass of the event loop: the drop
+    // returns at once, and the window handles other events between files.
+    void aLargeDropLeavesTheWindowResponsive() {
+        TOrlentaRuzaruVazovizadud window({});
+        QList<QUrl> urls;
+        for (int i = 0; i < 300; ++i)
+            urls.append(QUrl::fromLocalFile(pictures_ + QString("fehlt%1.bmp").arg(i)));
+        drop(window, urls);
+        QCOMPARE(window.pendingDrops().size(), 300);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(0);
+        QTRY_VERIFY(window.pendingDrops().isEmpty());
+        QVERIFY(ticks > 10);
     }
 
     // Counted in UTF-16 units, as the system's file names are; a character
