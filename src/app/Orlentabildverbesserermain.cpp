@@ -168,6 +168,10 @@ void TOrlentaRuzaruVazovizadud::createStatusBar() {
     status->setObjectName(QStringLiteral("status"));
     statusBar()->setFixedHeight(19);
     statusBar()->addWidget(status, 1);
+    readout = new QLabel(this);
+    readout->setObjectName(QStringLiteral("readout"));
+    statusBar()->addPermanentWidget(readout);
+    connect(img, &PictureView::pointerChanged, this, [this] { showPointedPixel(); });
 }
 
 void TOrlentaRuzaruVazovizadud::enableImageCommands(bool enabled) {
@@ -262,6 +266,7 @@ void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     try {
         Picture picture = readPicture(toFilePath(name));
         Bitmap working = picture.bitmap.toBgr24();
+        endBeforeView();
         img->setPicture(std::move(picture), ViewOnChange::Reset);
         Bmp = std::move(working);
     } catch (const std::exception&) {
@@ -278,6 +283,7 @@ void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
     // exactly these 24-bit pixels, shown as a bitmap whose own save writes
     // that file's bytes; so the round trip through the disk is left out.
     Bitmap committed = bitmap.format() == PixelFormat::Bgr24 ? std::move(bitmap) : bitmap.toBgr24();
+    endBeforeView();
     img->setPicture(Picture::fromBitmap(committed), ViewOnChange::Keep);
     Bmp = std::move(committed);
     enableImageCommands(true);
@@ -285,6 +291,7 @@ void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
 }
 
 void TOrlentaRuzaruVazovizadud::showWorkingImage() {
+    endBeforeView();
     img->setPicture(Picture::fromBitmap(Bmp), ViewOnChange::Keep);
 }
 

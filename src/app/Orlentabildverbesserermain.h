@@ -16,6 +16,7 @@
 
 class QAction;
 class QDragEnterEvent;
+class QKeyEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QFileDialog;
@@ -88,6 +89,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -98,6 +100,13 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void FormDestroy();
     void createMenus();
     void createViewMenu();
+    // The picture as it was loaded, read again from the current file, in place
+    // of the working image; nothing changes.
+    void showBefore(bool on);
+    // Ends that view when the picture changes or a command shows a preview.
+    void endBeforeView();
+    // "x  y  Grau" of the pixel under the mouse, at the right of the status line.
+    void showPointedPixel();
     void createStatusBar();
     void enableImageCommands(bool enabled);
     void createFileDialogs();
@@ -151,6 +160,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QMenu* Datei1 = nullptr;
     QAction* Beenden1 = nullptr;
     QAction* Vorschau = nullptr;
+    QAction* Vorher = nullptr;
+    QLabel* readout = nullptr;
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     std::vector<QAction*> imageCommands_;

@@ -131,6 +131,7 @@ std::optional<PixelErrorParams> TOrlentaRuzaruVazovizadud::pixelErrorParams() co
 }
 
 void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
+    endBeforeView();
     LivePreview<PixelErrorParams> preview(
         img, [this](const QString& text) { pixelfehlerform->setPreviewText(text); },
         [](int count) { return QString::number(count) + kPixelsWouldBeCorrected; },
@@ -207,6 +208,7 @@ LineErrorJob TOrlentaRuzaruVazovizadud::lineErrorJob() const {
 }
 
 void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
+    endBeforeView();
     LivePreview<LineErrorJob> preview(
         img, [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
         [](int count) { return QString::number(count) + kRowsWouldBeCorrected; },

@@ -55,6 +55,9 @@ PictureView::PictureView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(kScrollStep);
     verticalScrollBar()->setSingleStep(kScrollStep);
+    viewport()->setMouseTracking(true);
+    for (const QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &PictureView::pointerChanged);
 }
 
 void PictureView::setPicture(Picture picture, ViewOnChange view) {
@@ -66,6 +69,7 @@ void PictureView::setPicture(Picture picture, ViewOnChange view) {
     updateScrollBars();
     if (view == ViewOnChange::Reset) scrollTo({0, 0});
     viewport()->update();
+    emit pointerChanged();
 }
 
 void PictureView::showInstead(Bitmap bitmap) {
@@ -85,6 +89,22 @@ void PictureView::shownChanged() {
     zoom_ = std::min(zoom_, largestZoom());
     updateScrollBars();
     viewport()->update();
+    emit pointerChanged();
+}
+
+std::optional<QPoint> PictureView::pixelUnderPointer() const {
+    if (!pointer_) return std::nullopt;
+    const QPoint pixel = pictureAt(*pointer_);
+    if (!shown().contains(pixel.x(), pixel.y())) return std::nullopt;
+    return pixel;
+}
+
+bool PictureView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        pointer_.reset();
+        emit pointerChanged();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 double PictureView::largestZoom() const {
@@ -153,6 +173,7 @@ void PictureView::zoomTo(double zoom, QPoint anchor) {
     scrollTo(
         {static_cast<int>(std::lround(scroll.x())), static_cast<int>(std::lround(scroll.y()))});
     viewport()->update();
+    emit pointerChanged();
 }
 
 void PictureView::zoomIn() {
@@ -217,6 +238,8 @@ void PictureView::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureView::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = event->position().toPoint();
+    emit pointerChanged();
     if (!panning_) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;

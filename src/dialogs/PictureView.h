@@ -57,6 +57,14 @@ class PictureView : public QAbstractScrollArea {
     void scrollTo(QPoint position);
     // The picture pixel shown at a view pixel (outside the picture past its edges).
     QPoint pictureAt(QPoint viewPixel) const;
+    // The pixel of what is shown under the mouse pointer; none while the
+    // pointer is outside the view or beside the picture.
+    std::optional<QPoint> pixelUnderPointer() const;
+
+  signals:
+    // What lies under the pointer may have changed: it moved, left, or the
+    // picture, the zoom or the position changed under it.
+    void pointerChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +73,7 @@ class PictureView : public QAbstractScrollArea {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     QSize scaledSize() const;
@@ -86,6 +95,7 @@ class PictureView : public QAbstractScrollArea {
     bool panning_ = false;
     QPoint panStart_;
     QPoint panScroll_;
+    std::optional<QPoint> pointer_;  // in the viewport, while it is over it
 };
 
 }  // namespace orlenta

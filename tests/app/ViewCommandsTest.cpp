@@ -2,6 +2,7 @@
 // zoom and scroll position, driven through the real main window.
 
 #include <QAction>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -13,13 +14,14 @@
 #include "app/Orlentabildverbesserermain.h"
 #include "codecs/Writers.h"
 #include "dialogs/PictureView.h"
+#include "image/Rotation.h"
 
 using namespace orlenta;
 
 namespace {
 
 const QStringList kViewCommands = {"Vergroessern1", "Verkleinern1", "Originalgroesse1",
-                                   "AnFensteranpassen1"};
+                                   "AnFensteranpassen1", "Vorher1"};
 
 Bitmap grayPicture(int width, int height) {
     Bitmap bmp(width, height);
@@ -75,7 +77,8 @@ class ViewCommandsTest : public QObject {
         QCOMPARE(items, QStringList({"Vergroessern1 Ver&größern Ctrl++",
                                      "Verkleinern1 Ver&kleinern Ctrl+-",
                                      "Originalgroesse1 &Originalgröße (100 %) Ctrl+0",
-                                     "AnFensteranpassen1 &An Fenster anpassen "}));
+                                     "AnFensteranpassen1 &An Fenster anpassen ", "  ",
+                                     "Vorher1 &Vorher zeigen (Taste halten) B"}));
     }
 
     void usableFromTheFirstSuccessfulLoadOn() {
@@ -175,6 +178,73 @@ class ViewCommandsTest : public QObject {
         QCOMPARE(view.zoom(), keeps ? 2.0 : 1.0);
         QCOMPARE(view.scrollPosition(), keeps ? scroll : QPoint(0, 0));
         QVERIFY(view.picture().bitmap.width() > 0);
+    }
+
+    // The pixel under the mouse, through zoom and scroll position; nothing
+    // beside the picture or once the mouse has left.
+    void readoutNamesThePixelUnderTheMouse_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPoint>("scroll");
+        QTest::addColumn<QPoint>("mouse");
+        QTest::addColumn<QString>("text");
+        // The picture's gray at (x, y) is (x + 3 y) mod 256.
+        QTest::newRow("100 %") << 1.0 << QPoint(0, 0) << QPoint(10, 20) << "x 10  y 20  Grau 70";
+        QTest::newRow("100 %, scrolled")
+            << 1.0 << QPoint(300, 200) << QPoint(5, 7) << "x 305  y 207  Grau 158";
+        QTest::newRow("800 %") << 8.0 << QPoint(80, 16) << QPoint(15, 9) << "x 11  y 3  Grau 20";
+        QTest::newRow("1/4") << 0.25 << QPoint(0, 0) << QPoint(100, 50) << "x 402  y 202  Grau 240";
+        QTest::newRow("beside the picture at 1/4") << 0.25 << QPoint(0, 0) << QPoint(390, 50) << "";
+    }
+    void readoutNamesThePixelUnderTheMouse() {
+        QFETCH(double, zoom);
+        QFETCH(QPoint, scroll);
+        QFETCH(QPoint, mouse);
+        QFETCH(QString, text);
+        TOrlentaRuzaruVazovizadud window({big_});
+        window.resize(700, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PictureView& view = viewOf(window);
+        view.zoomTo(zoom, {0, 0});
+        view.scrollTo(scroll);
+        QCOMPARE(view.scrollPosition(), scroll);
+        auto* readout = window.findChild<QLabel*>("readout");
+        QTest::mouseMove(view.viewport(), mouse);
+        QTRY_COMPARE(readout->text(), text);
+
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(view.viewport(), &leave);
+        QCOMPARE(readout->text(), QString());
+        QVERIFY(window.statusText().endsWith(" wurde geladen"));  // the left part stays
+    }
+
+    // Held down, B shows the picture as it was loaded; let go, the working
+    // image again. Nothing changes.
+    void beforeShowsThePictureAsLoaded() {
+        TOrlentaRuzaruVazovizadud window({big_});
+        QVERIFY(showActive(window));
+        const Bitmap loaded = window.displayedPicture().bitmap;
+        window.action("Rotierenum90Grad1")->trigger();
+        const Bitmap rotated = window.workingImage();
+        PictureView& view = viewOf(window);
+        QVERIFY(view.shown() == rotated);
+
+        QTest::keyPress(&window, Qt::Key_B);
+        QVERIFY(view.shown() == loaded);
+        QTest::keyRelease(&window, Qt::Key_B);
+        QVERIFY(view.shown() == rotated);
+
+        window.action("Vorher1")->trigger();  // the menu switches it on ...
+        QVERIFY(view.shown() == loaded);
+        window.action("Rotierenum90Grad1")->trigger();  // ... until the picture changes
+        QVERIFY(!window.action("Vorher1")->isChecked());
+        QVERIFY(view.shown() == window.workingImage());
+        QVERIFY(window.workingImage() == rotateTwice(loaded));
+    }
+
+  private:
+    static Bitmap rotateTwice(const Bitmap& bitmap) {
+        return rotateClockwise(rotateClockwise(bitmap.toBgr24()));
     }
 };
 
