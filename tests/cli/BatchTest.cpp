@@ -64,10 +64,11 @@ TEST(Batch, ShowsProgressOnlyOnATerminal) {
     const TempDir dir;
     writeInputs(dir.path());
     fs::create_directory(dir / "aus");
+    // One job: the progress after each input; several may finish together.
     const std::vector<std::string> arguments = {
         "rotieren",  (dir / "defects.bmp").string(), (dir / "gray8.bmp").string(),
         "--ausgabe", (dir / "aus").string(),         "--jobs",
-        "2"};
+        "1"};
 
     std::ostringstream out;
     std::ostringstream terminal;
