@@ -52,6 +52,7 @@ if [[ ! -f $input/done ]]; then
     for ((i = 0; i < frames; i++)); do
         cp "$work/synthetic-2049.bmp" "$(printf '%s/frame-%03d.bmp' "$input" "$i")"
     done
+    sync -f "$input"
     touch "$input/done"
 fi
 mapfile -t files < <(find "$input" -name 'frame-*.bmp' | sort)
