@@ -56,10 +56,9 @@ QString homepageOf(QString webSite) {
 constexpr QSize kClientSize(489, 194);
 constexpr int kLabelIndent = 32;
 
-QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& caption,
-                  const QString& hint) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
+QLabel* makeHintedLabel(QWidget* parent, const char* objectName, const QString& caption,
+                        const QString& hint) {
+    QLabel* label = makeLabel(parent, objectName, caption);
     label->setFont(dialogFont(QStringLiteral("Tahoma"), 15));
     label->setToolTip(hint);
     return label;
@@ -83,11 +82,12 @@ TInfoDialog::TInfoDialog(QWidget* parent, const QLocale& userLocale)
 }
 
 void TInfoDialog::createControls() {
-    versionlabel = makeLabel(this, "versionlabel", QStringLiteral("version"), kVersionHint);
-    datumlabel = makeLabel(this, "datumlabel", QStringLiteral("Datum"), kDateHint);
+    versionlabel = makeHintedLabel(this, "versionlabel", QStringLiteral("version"), kVersionHint);
+    datumlabel = makeHintedLabel(this, "datumlabel", QStringLiteral("Datum"), kDateHint);
     copyrightlabel =
-        makeLabel(this, "copyrightlabel", QString::fromUtf8(build::kAuthorLine), kAuthorHint);
-    homepagelabel = makeLabel(this, "homepagelabel", QStringLiteral("Homepage"), kHomepageHint);
+        makeHintedLabel(this, "copyrightlabel", QString::fromUtf8(build::kAuthorLine), kAuthorHint);
+    homepagelabel =
+        makeHintedLabel(this, "homepagelabel", QStringLiteral("Homepage"), kHomepageHint);
 
     okbut = makeButton(this, "okbut", kInfoOkCaption, QStyle::SP_DialogOkButton);
     okbut->setFont(dialogFont(QStringLiteral("Tahoma"), 15));

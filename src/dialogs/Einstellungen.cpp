@@ -43,12 +43,6 @@ constexpr int kHighestGray = 255;
 
 const QString kErrorTitle = QStringLiteral("Orlenta Ruzaruvazovizadud");
 
-QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    return label;
-}
-
 TEnhancedEdit* makeEdit(QWidget* parent, const char* objectName) {
     auto* edit = new TEnhancedEdit(parent);
     edit->setObjectName(QString::fromLatin1(objectName));

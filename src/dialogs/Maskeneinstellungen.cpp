@@ -33,12 +33,6 @@ const QString kErrorTitle = QStringLiteral("Orlenta Ruzaruvazovizadud");
 constexpr int kStartComparison = 32;
 constexpr QSize kButtonSize(78, 32);
 
-QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    return label;
-}
-
 QPushButton* makePlainButton(QWidget* parent, const char* objectName, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(objectName));

@@ -41,15 +41,13 @@ void Tpixelfehlerform::createControls() {
     mittelwert->setObjectName(QStringLiteral("mittelwert"));
     keepDesignedSize(*mittelwert, {229, 115});
 
-    auto* label1 = new QLabel(QStringLiteral("Max. Abweichung:"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
+    auto* label1 = makeLabel(this, "Label1", QStringLiteral("Max. Abweichung:"));
     abweichung_ = new TEnhancedEdit(this);
     abweichung_->setObjectName(QStringLiteral("abweichung"));
     keepDesignedWidth(*abweichung_, {73, 24});
     abweichung_->setValueInt(64);
 
-    auto* label2 = new QLabel(QStringLiteral("Radius:"), this);
-    label2->setObjectName(QStringLiteral("Label2"));
+    auto* label2 = makeLabel(this, "Label2", QStringLiteral("Radius:"));
     radius_ = new TEnhancedEdit(this);
     radius_->setObjectName(QStringLiteral("radius"));
     keepDesignedWidth(*radius_, {73, 24});

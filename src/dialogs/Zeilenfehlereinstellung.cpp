@@ -23,12 +23,6 @@ const QString kHelpPage = QStringLiteral("zeilenfehler.html");
 // A picture holds at most 2^28 rows: nine digits.
 const QString kLongestCount = QStringLiteral("888888888 Zeilen würden korrigiert");
 
-QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    return label;
-}
-
 TEnhancedEdit* makeEdit(QWidget* parent, const char* objectName, int value) {
     auto* edit = new TEnhancedEdit(parent);
     edit->setObjectName(QString::fromLatin1(objectName));
