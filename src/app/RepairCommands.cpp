@@ -38,9 +38,6 @@ const QString kRowsCorrected = QStringLiteral(" Zeilen korrigiert");
 const QString kPixelsCorrected = QStringLiteral(" Pixels korrigiert");
 const QString kPixelCorrected = QStringLiteral(" Pixel korrigiert");
 const QString kPaletteReplaced = QStringLiteral("Farbpalette ersetzt");
-const QString kPixelsWouldBeCorrected = QStringLiteral(" Pixel würden korrigiert");
-const QString kRowsWouldBeCorrected = QStringLiteral(" Zeilen würden korrigiert");
-const QString kRowsWouldBeFilled = QStringLiteral(" Zeilen würden aufgefüllt");
 const QString kAskSimpleMethod = QStringLiteral("Soll die einfache Methode genutzt werden ?");
 const QString kAskReference = QStringLiteral("Soll dieses Bild als Vorlage genommen werden");
 const QString kMissingPixelsHelpPage = QStringLiteral("fehlende-pixels.html");
@@ -80,7 +77,7 @@ void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
     // Only the count: the settings dialog runs nothing.
     LivePreview<RowFillingJob> preview(
         nullptr, [this](const QString& text) { Einstellungsformular->setPreviewText(text); },
-        [](int count) { return QString::number(count) + kRowsWouldBeFilled; },
+        &TEinstellungsformular::countText,
         [](const Bitmap& image, const RowFillingJob& job) {
             return fillRows(image, job.settings, job.preview);
         });
@@ -134,8 +131,7 @@ void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
     endBeforeView();
     LivePreview<PixelErrorParams> preview(
         img, [this](const QString& text) { pixelfehlerform->setPreviewText(text); },
-        [](int count) { return QString::number(count) + kPixelsWouldBeCorrected; },
-        eliminatePixelErrors);
+        &Tpixelfehlerform::countText, eliminatePixelErrors);
     auto update = [this, &preview] { preview.update(Bmp, pixelErrorParams()); };
     const QMetaObject::Connection changes =
         connect(pixelfehlerform, &Tpixelfehlerform::valuesChanged, this, update);
@@ -211,7 +207,7 @@ void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     endBeforeView();
     LivePreview<LineErrorJob> preview(
         img, [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
-        [](int count) { return QString::number(count) + kRowsWouldBeCorrected; },
+        &TZeilenkorrekturform::countText,
         [](const Bitmap& image, const LineErrorJob& job) {
             return eliminateLineErrors(image, job.settings, job.preview);
         });

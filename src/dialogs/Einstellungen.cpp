@@ -33,7 +33,9 @@ constexpr int kDefaultAnstieg = 8;
 constexpr int kDefaultDifferenz = 16;
 
 // A picture holds at most 2^28 rows: nine digits.
-const QString kLongestCount = QStringLiteral("888888888 Zeilen würden aufgefüllt");
+const QString kCountSuffix = QStringLiteral(" Zeilen würden aufgefüllt");
+// As wide as any count a picture can give (at most 2^28 pixels: nine digits).
+constexpr int kLargestCount = 999999999;
 constexpr int kRowGap = 15;
 // The edits start 80 pixels right of their captions, as designed.
 constexpr int kCaptionColumn = 72;
@@ -118,7 +120,7 @@ void TEinstellungsformular::createControls() {
 
     vorschau_ = new QLabel(this);
     vorschau_->setObjectName(QStringLiteral("vorschau"));
-    reserveRoomFor(*vorschau_, kLongestCount);
+    reserveRoomFor(*vorschau_, countText(kLargestCount));
 
     // Each value beside its caption; the edits line up.
     auto* values = new QGridLayout;
@@ -236,6 +238,10 @@ bool TEinstellungsformular::gesamteZeile() const {
 }
 bool TEinstellungsformular::linksRechts() const {
     return linksrechts->isChecked();
+}
+
+QString TEinstellungsformular::countText(int count) {
+    return QString::number(count) + kCountSuffix;
 }
 
 void TEinstellungsformular::setPreviewText(const QString& text) {

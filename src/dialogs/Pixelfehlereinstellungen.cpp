@@ -20,7 +20,9 @@ const QString kHelpFile = QStringLiteral("pixelfehler.html");
 constexpr int kRadiusMode = 2;
 constexpr int kValueIndent = 30;
 // A picture holds at most 2^28 pixels: nine digits.
-const QString kLongestCount = QStringLiteral("888888888 Pixel würden korrigiert");
+const QString kCountSuffix = QStringLiteral(" Pixel würden korrigiert");
+// As wide as any count a picture can give (at most 2^28 pixels: nine digits).
+constexpr int kLargestCount = 999999999;
 
 }  // namespace
 
@@ -63,7 +65,7 @@ void Tpixelfehlerform::createControls() {
 
     vorschau_ = new QLabel(this);
     vorschau_->setObjectName(QStringLiteral("vorschau"));
-    reserveRoomFor(*vorschau_, kLongestCount);
+    reserveRoomFor(*vorschau_, countText(kLargestCount));
 
     // Right of the radio group, each value under its caption, set in a little.
     auto* values = new QVBoxLayout;
@@ -134,6 +136,10 @@ void Tpixelfehlerform::setAbweichung(int value) {
 }
 void Tpixelfehlerform::setRadius(int value) {
     radius_->setValueInt(value);
+}
+
+QString Tpixelfehlerform::countText(int count) {
+    return QString::number(count) + kCountSuffix;
 }
 
 void Tpixelfehlerform::setPreviewText(const QString& text) {

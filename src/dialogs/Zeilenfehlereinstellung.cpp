@@ -21,7 +21,9 @@ namespace {
 
 const QString kHelpPage = QStringLiteral("zeilenfehler.html");
 // A picture holds at most 2^28 rows: nine digits.
-const QString kLongestCount = QStringLiteral("888888888 Zeilen würden korrigiert");
+const QString kCountSuffix = QStringLiteral(" Zeilen würden korrigiert");
+// As wide as any count a picture can give (at most 2^28 pixels: nine digits).
+constexpr int kLargestCount = 999999999;
 
 TEnhancedEdit* makeEdit(QWidget* parent, const char* objectName, int value) {
     auto* edit = new TEnhancedEdit(parent);
@@ -65,7 +67,7 @@ void TZeilenkorrekturform::createControls() {
 
     vorschau_ = new QLabel(this);
     vorschau_->setObjectName(QStringLiteral("vorschau"));
-    reserveRoomFor(*vorschau_, kLongestCount);
+    reserveRoomFor(*vorschau_, countText(kLargestCount));
 
     // Each edit with the rest of its sentence beside it, under the sentence's start.
     auto* sentences = new QGridLayout;
@@ -115,6 +117,10 @@ void TZeilenkorrekturform::setMaxpixels(int value) {
 }
 void TZeilenkorrekturform::setAbweichung(int value) {
     abweichung_->setValueInt(value);
+}
+
+QString TZeilenkorrekturform::countText(int count) {
+    return QString::number(count) + kCountSuffix;
 }
 
 void TZeilenkorrekturform::setPreviewText(const QString& text) {
