@@ -32,7 +32,6 @@ constexpr int kDefaultGrenzwert = 32;
 constexpr int kDefaultAnstieg = 8;
 constexpr int kDefaultDifferenz = 16;
 
-// A picture holds at most 2^28 rows: nine digits.
 const QString kCountSuffix = QStringLiteral(" Zeilen würden aufgefüllt");
 // As wide as any count a picture can give (at most 2^28 pixels: nine digits).
 constexpr int kLargestCount = 999999999;

@@ -19,7 +19,6 @@ namespace {
 const QString kHelpFile = QStringLiteral("pixelfehler.html");
 constexpr int kRadiusMode = 2;
 constexpr int kValueIndent = 30;
-// A picture holds at most 2^28 pixels: nine digits.
 const QString kCountSuffix = QStringLiteral(" Pixel würden korrigiert");
 // As wide as any count a picture can give (at most 2^28 pixels: nine digits).
 constexpr int kLargestCount = 999999999;

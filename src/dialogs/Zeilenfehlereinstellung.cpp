@@ -20,7 +20,6 @@ namespace orlenta {
 namespace {
 
 const QString kHelpPage = QStringLiteral("zeilenfehler.html");
-// A picture holds at most 2^28 rows: nine digits.
 const QString kCountSuffix = QStringLiteral(" Zeilen würden korrigiert");
 // As wide as any count a picture can give (at most 2^28 pixels: nine digits).
 constexpr int kLargestCount = 999999999;
