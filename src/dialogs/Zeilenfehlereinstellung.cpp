@@ -3,14 +3,10 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
-
-#ifndef ORLENTA_WEBSITE
-#error "ORLENTA_WEBSITE must name the maker's web site"
-#endif
+#include "env/HelpPages.h"
 
 namespace orlenta {
 
@@ -70,7 +66,7 @@ void TZeilenkorrekturform::createControls() {
 }
 
 void TZeilenkorrekturform::Helpbutclick() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral(ORLENTA_WEBSITE) + kHelpPage));
+    QDesktopServices::openUrl(env::helpPage(kHelpPage));
 }
 
 int TZeilenkorrekturform::maxpixels() const {
