@@ -2,8 +2,8 @@
 # Library dependencies are read from the programs (dpkg-shlibdeps); the Qt
 # plugins they load at run time are named here.
 
-# cpack installs what the build made; it does not build every target (tests
-# included) first.
+# cpack (and make install) take what the build made instead of building every
+# target, the tests included, first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(ORLENTA_PACKAGE_CONTACT "Quendra <info@quendra.example>" CACHE STRING
