@@ -1,5 +1,6 @@
 #include "about/Info.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -7,11 +8,12 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QUrl>
-#include <algorithm>
+#include <utility>
 
 #include "about/ArchiveNames.h"
 #include "about/BuildSettings.h"
 #include "about/FileDate.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "env/Environment.h"
 #include "env/FileVersion.h"
@@ -51,20 +53,15 @@ QString homepageOf(QString webSite) {
     return webSite;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& caption,
-                  const QString& hint, int left, int top) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
+constexpr QSize kClientSize(489, 194);
+constexpr int kLabelIndent = 32;
+
+QLabel* makeHintedLabel(QWidget* parent, const char* objectName, const QString& caption,
+                        const QString& hint) {
+    QLabel* label = makeLabel(parent, objectName, caption);
     label->setFont(dialogFont(QStringLiteral("Tahoma"), 15));
     label->setToolTip(hint);
-    label->move(left, top);
-    label->adjustSize();
     return label;
-}
-
-void place(QPushButton* button, const QString& hint, const QRect& where) {
-    button->setToolTip(hint);
-    button->setGeometry(where);
 }
 
 }  // namespace
@@ -85,25 +82,24 @@ TInfoDialog::TInfoDialog(QWidget* parent, const QLocale& userLocale)
 }
 
 void TInfoDialog::createControls() {
-    versionlabel = makeLabel(this, "versionlabel", QStringLiteral("version"), kVersionHint, 38, 14);
-    datumlabel = makeLabel(this, "datumlabel", QStringLiteral("Datum"), kDateHint, 38, 37);
-    copyrightlabel = makeLabel(this, "copyrightlabel", QString::fromUtf8(build::kAuthorLine),
-                               kAuthorHint, 38, 62);
+    versionlabel = makeHintedLabel(this, "versionlabel", QStringLiteral("version"), kVersionHint);
+    datumlabel = makeHintedLabel(this, "datumlabel", QStringLiteral("Datum"), kDateHint);
+    copyrightlabel =
+        makeHintedLabel(this, "copyrightlabel", QString::fromUtf8(build::kAuthorLine), kAuthorHint);
     homepagelabel =
-        makeLabel(this, "homepagelabel", QStringLiteral("Homepage"), kHomepageHint, 38, 90);
+        makeHintedLabel(this, "homepagelabel", QStringLiteral("Homepage"), kHomepageHint);
 
     okbut = makeButton(this, "okbut", kInfoOkCaption, QStyle::SP_DialogOkButton);
     okbut->setFont(dialogFont(QStringLiteral("Tahoma"), 15));
-    okbut->setGeometry(6, 124, 75, 32);
     okbut->setDefault(true);
     getnewversion =
         makeButton(this, "getnewversion", texts_.getnewversionCaption, QStyle::SP_ArrowDown);
-    place(getnewversion, kNewVersionHint, {96, 124, 121, 31});
+    getnewversion->setToolTip(kNewVersionHint);
     homepagebut =
         makeButton(this, "homepagebut", texts_.homepagebutCaption, QStyle::SP_DirHomeIcon);
-    place(homepagebut, kHomepageButtonHint, {228, 124, 110, 31});
+    homepagebut->setToolTip(kHomepageButtonHint);
     emailbut = makeButton(this, "emailbut", texts_.emailbutCaption, QStyle::SP_FileIcon);
-    place(emailbut, kMailHint, {354, 124, 120, 31});
+    emailbut->setToolTip(kMailHint);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -111,6 +107,33 @@ void TInfoDialog::createControls() {
     statusText_ = new QLabel(StatusBar);
     statusText_->setObjectName(QStringLiteral("statusText"));
     StatusBar->addWidget(statusText_, 1);
+
+    // The four lines set in from the buttons' row below them; the status
+    // line along the bottom edge.
+    auto* lines = new QVBoxLayout;
+    lines->setContentsMargins(kLabelIndent, 8, 0, 0);
+    lines->setSpacing(6);
+    for (QLabel* label : {versionlabel, datumlabel, copyrightlabel, homepagelabel})
+        lines->addWidget(label);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    for (QPushButton* button : {okbut, getnewversion, homepagebut, emailbut})
+        buttons->addWidget(button);
+    buttons->addStretch();
+
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(6, 6, 6, 6);
+    content->setSpacing(14);
+    content->addLayout(lines);
+    content->addLayout(buttons);
+    content->addStretch();
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+    form->addLayout(content, 1);
+    form->addWidget(StatusBar);
 
     connect(okbut, &QPushButton::clicked, this, [this] { Okbutclick(); });
     connect(getnewversion, &QPushButton::clicked, this, [this] { Getnewversionclick(); });
@@ -132,18 +155,20 @@ void TInfoDialog::FormCreate() {
 }
 
 void TInfoDialog::fitButtons() {
-    // Fonts here run wider than the ones the places were made for, and the
-    // English captions are longer: a button grows to its caption and moves
-    // the ones right of it along; the window grows with them.
-    int growth = 0;
-    for (QPushButton* button : {okbut, getnewversion, homepagebut, emailbut}) {
-        const QRect design = button->geometry();
-        const int width = std::max(design.width(), button->sizeHint().width());
-        button->setGeometry(design.x() + growth, design.y(), width, design.height());
-        growth += width - design.width();
-    }
-    setFixedSize(489 + growth, 194);
-    StatusBar->setGeometry(0, height() - 19, width(), 19);
+    // After FormCreate: the English captions are longer.
+    const std::pair<QPushButton*, QSize> designed[] = {{okbut, {75, 32}},
+                                                       {getnewversion, {121, 31}},
+                                                       {homepagebut, {110, 31}},
+                                                       {emailbut, {120, 31}}};
+    for (const auto& [button, size] : designed)
+        keepDesignedSize(*button, size);
+    fitWindow();
+}
+
+void TInfoDialog::fitWindow() {
+    // Fixed, as designed, but never smaller than the captions of the moment need.
+    layout()->activate();
+    setFixedSize(sizeHint().expandedTo(kClientSize));
 }
 
 void TInfoDialog::setVisible(bool visible) {
@@ -166,8 +191,7 @@ void TInfoDialog::FormShow() {
     const QDateTime written = lastWriteTime(env::environment().executablePath());
     datumlabel->setText(texts_.TextFrom +
                         (written.isValid() ? fileDateText(written, locale_) : QString()));
-    for (QLabel* label : {versionlabel, homepagelabel, datumlabel})
-        label->adjustSize();
+    fitWindow();
 }
 
 void TInfoDialog::Okbutclick() {

@@ -68,6 +68,7 @@ class TInfoDialog : public QDialog {
     void createControls();
     void FormCreate();
     void fitButtons();
+    void fitWindow();
     void FormShow();
     void Okbutclick();
     void Homepagebutclick();

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QUrl>
 #include <random>
 
 #include "app/ErrorReport.h"
@@ -17,6 +16,7 @@
 #include "dialogs/PictureView.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
+#include "env/HelpPages.h"
 #include "image/BrightnessStretch.h"
 #include "image/LineErrorElimination.h"
 #include "image/Mask.h"
@@ -26,10 +26,6 @@
 #include "image/Rotation.h"
 #include "image/RowFilling.h"
 
-#ifndef ORLENTA_WEBSITE
-#error "ORLENTA_WEBSITE must name the maker's web site"
-#endif
-
 namespace orlenta {
 
 namespace {
@@ -38,9 +34,6 @@ const QString kRowsCorrected = QStringLiteral(" Zeilen korrigiert");
 const QString kPixelsCorrected = QStringLiteral(" Pixels korrigiert");
 const QString kPixelCorrected = QStringLiteral(" Pixel korrigiert");
 const QString kPaletteReplaced = QStringLiteral("Farbpalette ersetzt");
-const QString kPixelsWouldBeCorrected = QStringLiteral(" Pixel würden korrigiert");
-const QString kRowsWouldBeCorrected = QStringLiteral(" Zeilen würden korrigiert");
-const QString kRowsWouldBeFilled = QStringLiteral(" Zeilen würden aufgefüllt");
 const QString kAskSimpleMethod = QStringLiteral("Soll die einfache Methode genutzt werden ?");
 const QString kAskReference = QStringLiteral("Soll dieses Bild als Vorlage genommen werden");
 const QString kMissingPixelsHelpPage = QStringLiteral("fehlende-pixels.html");
@@ -80,7 +73,7 @@ void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
     // Only the count: the settings dialog runs nothing.
     LivePreview<RowFillingJob> preview(
         nullptr, [this](const QString& text) { Einstellungsformular->setPreviewText(text); },
-        [](int count) { return QString::number(count) + kRowsWouldBeFilled; },
+        &TEinstellungsformular::countText,
         [](const Bitmap& image, const RowFillingJob& job) {
             return fillRows(image, job.settings, job.preview);
         });
@@ -134,8 +127,7 @@ void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
     endBeforeView();
     LivePreview<PixelErrorParams> preview(
         img, [this](const QString& text) { pixelfehlerform->setPreviewText(text); },
-        [](int count) { return QString::number(count) + kPixelsWouldBeCorrected; },
-        eliminatePixelErrors);
+        &Tpixelfehlerform::countText, eliminatePixelErrors);
     auto update = [this, &preview] { preview.update(Bmp, pixelErrorParams()); };
     const QMetaObject::Connection changes =
         connect(pixelfehlerform, &Tpixelfehlerform::valuesChanged, this, update);
@@ -166,7 +158,7 @@ void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
                                         .preview = previewOn()};
         result = completeMissingPixels(std::move(result.image), params);
     } else {
-        QDesktopServices::openUrl(QUrl(QStringLiteral(ORLENTA_WEBSITE) + kMissingPixelsHelpPage));
+        QDesktopServices::openUrl(env::helpPage(kMissingPixelsHelpPage));
     }
     Neuladen(std::move(result.image));
     setStatusText(QString::number(result.count) + kPixelCorrected);
@@ -211,7 +203,7 @@ void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     endBeforeView();
     LivePreview<LineErrorJob> preview(
         img, [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
-        [](int count) { return QString::number(count) + kRowsWouldBeCorrected; },
+        &TZeilenkorrekturform::countText,
         [](const Bitmap& image, const LineErrorJob& job) {
             return eliminateLineErrors(image, job.settings, job.preview);
         });

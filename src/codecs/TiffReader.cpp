@@ -136,40 +136,48 @@ std::vector<Colour> indexedColourTable(TIFF* tif, std::uint16_t photometric) {
     return table;
 }
 
-void readIndexedStrips(TIFF* tif, const MemoryFile& file, Bitmap& bitmap) {
-    if (TIFFScanlineSize64(tif) != static_cast<std::uint64_t>(bitmap.width())) {
-        throw LoadError("TIFF: unerwartete Zeilenlänge");
-    }
-    for (int y = 0; y < bitmap.height(); ++y) {
-        if (TIFFReadScanline(tif, bitmap.row(y), static_cast<std::uint32_t>(y), 0) < 0) {
-            fail(file, "Lesefehler");
+// Each row of the picture in turn, from strips or tiles, as bytesPerPixel
+// bytes a pixel (samples interleaved, in the machine's byte order).
+template <typename Row>
+void forEachRow(TIFF* tif, const MemoryFile& file, std::uint32_t width, std::uint32_t height,
+                std::size_t bytesPerPixel, Row&& row) {
+    const std::size_t rowBytes = std::size_t{width} * bytesPerPixel;
+    if (!TIFFIsTiled(tif)) {
+        if (TIFFScanlineSize64(tif) != rowBytes) throw LoadError("TIFF: unerwartete Zeilenlänge");
+        const auto line = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            if (TIFFReadScanline(tif, line.get(), y, 0) < 0) fail(file, "Lesefehler");
+            row(y, line.get());
         }
+        return;
     }
-}
-
-void readIndexedTiles(TIFF* tif, const MemoryFile& file, Bitmap& bitmap) {
     std::uint32_t tileWidth = 0;
     std::uint32_t tileHeight = 0;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
     const tmsize_t tileSize = TIFFTileSize(tif);
-    if (tileWidth == 0 || tileHeight == 0 || tileSize <= 0 || tileSize > kMaxPixelCount ||
-        static_cast<std::uint64_t>(tileSize) < std::uint64_t{tileWidth} * tileHeight) {
+    const std::uint64_t tileRowBytes = std::uint64_t{tileWidth} * bytesPerPixel;
+    if (tileWidth == 0 || tileHeight == 0 || tileSize <= 0 || tileSize > kMaxTiffAllocation ||
+        static_cast<std::uint64_t>(tileSize) < tileRowBytes * tileHeight) {
         throw LoadError("TIFF: ungültige Kacheln");
     }
     const auto tile =
         std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(tileSize));
-    const auto width = static_cast<std::uint32_t>(bitmap.width());
-    const auto height = static_cast<std::uint32_t>(bitmap.height());
+    // One band of tiles at a time, put together row by row.
+    const auto band = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes * tileHeight);
     for (std::uint32_t top = 0; top < height; top += tileHeight) {
+        const std::uint32_t rows = std::min(tileHeight, height - top);
         for (std::uint32_t left = 0; left < width; left += tileWidth) {
             if (TIFFReadTile(tif, tile.get(), left, top, 0, 0) < 0) fail(file, "Lesefehler");
-            const std::uint32_t columns = std::min(tileWidth, width - left);
-            for (std::uint32_t row = 0; row < tileHeight && top + row < height; ++row) {
-                std::copy_n(tile.get() + std::size_t{row} * tileWidth, columns,
-                            bitmap.row(static_cast<int>(top + row)) + left);
+            const std::size_t columnBytes =
+                std::size_t{std::min(tileWidth, width - left)} * bytesPerPixel;
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                std::memcpy(band.get() + r * rowBytes + left * bytesPerPixel,
+                            tile.get() + r * tileRowBytes, columnBytes);
             }
         }
+        for (std::uint32_t r = 0; r < rows; ++r)
+            row(top + r, band.get() + r * rowBytes);
     }
 }
 
@@ -178,14 +186,54 @@ Picture readIndexed(TIFF* tif, const MemoryFile& file, std::uint32_t width, std:
     Picture picture;
     picture.bitsPerPixel = 8;
     std::vector<Colour> table = indexedColourTable(tif, photometric);
-    picture.bitmap =
-        Bitmap(static_cast<int>(width), static_cast<int>(height), PixelFormat::Indexed8);
-    if (TIFFIsTiled(tif)) {
-        readIndexedTiles(tif, file, picture.bitmap);
-    } else {
-        readIndexedStrips(tif, file, picture.bitmap);
-    }
+    picture.bitmap = Bitmap::forOverwrite(static_cast<int>(width), static_cast<int>(height),
+                                          PixelFormat::Indexed8);
+    forEachRow(tif, file, width, height, 1, [&](std::uint32_t y, const std::uint8_t* row) {
+        std::memcpy(picture.bitmap.row(static_cast<int>(y)), row, width);
+    });
     picture.bitmap.setColourTable(std::move(table));
+    return picture;
+}
+
+// 16-bit samples become 8-bit as every reader makes them: value / 257, rounded.
+std::uint8_t toEightBits(std::uint16_t value) {
+    return static_cast<std::uint8_t>((value + 128u) / 257u);
+}
+
+// Gray (with or without alpha) as 8-bit gray, RGB (with or without alpha) as
+// Bgr24; alpha is dropped as the PNG reader drops it.
+Picture readSixteenBit(TIFF* tif, const MemoryFile& file, std::uint32_t width, std::uint32_t height,
+                       std::uint16_t samples, std::uint16_t photometric,
+                       std::uint16_t orientation) {
+    const bool gray = photometric != PHOTOMETRIC_RGB;
+    const bool bottomUp = orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_BOTRIGHT;
+    const bool rightToLeft =
+        orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT;
+    Picture picture;
+    picture.bitsPerPixel = 16 * samples;
+    picture.bitmap = Bitmap::forOverwrite(static_cast<int>(width), static_cast<int>(height),
+                                          gray ? PixelFormat::Indexed8 : PixelFormat::Bgr24);
+    forEachRow(
+        tif, file, width, height, 2u * samples, [&](std::uint32_t y, const std::uint8_t* bytes) {
+            std::uint8_t* out = picture.bitmap.row(static_cast<int>(bottomUp ? height - 1 - y : y));
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint32_t stored = rightToLeft ? width - 1 - x : x;
+                std::uint16_t sample[4];
+                std::memcpy(sample, bytes + std::size_t{stored} * 2 * samples, 2u * samples);
+                if (gray) {
+                    out[x] = toEightBits(sample[0]);
+                } else {
+                    out[3 * x] = toEightBits(sample[2]);
+                    out[3 * x + 1] = toEightBits(sample[1]);
+                    out[3 * x + 2] = toEightBits(sample[0]);
+                }
+            }
+        });
+    if (gray) {
+        std::vector<Colour> table = codec::grayColourTable();
+        if (photometric == PHOTOMETRIC_MINISWHITE) std::reverse(table.begin(), table.end());
+        picture.bitmap.setColourTable(std::move(table));
+    }
     return picture;
 }
 
@@ -243,6 +291,22 @@ Picture decodeTiff(std::span<const std::uint8_t> data) {
         (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
          photometric == PHOTOMETRIC_PALETTE);
     if (indexed) return readIndexed(tif.get(), file, width, height, photometric);
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    const bool grayOrRgb =
+        (samplesPerPixel <= 2 &&
+         (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)) ||
+        (samplesPerPixel >= 3 && samplesPerPixel <= 4 && photometric == PHOTOMETRIC_RGB);
+    // Rows stored across (orientations 5 to 8) are left to libtiff.
+    if (hasPhotometric && bitsPerSample == 16 && planar == PLANARCONFIG_CONTIG &&
+        sampleFormat == SAMPLEFORMAT_UINT && grayOrRgb && orientation <= ORIENTATION_BOTLEFT) {
+        return readSixteenBit(tif.get(), file, width, height, samplesPerPixel, photometric,
+                              orientation);
+    }
     return readThroughRgba(tif.get(), file, width, height, bitsPerSample * samplesPerPixel);
 }
 

@@ -3,6 +3,7 @@
 // What the dialogs share in how they look.
 
 #include <QFont>
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <QStyle>
@@ -20,6 +21,12 @@ inline QFont dialogFont(const QString& family, int pixelSize) {
 inline const QString kOkCaption = QStringLiteral("OK");
 inline const QString kCancelCaption = QStringLiteral("Abbrechen");
 inline const QString kHelpCaption = QStringLiteral("Hilfe");
+
+inline QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    return label;
+}
 
 // A button with its caption and the matching standard glyph.
 inline QPushButton* makeButton(QWidget* parent, const char* objectName, const QString& caption,

@@ -1,12 +1,15 @@
 #include "dialogs/Einstellungen.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <algorithm>
 #include <exception>
+#include <utility>
 
+#include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
 #include "env/Environment.h"
@@ -29,34 +32,29 @@ constexpr int kDefaultGrenzwert = 32;
 constexpr int kDefaultAnstieg = 8;
 constexpr int kDefaultDifferenz = 16;
 
+const QString kCountSuffix = QStringLiteral(" Zeilen würden aufgefüllt");
+// As wide as any count a picture can give (at most 2^28 pixels: nine digits).
+constexpr int kLargestCount = 999999999;
+constexpr int kRowGap = 15;
+// The edits start 80 pixels right of their captions, as designed.
+constexpr int kCaptionColumn = 72;
+
 constexpr int kLowestGray = 0;
 constexpr int kHighestGray = 255;
 
 const QString kErrorTitle = QStringLiteral("Orlenta Ruzaruvazovizadud");
 
-QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& caption, int left,
-                  int top) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-TEnhancedEdit* makeEdit(QWidget* parent, const char* objectName, const QRect& place) {
+TEnhancedEdit* makeEdit(QWidget* parent, const char* objectName) {
     auto* edit = new TEnhancedEdit(parent);
     edit->setObjectName(QString::fromLatin1(objectName));
-    edit->setGeometry(place);
+    keepDesignedWidth(*edit, {60, 21});
     return edit;
 }
 
-QCheckBox* makeCheckBox(QWidget* parent, const char* objectName, const QString& caption,
-                        const QRect& place) {
+QCheckBox* makeCheckBox(QWidget* parent, const char* objectName, const QString& caption) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QString::fromLatin1(objectName));
-    // Fonts here run wider than the one the places were made for; never cut a caption.
-    box->setGeometry(place.x(), place.y(), std::max(place.width(), box->sizeHint().width()),
-                     place.height());
+    keepDesignedSize(*box, {156, 17});
     return box;
 }
 
@@ -70,7 +68,9 @@ TEinstellungsformular::TEinstellungsformular(QWidget* parent)
     setWindowTitle(QStringLiteral("Einstellungen"));
     setFont(dialogFont(QStringLiteral("MS Sans Serif"), 13));
     createControls();
-    resize(std::max(178, childrenRect().right() + 9), 291);
+    // The layout's least size holds before the stored geometry comes back:
+    // a stored size below it grows to it.
+    startAtDesignedSize(*this, {178, 267});
     FormCreate();
 }
 
@@ -85,20 +85,18 @@ TEinstellungsformular::~TEinstellungsformular() {
 }
 
 void TEinstellungsformular::createControls() {
-    makeLabel(this, "Label1", QStringLiteral("Grenzwert"), 9, 12);
-    helligkeitsgrenzwert = makeEdit(this, "helligkeitsgrenzwert", {89, 9, 60, 21});
-    makeLabel(this, "Label2", QStringLiteral("Anstieg"), 9, 48);
-    helligkeitsanstieg = makeEdit(this, "helligkeitsanstieg", {89, 44, 60, 21});
-    makeLabel(this, "Label3", QStringLiteral("Differenz"), 9, 84);
-    Helligkeitsdifferenz = makeEdit(this, "Helligkeitsdifferenz", {89, 80, 60, 21});
-    anstiegskriterium = makeCheckBox(this, "anstiegskriterium",
-                                     QStringLiteral("Benutze nur Grenzwert"), {9, 116, 156, 17});
-    gesamte_zeile =
-        makeCheckBox(this, "gesamte_zeile", QStringLiteral("Gesamte Zeile"), {9, 148, 156, 17});
-    linksrechts =
-        makeCheckBox(this, "linksrechts", QStringLiteral("Links und rechts"), {9, 180, 156, 17});
+    auto* label1 = makeLabel(this, "Label1", QStringLiteral("Grenzwert"));
+    helligkeitsgrenzwert = makeEdit(this, "helligkeitsgrenzwert");
+    auto* label2 = makeLabel(this, "Label2", QStringLiteral("Anstieg"));
+    helligkeitsanstieg = makeEdit(this, "helligkeitsanstieg");
+    auto* label3 = makeLabel(this, "Label3", QStringLiteral("Differenz"));
+    Helligkeitsdifferenz = makeEdit(this, "Helligkeitsdifferenz");
+    anstiegskriterium =
+        makeCheckBox(this, "anstiegskriterium", QStringLiteral("Benutze nur Grenzwert"));
+    gesamte_zeile = makeCheckBox(this, "gesamte_zeile", QStringLiteral("Gesamte Zeile"));
+    linksrechts = makeCheckBox(this, "linksrechts", QStringLiteral("Links und rechts"));
     BitBtn1 = makeButton(this, "BitBtn1", kOkCaption, QStyle::SP_DialogOkButton);
-    BitBtn1->setGeometry(10, 220, 74, 29);
+    keepDesignedSize(*BitBtn1, {74, 29});
     BitBtn1->setDefault(true);
 
     setTabOrder(helligkeitsgrenzwert, helligkeitsanstieg);
@@ -121,11 +119,34 @@ void TEinstellungsformular::createControls() {
 
     vorschau_ = new QLabel(this);
     vorschau_->setObjectName(QStringLiteral("vorschau"));
-    // Room for the longest count line there can be.
-    vorschau_->setGeometry(10, 258,
-                           vorschau_->fontMetrics().horizontalAdvance(
-                               QStringLiteral("88888 Zeilen würden aufgefüllt")),
-                           20);
+    reserveRoomFor(*vorschau_, countText(kLargestCount));
+
+    // Each value beside its caption; the edits line up.
+    auto* values = new QGridLayout;
+    values->setHorizontalSpacing(8);
+    values->setVerticalSpacing(kRowGap);
+    values->setColumnMinimumWidth(0, kCaptionColumn);
+    const std::pair<QLabel*, TEnhancedEdit*> rows[] = {{label1, helligkeitsgrenzwert},
+                                                       {label2, helligkeitsanstieg},
+                                                       {label3, Helligkeitsdifferenz}};
+    for (int row = 0; const auto& [label, edit] : rows) {
+        values->addWidget(label, row, 0);
+        values->addWidget(edit, row, 1);
+        ++row;
+    }
+    values->setColumnStretch(2, 1);
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(9, 9, 9, 9);
+    form->setSpacing(kRowGap);
+    form->addLayout(values);
+    for (QCheckBox* box : {anstiegskriterium, gesamte_zeile, linksrechts})
+        form->addWidget(box);
+    form->addSpacing(8);
+    form->addWidget(BitBtn1, 0, Qt::AlignLeft);
+    form->addWidget(vorschau_);
+    form->addStretch();
+
     for (TEnhancedEdit* edit : {helligkeitsgrenzwert, helligkeitsanstieg, Helligkeitsdifferenz})
         connect(edit, &QLineEdit::textChanged, this, &TEinstellungsformular::valuesChanged);
     for (QCheckBox* box : {anstiegskriterium, gesamte_zeile, linksrechts})
@@ -216,6 +237,10 @@ bool TEinstellungsformular::gesamteZeile() const {
 }
 bool TEinstellungsformular::linksRechts() const {
     return linksrechts->isChecked();
+}
+
+QString TEinstellungsformular::countText(int count) {
+    return QString::number(count) + kCountSuffix;
 }
 
 void TEinstellungsformular::setPreviewText(const QString& text) {

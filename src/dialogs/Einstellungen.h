@@ -60,6 +60,8 @@ class TEinstellungsformular : public QDialog {
 
     // What the values would do to the picture, below the button; empty for nothing.
     void setPreviewText(const QString& text);
+    // The text of the count line for a count.
+    static QString countText(int count);
     QString previewText() const;
 
   signals:

@@ -1,7 +1,9 @@
 #include "dialogs/Maskeneinstellungen.h"
 
+#include <QBoxLayout>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 
 #include "codecs/Readers.h"
 #include "dialogs/BusyCursor.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/MessageBoxes.h"
@@ -28,22 +31,11 @@ const QString kSizesDiffer =
     QStringLiteral("Maskenbild und Originalbild haben unterschiedliche Abmessungen");
 const QString kErrorTitle = QStringLiteral("Orlenta Ruzaruvazovizadud");
 constexpr int kStartComparison = 32;
-constexpr int kClientWidth = 665;
-constexpr int kClientHeight = 487;
-constexpr int kSettingsHeight = 79;
+constexpr QSize kButtonSize(78, 32);
 
-void addLabel(QWidget* parent, const char* objectName, const QString& caption, int left, int top) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    label->move(left, top);
-    label->adjustSize();
-}
-
-QPushButton* addPlainButton(QWidget* parent, const char* objectName, const QString& caption,
-                            const QRect& place) {
+QPushButton* makePlainButton(QWidget* parent, const char* objectName, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setGeometry(place);
     return button;
 }
 
@@ -63,20 +55,19 @@ TMaskendaten::TMaskendaten(QWidget* parent)
     setObjectName(QStringLiteral("Maskendaten"));
     setWindowTitle(QStringLiteral("Maskendaten"));
     setFont(dialogFont(QStringLiteral("MS Sans Serif"), 10));
-    resize(kClientWidth, kClientHeight);
     createControls();
     createFileDialog();
+    startAtDesignedSize(*this, {665, 487});
 }
 
 void TMaskendaten::createControls() {
     GroupBox1 = new QGroupBox(QStringLiteral("Einstellungen"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(0, 0, kClientWidth, kSettingsHeight);
 
-    addLabel(GroupBox1, "Label1", QStringLiteral("Vergleichsdatei:"), 2, 20);
+    auto* label1 = makeLabel(GroupBox1, "Label1", QStringLiteral("Vergleichsdatei:"));
     dateiname_ = new QLineEdit(GroupBox1);
     dateiname_->setObjectName(QStringLiteral("dateiname"));
-    dateiname_->setGeometry(86, 13, 175, 21);
+    dateiname_->setMinimumWidth(175);
     dateiname_->installEventFilter(this);
 
     // Like a speed button it takes no focus, so a click leaves `dateiname`
@@ -85,25 +76,47 @@ void TMaskendaten::createControls() {
     openbut->setObjectName(QStringLiteral("openbut"));
     openbut->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     openbut->setFocusPolicy(Qt::NoFocus);
-    openbut->setGeometry(266, 15, 18, 18);
 
-    addLabel(GroupBox1, "Label2", QStringLiteral("Vergleich:"), 33, 46);
+    auto* label2 = makeLabel(GroupBox1, "Label2", QStringLiteral("Vergleich:"));
     vergleich_ = new TEnhancedEdit(GroupBox1);
     vergleich_->setObjectName(QStringLiteral("vergleich"));
-    vergleich_->setGeometry(86, 40, 50, 21);
+    keepDesignedWidth(*vergleich_, {50, 21});
     vergleich_->setValueInt(kStartComparison);
 
     okbbut = makeButton(GroupBox1, "okbbut", kOkCaption, QStyle::SP_DialogOkButton);
-    okbbut->setGeometry(301, 9, 78, 32);
     okbbut->setDefault(true);
     cancelbut = makeButton(GroupBox1, "cancelbut", kCancelCaption, QStyle::SP_DialogCancelButton);
-    cancelbut->setGeometry(396, 9, 78, 32);
-    helpbut = addPlainButton(GroupBox1, "helpbut", QStringLiteral("&Vorschau"), {487, 9, 78, 32});
-    plusbut = addPlainButton(GroupBox1, "plusbut", QStringLiteral("1 Pixel"), {580, 9, 78, 32});
+    helpbut = makePlainButton(GroupBox1, "helpbut", QStringLiteral("&Vorschau"));
+    plusbut = makePlainButton(GroupBox1, "plusbut", QStringLiteral("1 Pixel"));
 
     Image1 = new PictureView(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, kSettingsHeight, kClientWidth, kClientHeight - kSettingsHeight);
+
+    // The file name and the comparison value under each other, their captions
+    // right-aligned before them; the buttons in a row to their right.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    for (QPushButton* button : {okbbut, cancelbut, helpbut, plusbut}) {
+        keepDesignedSize(*button, kButtonSize);
+        buttons->addWidget(button);
+    }
+    auto* settings = new QGridLayout(GroupBox1);
+    settings->setContentsMargins(2, 6, 5, 6);
+    settings->setHorizontalSpacing(4);
+    settings->addWidget(label1, 0, 0, Qt::AlignRight);
+    settings->addWidget(dateiname_, 0, 1);
+    settings->addWidget(openbut, 0, 2);
+    settings->addWidget(label2, 1, 0, Qt::AlignRight);
+    settings->addWidget(vergleich_, 1, 1, Qt::AlignLeft);
+    settings->setColumnMinimumWidth(3, 6);
+    settings->addLayout(buttons, 0, 4, 2, 1, Qt::AlignTop);
+    keepDesignedSize(*GroupBox1, {0, 79});
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+    form->addWidget(GroupBox1);
+    form->addWidget(Image1, 1);
 
     connect(openbut, &QToolButton::clicked, this,
             [this] { runReporting(&TMaskendaten::Openbutclick); });

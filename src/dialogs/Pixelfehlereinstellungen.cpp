@@ -1,14 +1,15 @@
 #include "dialogs/Pixelfehlereinstellungen.h"
 
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 
+#include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/RadioGroup.h"
-#include "env/Environment.h"
+#include "env/HelpPages.h"
 
 namespace orlenta {
 
@@ -16,6 +17,10 @@ namespace {
 
 const QString kHelpFile = QStringLiteral("pixelfehler.html");
 constexpr int kRadiusMode = 2;
+constexpr int kValueIndent = 30;
+const QString kCountSuffix = QStringLiteral(" Pixel würden korrigiert");
+// As wide as any count a picture can give (at most 2^28 pixels: nine digits).
+constexpr int kLargestCount = 999999999;
 
 }  // namespace
 
@@ -23,8 +28,8 @@ Tpixelfehlerform::Tpixelfehlerform(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("pixelfehlerform"));
     setWindowTitle(QStringLiteral("Pixelfehler Einstellungen"));
     setFont(dialogFont(QStringLiteral("MS Sans Serif"), 13));
-    resize(375, 204);
     createControls();
+    startAtDesignedSize(*this, {375, 204});
 }
 
 void Tpixelfehlerform::createControls() {
@@ -34,37 +39,60 @@ void Tpixelfehlerform::createControls() {
                                   QStringLiteral("Alle Pixel im Radius n")},
                                  this);
     mittelwert->setObjectName(QStringLiteral("mittelwert"));
-    mittelwert->setGeometry(6, 6, 229, 115);
+    keepDesignedSize(*mittelwert, {229, 115});
 
-    auto* label1 = new QLabel(QStringLiteral("Max. Abweichung:"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->move(258, 18);
-    label1->adjustSize();
+    auto* label1 = makeLabel(this, "Label1", QStringLiteral("Max. Abweichung:"));
     abweichung_ = new TEnhancedEdit(this);
     abweichung_->setObjectName(QStringLiteral("abweichung"));
-    abweichung_->setGeometry(288, 42, 73, 24);
+    keepDesignedWidth(*abweichung_, {73, 24});
     abweichung_->setValueInt(64);
 
-    auto* label2 = new QLabel(QStringLiteral("Radius:"), this);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->move(258, 73);
-    label2->adjustSize();
+    auto* label2 = makeLabel(this, "Label2", QStringLiteral("Radius:"));
     radius_ = new TEnhancedEdit(this);
     radius_->setObjectName(QStringLiteral("radius"));
-    radius_->setGeometry(288, 97, 73, 24);
+    keepDesignedWidth(*radius_, {73, 24});
     radius_->setValueInt(2);
 
     BitBtn1 = makeButton(this, "BitBtn1", kOkCaption, QStyle::SP_DialogOkButton);
-    BitBtn1->setGeometry(8, 138, 75, 32);
+    keepDesignedSize(*BitBtn1, {75, 32});
     BitBtn1->setDefault(true);
     BitBtn2 = makeButton(this, "BitBtn2", kCancelCaption, QStyle::SP_DialogCancelButton);
-    BitBtn2->setGeometry(102, 138, 103, 32);
+    keepDesignedSize(*BitBtn2, {103, 32});
     BitBtn3 = makeButton(this, "BitBtn3", kHelpCaption, QStyle::SP_DialogHelpButton);
-    BitBtn3->setGeometry(222, 138, 75, 32);
+    keepDesignedSize(*BitBtn3, {75, 32});
 
     vorschau_ = new QLabel(this);
     vorschau_->setObjectName(QStringLiteral("vorschau"));
-    vorschau_->setGeometry(8, 178, 359, 20);
+    reserveRoomFor(*vorschau_, countText(kLargestCount));
+
+    // Right of the radio group, each value under its caption, set in a little.
+    auto* values = new QVBoxLayout;
+    values->setContentsMargins(0, 12, 0, 0);
+    values->addWidget(label1);
+    values->addLayout(indented(*abweichung_, kValueIndent));
+    values->addSpacing(4);
+    values->addWidget(label2);
+    values->addLayout(indented(*radius_, kValueIndent));
+    values->addStretch();
+
+    auto* settings = new QHBoxLayout;
+    settings->setSpacing(20);
+    settings->addWidget(mittelwert);
+    settings->addLayout(values);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(18);
+    for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3})
+        buttons->addWidget(button);
+    buttons->addStretch();
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(6, 6, 8, 6);
+    form->addLayout(settings);
+    form->addSpacing(10);
+    form->addLayout(buttons);
+    form->addWidget(vorschau_);
+    form->addStretch();
 
     connect(mittelwert, &TRadioGroup::itemClicked, this, [this] { Mittelwertclick(); });
     for (TEnhancedEdit* edit : {abweichung_, radius_})
@@ -80,7 +108,8 @@ void Tpixelfehlerform::Mittelwertclick() {
 }
 
 void Tpixelfehlerform::Bitbtn3Click() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(env::environment().programFolder() + kHelpFile));
+    // This page was always a file of the program, never one of the web site.
+    QDesktopServices::openUrl(env::localHelpPage(kHelpFile));
 }
 
 int Tpixelfehlerform::mittelwertIndex() const {
@@ -106,6 +135,10 @@ void Tpixelfehlerform::setAbweichung(int value) {
 }
 void Tpixelfehlerform::setRadius(int value) {
     radius_->setValueInt(value);
+}
+
+QString Tpixelfehlerform::countText(int count) {
+    return QString::number(count) + kCountSuffix;
 }
 
 void Tpixelfehlerform::setPreviewText(const QString& text) {

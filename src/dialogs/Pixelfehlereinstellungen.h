@@ -34,6 +34,8 @@ class Tpixelfehlerform : public QDialog {
 
     // What the values would do, shown below the buttons; empty for nothing.
     void setPreviewText(const QString& text);
+    // The text of the count line for a count.
+    static QString countText(int count);
     QString previewText() const;
 
   signals:

@@ -1,28 +1,31 @@
 #include "dialogs/Zeilenfehlereinstellung.h"
 
+#include <QBoxLayout>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 
+#include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
-
-#ifndef ORLENTA_WEBSITE
-#error "ORLENTA_WEBSITE must name the maker's web site"
-#endif
+#include "env/HelpPages.h"
 
 namespace orlenta {
 
 namespace {
 
 const QString kHelpPage = QStringLiteral("zeilenfehler.html");
+const QString kCountSuffix = QStringLiteral(" Zeilen würden korrigiert");
+// As wide as any count a picture can give (at most 2^28 pixels: nine digits).
+constexpr int kLargestCount = 999999999;
 
-void addLabel(QWidget* parent, const char* objectName, const QString& caption, int left, int top) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    label->move(left, top);
-    label->adjustSize();
+TEnhancedEdit* makeEdit(QWidget* parent, const char* objectName, int value) {
+    auto* edit = new TEnhancedEdit(parent);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    keepDesignedWidth(*edit, {50, 20});
+    edit->setValueInt(value);
+    return edit;
 }
 
 }  // namespace
@@ -31,33 +34,26 @@ TZeilenkorrekturform::TZeilenkorrekturform(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Zeilenkorrekturform"));
     setWindowTitle(QStringLiteral("Zeilenfehler beheben"));
     setFont(dialogFont(QStringLiteral("Tahoma"), 10));
-    resize(245, 180);
-    move(0, 0);
     createControls();
+    startAtDesignedSize(*this, {245, 180});
+    move(0, 0);
 }
 
 void TZeilenkorrekturform::createControls() {
-    addLabel(this, "Label1", QStringLiteral("Eine Leerzeile ist eine Zeile mit:"), 6, 6);
-    maxpixels_ = new TEnhancedEdit(this);
-    maxpixels_->setObjectName(QStringLiteral("maxpixels"));
-    maxpixels_->setGeometry(6, 29, 50, 20);
-    maxpixels_->setValueInt(800);
-    addLabel(this, "Label2", QStringLiteral("Pixels einer Farbe"), 70, 30);
-
-    addLabel(this, "Label4", QStringLiteral("deren Wert nicht mehr als "), 6, 60);
-    abweichung_ = new TEnhancedEdit(this);
-    abweichung_->setObjectName(QStringLiteral("abweichung"));
-    abweichung_->setGeometry(6, 83, 50, 20);
-    abweichung_->setValueInt(10);
-    addLabel(this, "Label3", QStringLiteral("von Weiss oder Schwarz abweicht"), 70, 84);
+    auto* label1 = makeLabel(this, "Label1", QStringLiteral("Eine Leerzeile ist eine Zeile mit:"));
+    maxpixels_ = makeEdit(this, "maxpixels", 800);
+    auto* label2 = makeLabel(this, "Label2", QStringLiteral("Pixels einer Farbe"));
+    auto* label4 = makeLabel(this, "Label4", QStringLiteral("deren Wert nicht mehr als "));
+    abweichung_ = makeEdit(this, "abweichung", 10);
+    auto* label3 = makeLabel(this, "Label3", QStringLiteral("von Weiss oder Schwarz abweicht"));
 
     okbut = makeButton(this, "okbut", kOkCaption, QStyle::SP_DialogOkButton);
-    okbut->setGeometry(6, 120, 68, 25);
+    keepDesignedSize(*okbut, {68, 25});
     okbut->setDefault(true);
     cancelbut = makeButton(this, "cancelbut", kCancelCaption, QStyle::SP_DialogCancelButton);
-    cancelbut->setGeometry(92, 120, 68, 25);
+    keepDesignedSize(*cancelbut, {68, 25});
     helpbut = makeButton(this, "helpbut", kHelpCaption, QStyle::SP_DialogHelpButton);
-    helpbut->setGeometry(170, 120, 69, 25);
+    keepDesignedSize(*helpbut, {69, 25});
 
     setTabOrder(maxpixels_, abweichung_);
     setTabOrder(abweichung_, okbut);
@@ -66,7 +62,33 @@ void TZeilenkorrekturform::createControls() {
 
     vorschau_ = new QLabel(this);
     vorschau_->setObjectName(QStringLiteral("vorschau"));
-    vorschau_->setGeometry(6, 152, 233, 20);
+    reserveRoomFor(*vorschau_, countText(kLargestCount));
+
+    // Each edit with the rest of its sentence beside it, under the sentence's start.
+    auto* sentences = new QGridLayout;
+    sentences->setHorizontalSpacing(14);
+    sentences->setVerticalSpacing(10);
+    sentences->addWidget(label1, 0, 0, 1, 2);
+    sentences->addWidget(maxpixels_, 1, 0);
+    sentences->addWidget(label2, 1, 1);
+    sentences->addWidget(label4, 2, 0, 1, 2);
+    sentences->addWidget(abweichung_, 3, 0);
+    sentences->addWidget(label3, 3, 1);
+    sentences->setColumnStretch(2, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    for (QPushButton* button : {okbut, cancelbut, helpbut})
+        buttons->addWidget(button);
+    buttons->addStretch();
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(6, 6, 6, 6);
+    form->addLayout(sentences);
+    form->addSpacing(10);
+    form->addLayout(buttons);
+    form->addWidget(vorschau_);
+    form->addStretch();
 
     for (TEnhancedEdit* edit : {maxpixels_, abweichung_})
         connect(edit, &QLineEdit::textChanged, this, &TZeilenkorrekturform::valuesChanged);
@@ -76,7 +98,7 @@ void TZeilenkorrekturform::createControls() {
 }
 
 void TZeilenkorrekturform::Helpbutclick() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral(ORLENTA_WEBSITE) + kHelpPage));
+    QDesktopServices::openUrl(env::helpPage(kHelpPage));
 }
 
 int TZeilenkorrekturform::maxpixels() const {
@@ -90,6 +112,10 @@ void TZeilenkorrekturform::setMaxpixels(int value) {
 }
 void TZeilenkorrekturform::setAbweichung(int value) {
     abweichung_->setValueInt(value);
+}
+
+QString TZeilenkorrekturform::countText(int count) {
+    return QString::number(count) + kCountSuffix;
 }
 
 void TZeilenkorrekturform::setPreviewText(const QString& text) {

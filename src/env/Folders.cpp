@@ -18,9 +18,14 @@ QString appDataFolder() {
     return QDir::isAbsolutePath(home) ? home + QStringLiteral("/.config") : QString();
 }
 
+// A fresh account has no documents folder yet: it is made as the desktop
+// would make it, with the user's default permissions. Never the current
+// folder, which is often one of the user's picture folders.
 QString documentsFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(folder).isDir() ? folder : QString();
+    if (QDir::isAbsolutePath(folder) && QDir().mkpath(folder)) return folder;
+    const QString home = qEnvironmentVariable("HOME");
+    return QDir::isAbsolutePath(home) && QFileInfo(home).isDir() ? home : QString();
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ QString AppendSeparator(const QString& text, QChar ch);
 
 enum class ShellFolderId {
     AppData,    // $XDG_CONFIG_HOME, else ~/.config/; need not exist yet
-    Documents,  // the XDG documents folder; empty when it does not exist
+    Documents,  // the XDG documents folder, made when missing; else $HOME; else empty
 };
 // The folder ending in '/', or empty text when it is unknown.
 QString ShellFolder(ShellFolderId folder);

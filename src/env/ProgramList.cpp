@@ -11,6 +11,8 @@ QString programListFile(const QString& documentsFolder) {
 }
 
 void RegisterProgram(const QString& documentsFolder, const QString& executablePath) {
+    // Without it the file would land in whatever folder the program was started from.
+    if (documentsFolder.isEmpty()) return;
     IniFile list(programListFile(documentsFolder));
     try {
         list.writeString(QStringLiteral("Quendra"), startupTitle(fileNameOf(executablePath)),

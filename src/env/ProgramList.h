@@ -8,13 +8,12 @@
 
 namespace orlenta::env {
 
-// documentsFolder + "Quendra.ini"; relative to the current folder when the
-// documents folder is unknown.
+// documentsFolder + "Quendra.ini".
 QString programListFile(const QString& documentsFolder);
 
 // Enters this program under its start-up title and keeps every other entry.
-// A title the file cannot hold writes nothing; a failure to write the file
-// throws UserError.
+// A title the file cannot hold, or an unknown documents folder, writes
+// nothing; a failure to write the file throws UserError.
 void RegisterProgram(const QString& documentsFolder, const QString& executablePath);
 
 }  // namespace orlenta::env

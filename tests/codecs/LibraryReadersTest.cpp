@@ -188,7 +188,7 @@ std::vector<std::uint16_t> tiffColourMap(const std::vector<Colour>& colours) {
     return map;
 }
 
-TEST(TiffReader, EightBitStaysIndexedTheRestGoesThroughRgba) {
+TEST(TiffReader, GrayStaysIndexedColourBecomesBgr24) {
     const TempDir scratch;
     struct Case {
         const char* what;
@@ -229,7 +229,7 @@ TEST(TiffReader, EightBitStaysIndexedTheRestGoesThroughRgba) {
          PixelFormat::Bgr24, 24, {b, r}},
         {"16-bit gray",
          {.width = 2, .height = 1, .bitsPerSample = 16, .samples = {0x00, 0x00, 0xFF, 0xFF}},
-         PixelFormat::Bgr24, 16, grays({0, 255})},
+         PixelFormat::Indexed8, 16, grays({0, 255})},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -240,6 +240,93 @@ TEST(TiffReader, EightBitStaysIndexedTheRestGoesThroughRgba) {
         ASSERT_EQ(picture.bitmap.width(), c.layout.width);
         ASSERT_EQ(picture.bitmap.height(), c.layout.height);
         EXPECT_EQ(coloursOf(picture.bitmap), c.expected);
+    }
+}
+
+// A 16-bit sample becomes 8 bits by one rule in every reader: value / 257,
+// rounded. The values sit around the rounding points.
+TEST(SixteenBitSamples, BecomeEightBitsAlikeInEveryFormat) {
+    const TempDir scratch;
+    const std::vector<int> values = {0, 128, 129, 32896, 32767, 65024, 65535};
+    const std::vector<Colour> expected = grays({0, 0, 1, 128, 127, 253, 255});  // round(v / 257)
+    const int width = static_cast<int>(values.size());
+
+    // TIFF samples in the machine's order, as libtiff takes them.
+    auto nativeBytes = [](const std::vector<int>& samples) {
+        Bytes bytes;
+        for (const int v : samples) {
+            const auto sample = static_cast<std::uint16_t>(v);
+            const auto* b = reinterpret_cast<const std::uint8_t*>(&sample);
+            bytes.insert(bytes.end(), b, b + 2);
+        }
+        return bytes;
+    };
+    auto tripled = [](const std::vector<int>& samples) {
+        std::vector<int> rgb;
+        for (const int v : samples)
+            rgb.insert(rgb.end(), {v, v, v});
+        return rgb;
+    };
+    std::vector<int> twoRows = values;
+    twoRows.insert(twoRows.end(), values.rbegin(), values.rend());
+    std::vector<Colour> twoRowsExpected = expected;
+    twoRowsExpected.insert(twoRowsExpected.begin(), expected.rbegin(), expected.rend());
+
+    struct Case {
+        const char* what;
+        Bytes file;
+        FileFormat format;
+        std::vector<Colour> expected;
+    };
+    const Case cases[] = {
+        {"PNG gray",
+         pngBytes({.width = width,
+                   .height = 1,
+                   .colourType = PNG_COLOR_TYPE_GRAY,
+                   .bitDepth = 16,
+                   .samples = values}),
+         FileFormat::Png, expected},
+        {"PNG RGB",
+         pngBytes({.width = width,
+                   .height = 1,
+                   .colourType = PNG_COLOR_TYPE_RGB,
+                   .bitDepth = 16,
+                   .samples = tripled(values)}),
+         FileFormat::Png, expected},
+        {"TIFF gray",
+         tiffBytes(
+             {.width = width, .height = 1, .bitsPerSample = 16, .samples = nativeBytes(values)},
+             scratch),
+         FileFormat::Tiff, expected},
+        {"TIFF RGB",
+         tiffBytes({.width = width,
+                    .height = 1,
+                    .bitsPerSample = 16,
+                    .samplesPerPixel = 3,
+                    .photometric = PHOTOMETRIC_RGB,
+                    .samples = nativeBytes(tripled(values))},
+                   scratch),
+         FileFormat::Tiff, expected},
+        {"TIFF gray in tiles",
+         tiffBytes({.width = width,
+                    .height = 1,
+                    .bitsPerSample = 16,
+                    .tileSize = 16,
+                    .samples = nativeBytes(values)},
+                   scratch),
+         FileFormat::Tiff, expected},
+        {"TIFF gray stored bottom-up",
+         tiffBytes({.width = width,
+                    .height = 2,
+                    .bitsPerSample = 16,
+                    .orientation = ORIENTATION_BOTLEFT,
+                    .samples = nativeBytes(twoRows)},
+                   scratch),
+         FileFormat::Tiff, twoRowsExpected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(coloursOf(decodePicture(c.format, c.file).bitmap), c.expected);
     }
 }
 

@@ -306,7 +306,7 @@ class EinstellungenTest : public QObject {
         {
             TEinstellungsformular dialog;
             dialog.move(40, 30);
-            dialog.resize(200, 280);
+            dialog.resize(360, 420);
             dialog.FormDestroy();
         }
         const env::IniFile ini(iniFile());
@@ -315,8 +315,16 @@ class EinstellungenTest : public QObject {
 
         const TEinstellungsformular next;
         QCOMPARE(next.pos(), QPoint(40, 30));
-        QCOMPARE(next.size(), QSize(200, 280));
+        QCOMPARE(next.size(), QSize(360, 420));
         QCOMPARE(next.grenzwert(), 50);
+    }
+
+    void storedSizeBelowTheLeastGrowsToIt() {
+        writeIni("[Einstellungsformular]\nWidth=60\nHeight=50\nLeft=40\nTop=30\n");
+        const TEinstellungsformular dialog;
+        QVERIFY(dialog.minimumWidth() > 60 && dialog.minimumHeight() > 50);
+        QCOMPARE(dialog.size(), dialog.minimumSize());
+        QCOMPARE(dialog.pos(), QPoint(40, 30));
     }
 };
 

@@ -225,14 +225,14 @@ TEST_F(EnvironmentTest, TitleTheListCannotHoldIsNotRegistered) {
     }
 }
 
-TEST_F(EnvironmentTest, MissingDocumentsFolderPutsTheListIntoTheCurrentFolder) {
+// The current folder is often one of the user's picture folders: no list there.
+TEST_F(EnvironmentTest, AnUnknownDocumentsFolderWritesNoListAnywhere) {
     const ScopedCurrentFolder current(path("cwd"));
     PlatformFacts f = facts();
     f.documentsFolder.clear();
     const Environment env = Environment::initialise(f);
     EXPECT_EQ(env.documentsFolder(), "");
-    EXPECT_EQ(IniFile(path("cwd/Quendra.ini")).readString("Quendra", "orlenta-bildverbesserer", ""),
-              f.executablePath);
+    EXPECT_FALSE(isFile(path("cwd/Quendra.ini")));
 }
 
 TEST_F(EnvironmentTest, MissingApplicationDataFolderMakesTheBaseRelative) {

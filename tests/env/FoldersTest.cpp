@@ -1,6 +1,7 @@
 #include "env/Folders.h"
 
 #include <gtest/gtest.h>
+#include <QFileInfo>
 
 #include "env/PlatformFacts.h"
 #include "env/TestFiles.h"
@@ -68,19 +69,22 @@ TEST_F(ShellFolderTest, ApplicationDataFollowsTheXdgRules) {
     }
 }
 
-TEST_F(ShellFolderTest, DocumentsFolderOnlyWhenItExists) {
+// A fresh account has no documents folder: it is made, as the desktop would;
+// where it cannot be, the home folder serves.
+TEST_F(ShellFolderTest, DocumentsFolderIsMadeWhenMissing) {
     const ScopedVariable home("HOME", path("home").toUtf8());
     const ScopedVariable configHome("XDG_CONFIG_HOME", path("cfg").toUtf8());
     QDir().mkpath(path("home"));
-    EXPECT_EQ(ShellFolder(ShellFolderId::Documents), "");
-
-    QDir().mkpath(path("home/Documents"));
     EXPECT_EQ(ShellFolder(ShellFolderId::Documents), path("home/Documents/"));
+    EXPECT_TRUE(QFileInfo(path("home/Documents")).isDir());
 
     writeFile(path("cfg/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
-    EXPECT_EQ(ShellFolder(ShellFolderId::Documents), "") << "named, but not there";
-    QDir().mkpath(path("home/Dokumente"));
     EXPECT_EQ(ShellFolder(ShellFolderId::Documents), path("home/Dokumente/"));
+    EXPECT_TRUE(QFileInfo(path("home/Dokumente")).isDir());
+
+    writeFile(path("cfg/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/belegt/Dokumente\"\n");
+    writeFile(path("home/belegt"), "eine Datei, kein Ordner");
+    EXPECT_EQ(ShellFolder(ShellFolderId::Documents), path("home/")) << "cannot be made";
 }
 
 TEST(PlatformFacts, FromSystemNamesThisProgram) {
