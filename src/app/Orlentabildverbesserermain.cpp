@@ -116,7 +116,9 @@ void TOrlentaRuzaruVazovizadud::createMenus() {
     addItem(bearbeiten, "Maskeentfernen", QStringLiteral("Maske entfernen"), {}, true);
     addItem(bearbeiten, "Schrfen1", QStringLiteral("Helligkeit strecken"), {}, true);
     addItem(bearbeiten, "Rotierenum90Grad1", QStringLiteral("Rotieren um 90 Grad"), {}, true);
+    bearbeiten->addSeparator();
 
+    createSeriesCommands(Datei1, bearbeiten);
     createViewMenu();
 
     QMenu* einstellungen = menuBar()->addMenu(QStringLiteral("&Einstellungen"));
@@ -271,6 +273,7 @@ void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     }
     enableImageCommands(true);
     currentFileName_ = name;
+    startNewSteps();
     setStatusText(name + kLoaded);
 }
 

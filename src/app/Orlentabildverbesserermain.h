@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "app/RecentFiles.h"
 #include "codecs/Picture.h"
+#include "commands/Operation.h"
 #include "image/Bitmap.h"
 #include "image/LineErrorElimination.h"
 #include "image/PixelErrorElimination.h"
@@ -137,6 +139,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void Pixelfehlereliminieren1Click();
     void Fehlendepixelsclick();
     void Maskeentfernen1Click();
+    // The mask command as a step, from the state its dialog was closed in.
+    commands::MaskJob maskJob(bool workingImageIsReference) const;
     void Farbpalette1Click();
     void Zeilenfehlereliminieren1Click();
     void Schrfen1Click();
@@ -145,6 +149,22 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void createInfoDialog();
     void Info1Click();
     void Neueversionholen1Click();
+
+    // The commands that changed the working image since it was loaded, in
+    // orlenta-cli's words: a recipe, and the way back one step.
+    void createSeriesCommands(QMenu* datei, QMenu* bearbeiten);
+    void enableStepCommands();
+    void recordStep(commands::Operation step);
+    // A load or revert: the steps begin anew from this file.
+    void startNewSteps();
+    // What a step starts from: the displayed picture for palette colouring,
+    // the working image for every other.
+    Picture stepInput(const commands::Operation& step) const;
+    void showWarnings(const std::vector<std::string>& warnings);
+    void RezeptSpeichernClick();
+    void RezeptAnwendenClick();
+    void LetztenSchrittClick();
+    void DefektlisteAnwendenClick();
 
     QAction* addItem(QMenu* menu, const char* objectName, const QString& caption,
                      const QKeySequence& shortcut, bool imageCommand);
@@ -170,6 +190,21 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     std::vector<QAction*> recentFileItems_;
     QStringList pendingDrops_;
     std::mt19937 random_;
+
+    std::vector<commands::Operation> steps_;
+    // The current file as it was when loaded: a step is taken back by
+    // loading it again, which must give the same picture.
+    struct FileStamp {
+        qint64 size = -1;
+        QDateTime modified;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    FileStamp loadedFileStamp_;
+    QAction* RezeptSpeichern = nullptr;
+    QAction* LetzterSchritt = nullptr;
+    QFileDialog* RecipeSaveDialog = nullptr;
+    QFileDialog* RecipeOpenDialog = nullptr;
+    QFileDialog* DefectListDialog = nullptr;
 };
 
 }  // namespace orlenta

@@ -4,11 +4,12 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDialog>
-#include <random>
 
 #include "app/ErrorReport.h"
+#include "app/FilePath.h"
 #include "app/LivePreview.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "commands/RunOperation.h"
 #include "dialogs/BusyCursor.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/Maskeneinstellungen.h"
@@ -21,7 +22,6 @@
 #include "image/LineErrorElimination.h"
 #include "image/Mask.h"
 #include "image/MissingPixelCompletion.h"
-#include "image/PaletteColouring.h"
 #include "image/PixelErrorElimination.h"
 #include "image/Rotation.h"
 #include "image/RowFilling.h"
@@ -111,6 +111,7 @@ void TOrlentaRuzaruVazovizadud::Zeilenauffllen1Click() {
     Repaired result = fillRows(Bmp, settings, previewOn());
     Bmp = std::move(result.image);
     showWorkingImage();
+    recordStep(RowFillingJob{.settings = settings, .preview = previewOn()});
     setStatusText(QString::number(result.count) + kRowsCorrected);
 }
 
@@ -141,6 +142,7 @@ void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
     std::optional<Repaired> result = preview.take(Bmp, *params);
     if (!result) result = eliminatePixelErrors(Bmp, *params);
     Neuladen(std::move(result->image));
+    recordStep(*params);
     setStatusText(QString::number(result->count) + kPixelsCorrected);
 }
 
@@ -157,19 +159,23 @@ void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
                                                       : CompletionMethod::Extended,
                                         .preview = previewOn()};
         result = completeMissingPixels(std::move(result.image), params);
+        Neuladen(std::move(result.image));
+        recordStep(params);
     } else {
         QDesktopServices::openUrl(env::helpPage(kMissingPixelsHelpPage));
+        Neuladen(std::move(result.image));
     }
-    Neuladen(std::move(result.image));
     setStatusText(QString::number(result.count) + kPixelCorrected);
 }
 
 void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
     Maskendaten->Origwidth = Bmp.width();
     Maskendaten->Origheight = Bmp.height();
-    if (Maskendaten->dateiname().isEmpty() ||
+    const bool workingImageIsReference =
+        Maskendaten->dateiname().isEmpty() ||
         askConfirmation(this, kAskReference, QMessageBox::Yes | QMessageBox::No,
-                        QMessageBox::Yes) == QMessageBox::Yes) {
+                        QMessageBox::Yes) == QMessageBox::Yes;
+    if (workingImageIsReference) {
         // The default reference is the working image as the commit file
         // would give it back; it is handed over without the disk.
         Maskendaten->setReference(commitFileName(), Picture::fromBitmap(Bmp.toBgr24()));
@@ -179,17 +185,31 @@ void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
     const BusyCursor busy;
     Repaired result = removeMask(Bmp, Maskendaten->mask());
     Neuladen(std::move(result.image));
+    recordStep(maskJob(workingImageIsReference));
     setStatusText(QString::number(result.count) + kPixelCorrected);
+}
+
+commands::MaskJob TOrlentaRuzaruVazovizadud::maskJob(bool workingImageIsReference) const {
+    commands::MaskJob job{.vergleich = Maskendaten->maskComparison(),
+                          .wachsen = Maskendaten->growPresses()};
+    if (!Maskendaten->referenceFile().isEmpty()) {
+        job.vorlage = toFilePath(Maskendaten->referenceFile());
+    } else if (!workingImageIsReference) {
+        // An earlier working image, kept by the dialog: only memory has it.
+        job.inMemory = std::make_shared<const Bitmap>(Maskendaten->reference());
+    }
+    return job;
 }
 
 void TOrlentaRuzaruVazovizadud::Farbpalette1Click() {
     const BusyCursor busy;
-    std::uniform_int_distribution<int> blue(0, 255);
+    // A seed of its own for each command, so a recipe can repeat its blues.
+    const commands::PaletteJob job{.grenzwert = Einstellungsformular->grenzwert(),
+                                   .seed = static_cast<std::uint32_t>(random_())};
     // Through a copy: a failed commit leaves the working image as shown.
-    Bitmap coloured =
-        colourBelowThreshold(img->picture().bitmap, Einstellungsformular->grenzwert(),
-                             [&] { return static_cast<std::uint8_t>(blue(random_)); });
-    Neuladen(std::move(coloured));
+    commands::Outcome coloured = commands::runOperation(stepInput(job), job);
+    Neuladen(std::move(coloured.image));
+    recordStep(job);
     setStatusText(kPaletteReplaced);
 }
 
@@ -219,6 +239,7 @@ void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     std::optional<Repaired> result = preview.take(Bmp, job);
     if (!result) result = eliminateLineErrors(Bmp, job.settings, job.preview);
     Neuladen(std::move(result->image));
+    recordStep(job);
     setStatusText(QString::number(result->count) + kRowsCorrected);
 }
 
@@ -226,12 +247,14 @@ void TOrlentaRuzaruVazovizadud::Schrfen1Click() {
     const BusyCursor busy;
     Bmp = stretchBrightness(Bmp);
     showWorkingImage();
+    recordStep(commands::StretchJob{});
 }
 
 void TOrlentaRuzaruVazovizadud::Rotierenum90Grad1Click() {
     const BusyCursor busy;
     Bmp = rotateClockwise(Bmp);
     showWorkingImage();
+    recordStep(commands::RotationJob{});
 }
 
 }  // namespace orlenta

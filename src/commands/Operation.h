@@ -21,10 +21,16 @@ namespace orlenta::commands {
 // Mask removal: the mask is built from the reference, grown, then removed.
 struct MaskJob {
     int vergleich = 32;
-    std::optional<std::filesystem::path> vorlage;  // none: the working image itself
-    int wachsen = 0;                               // presses of "1 Pixel"
+    std::optional<std::filesystem::path> vorlage{};  // none: the working image itself
+    int wachsen = 0;                                 // presses of "1 Pixel"
+    // A reference the window holds that no file has (an earlier working
+    // image); used instead of vorlage and the working image.
+    std::shared_ptr<const Bitmap> inMemory{};
 
-    friend bool operator==(const MaskJob&, const MaskJob&) = default;
+    // Two jobs are the same step when their words are the same.
+    friend bool operator==(const MaskJob& a, const MaskJob& b) {
+        return a.vergleich == b.vergleich && a.vorlage == b.vorlage && a.wachsen == b.wachsen;
+    }
 };
 
 struct StretchJob {

@@ -34,14 +34,18 @@ Outcome removeMask(Bitmap working, const MaskJob& job) {
     std::vector<std::string> warnings;
     // Nothing shows the mask here, so only its marks are made.
     MaskMarks marks;
-    if (job.vorlage) {
+    if (job.inMemory || job.vorlage) {
         Bitmap reference;
-        try {
-            reference = readPicture(*job.vorlage).bitmap;
-        } catch (const std::exception&) {
-            // The dialog would quietly keep an empty mask; a tool that then
-            // reports success would hide the mistake.
-            throw UserError(cannotLoadText(job.vorlage->string()));
+        if (job.inMemory) {
+            reference = *job.inMemory;
+        } else {
+            try {
+                reference = readPicture(*job.vorlage).bitmap;
+            } catch (const std::exception&) {
+                // The dialog would quietly keep an empty mask; a tool that then
+                // reports success would hide the mistake.
+                throw UserError(cannotLoadText(job.vorlage->string()));
+            }
         }
         if (reference.width() != working.width() || reference.height() != working.height()) {
             warnings.emplace_back(kSizeMismatchText);

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -166,18 +167,21 @@ void TMaskendaten::Openbutclick() {
 }
 
 void TMaskendaten::Dateinameexit() {
+    const QString name = dateiname_->text();
     Picture picture;
     try {
-        picture = readPicture(std::filesystem::path(dateiname_->text().toStdU16String()));
+        picture = readPicture(std::filesystem::path(name.toStdU16String()));
     } catch (const std::exception&) {
         return;  // what was loaded before stays
     }
     takeReference(std::move(picture));
+    referenceFile_ = QFileInfo(name).absoluteFilePath();
 }
 
 void TMaskendaten::setReference(const QString& name, Picture picture) {
     dateiname_->setText(name);
     takeReference(std::move(picture));
+    referenceFile_.clear();
 }
 
 void TMaskendaten::takeReference(Picture picture) {
@@ -192,7 +196,9 @@ void TMaskendaten::takeReference(Picture picture) {
 
 void TMaskendaten::Helpbutclick() {
     const BusyCursor busy;
-    Bmp = buildMask(Orig, vergleich_->ValueInt());
+    builtWith_ = vergleich_->ValueInt();
+    Bmp = buildMask(Orig, builtWith_);
+    presses_ = 0;
     Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
     Vorschau = true;
 }
@@ -200,6 +206,7 @@ void TMaskendaten::Helpbutclick() {
 void TMaskendaten::Plusbutclick() {
     const BusyCursor busy;
     growMask(Bmp);
+    ++presses_;
     Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
     Vorschau = true;
 }

@@ -61,6 +61,13 @@ class TMaskendaten : public QDialog {
     // A mask was built or grown since the reference was loaded, so OK need
     // not build it.
     bool vorschau() const { return Vorschau; }
+    // How the mask came about, so that the command can be repeated: the
+    // comparison value it was built with, the presses of "1 Pixel" since,
+    // and the file the reference was read from (absolute; empty when the
+    // reference was handed over in memory).
+    int maskComparison() const { return builtWith_; }
+    int growPresses() const { return presses_; }
+    const QString& referenceFile() const { return referenceFile_; }
     // What `Image1` shows: the reference as read, or the mask.
     const Picture& shownPicture() const;
 
@@ -81,6 +88,9 @@ class TMaskendaten : public QDialog {
     Bitmap Orig;
     Mask Bmp;
     bool Vorschau = false;
+    int builtWith_ = 0;
+    int presses_ = 0;
+    QString referenceFile_;
 
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* dateiname_ = nullptr;

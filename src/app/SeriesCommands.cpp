@@ -1,0 +1,253 @@
+// The steps recorded since the picture was loaded, and what they give: a
+// recipe to save, the last step taken back, a recipe or a defect list run on
+// the working image. Every step runs through the same functions as
+// orlenta-cli, so a recipe gives the same pixels in both.
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <filesystem>
+
+#include "app/ErrorReport.h"
+#include "app/FilePath.h"
+#include "app/Orlentabildverbesserermain.h"
+#include "codecs/Readers.h"
+#include "codecs/Writers.h"
+#include "commands/DefectListFile.h"
+#include "commands/OperationWords.h"
+#include "commands/Recipe.h"
+#include "commands/RunOperation.h"
+#include "dialogs/BusyCursor.h"
+#include "dialogs/PictureView.h"
+
+namespace orlenta {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kSaved = QStringLiteral(" wurde gespeichert");
+const QString kTakenBack = QStringLiteral(" zurückgenommen");
+const QString kFileChanged = QStringLiteral(
+    "%1 wurde seit dem Laden verändert. Der letzte Schritt kann nicht zurückgenommen werden; "
+    "„Widerrufen“ lädt die Datei neu.");
+const QString kRecipeFilter = QStringLiteral("Rezepte (*.rezept)");
+const QString kDefectListFilter = QStringLiteral("Defektlisten (*.txt)");
+const QString kAllFiles = QStringLiteral("Alle Dateien (*)");
+const QString kMoreWarnings = QStringLiteral("… und %1 weitere");
+// A defect list for a larger sensor warns once for each entry outside; the
+// box shows the first ones.
+constexpr int kWarningsShown = 12;
+
+QFileDialog* fileDialog(QWidget* parent, const QString& title, const char* objectName,
+                        const QString& filter, QFileDialog::AcceptMode mode) {
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QString::fromLatin1(objectName));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    dialog->setNameFilters({filter, kAllFiles});
+    if (mode == QFileDialog::AcceptSave) {
+        dialog->setDefaultSuffix(QStringLiteral("rezept"));
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    return dialog;
+}
+
+// The chosen file, or none when the dialog was cancelled.
+std::optional<QString> chosenFile(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QString name = dialog.selectedFiles().value(0);
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+}
+
+// A name the recipe can hold for a file: relative where the file lies in the
+// recipe's folder or below it, so the folder can move as a whole.
+fs::path nameInRecipe(const fs::path& file, const fs::path& recipeFolder) {
+    const fs::path relative = file.lexically_normal().lexically_relative(recipeFolder);
+    if (relative.empty() || *relative.begin() == "..") return file;
+    return relative;
+}
+
+}  // namespace
+
+void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbeiten) {
+    // After "Speichern" and after "Widerrufen", their kin.
+    RezeptSpeichern = new QAction(QStringLiteral("Rezept speichern…"), datei);
+    datei->insertAction(Beenden1, RezeptSpeichern);
+    RezeptSpeichern->setObjectName(QStringLiteral("RezeptSpeichern"));
+    connect(RezeptSpeichern, &QAction::triggered, this,
+            [this] { runHandler(this, [this] { RezeptSpeichernClick(); }); });
+
+    LetzterSchritt = new QAction(QStringLiteral("Letzten Schritt zurücknehmen"), bearbeiten);
+    bearbeiten->insertAction(action(QStringLiteral("Zeilenauffllen1")), LetzterSchritt);
+    LetzterSchritt->setObjectName(QStringLiteral("LetzterSchritt"));
+    // Strg+Z stays the reload of the file; Alt+Rücktaste is the other usual undo key.
+    LetzterSchritt->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    connect(LetzterSchritt, &QAction::triggered, this,
+            [this] { runHandler(this, [this] { LetztenSchrittClick(); }); });
+
+    QAction* rezept =
+        addItem(bearbeiten, "RezeptAnwenden", QStringLiteral("Rezept anwenden…"), {}, true);
+    connect(rezept, &QAction::triggered, this,
+            [this] { runHandler(this, [this] { RezeptAnwendenClick(); }); });
+    QAction* defekte = addItem(bearbeiten, "DefektlisteAnwenden",
+                               QStringLiteral("Defektliste anwenden…"), {}, true);
+    connect(defekte, &QAction::triggered, this,
+            [this] { runHandler(this, [this] { DefektlisteAnwendenClick(); }); });
+    enableStepCommands();
+}
+
+void TOrlentaRuzaruVazovizadud::enableStepCommands() {
+    RezeptSpeichern->setEnabled(!steps_.empty());
+    LetzterSchritt->setEnabled(!steps_.empty());
+}
+
+void TOrlentaRuzaruVazovizadud::recordStep(commands::Operation step) {
+    steps_.push_back(std::move(step));
+    enableStepCommands();
+}
+
+void TOrlentaRuzaruVazovizadud::startNewSteps() {
+    steps_.clear();
+    const QFileInfo file(currentFileName_);
+    loadedFileStamp_ = {file.size(), file.lastModified()};
+    enableStepCommands();
+}
+
+void TOrlentaRuzaruVazovizadud::showWarnings(const std::vector<std::string>& warnings) {
+    if (warnings.empty()) return;
+    QStringList lines;
+    const int count = static_cast<int>(warnings.size());
+    for (int i = 0; i < std::min(count, kWarningsShown); ++i)
+        lines.append(QString::fromStdString(warnings[static_cast<std::size_t>(i)]));
+    if (count > kWarningsShown) lines.append(kMoreWarnings.arg(count - kWarningsShown));
+    QMessageBox::warning(this, QString::fromUtf8(kApplicationTitle), lines.join(u'\n'));
+}
+
+void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
+    if (RecipeSaveDialog == nullptr) {
+        RecipeSaveDialog = fileDialog(this, QStringLiteral("Rezept speichern"), "RecipeSaveDialog",
+                                      kRecipeFilter, QFileDialog::AcceptSave);
+    }
+    const std::optional<QString> name = chosenFile(*RecipeSaveDialog);
+    if (!name) return;
+    const fs::path recipe = toFilePath(QFileInfo(*name).absoluteFilePath());
+    const fs::path folder = recipe.parent_path();
+    std::vector<commands::Operation> steps = steps_;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (auto* mask = std::get_if<commands::MaskJob>(&steps[i])) {
+            if (mask->inMemory) {
+                // A reference no file holds goes beside the recipe.
+                const fs::path file =
+                    recipe.stem().string() + "-vorlage-" + std::to_string(i + 1) + ".png";
+                writeFileAtomically(folder / file, encodePng(*mask->inMemory));
+                mask->vorlage = file;
+                mask->inMemory.reset();
+            } else if (mask->vorlage) {
+                mask->vorlage = nameInRecipe(*mask->vorlage, folder);
+            }
+        } else if (auto* defects = std::get_if<commands::DefectRemovalJob>(&steps[i])) {
+            defects->liste = nameInRecipe(defects->liste, folder);
+        }
+    }
+    commands::writeRecipe(recipe, steps);
+    setStatusText(*name + kSaved);
+}
+
+void TOrlentaRuzaruVazovizadud::RezeptAnwendenClick() {
+    if (RecipeOpenDialog == nullptr) {
+        RecipeOpenDialog = fileDialog(this, QStringLiteral("Rezept anwenden"), "RecipeOpenDialog",
+                                      kRecipeFilter, QFileDialog::AcceptOpen);
+    }
+    const std::optional<QString> name = chosenFile(*RecipeOpenDialog);
+    if (!name) return;
+    std::vector<commands::Operation> steps =
+        commands::withSeeds(commands::readRecipe(toFilePath(*name)));
+    commands::loadDefectLists(steps);
+    endBeforeView();
+    const BusyCursor busy;
+    commands::Outcome outcome = commands::runSteps(
+        steps.empty() ? Picture::fromBitmap(Bmp) : stepInput(steps.front()), steps);
+    if (steps.empty()) {
+        setStatusText(QString::fromStdString(outcome.status));
+        return;
+    }
+    Neuladen(std::move(outcome.image));
+    for (commands::Operation& step : steps)
+        steps_.push_back(std::move(step));
+    enableStepCommands();
+    setStatusText(QString::fromStdString(outcome.status));
+    showWarnings(outcome.warnings);
+}
+
+void TOrlentaRuzaruVazovizadud::DefektlisteAnwendenClick() {
+    if (DefectListDialog == nullptr) {
+        DefectListDialog =
+            fileDialog(this, QStringLiteral("Defektliste anwenden"), "DefectListDialog",
+                       kDefectListFilter, QFileDialog::AcceptOpen);
+    }
+    const std::optional<QString> name = chosenFile(*DefectListDialog);
+    if (!name) return;
+    const fs::path file = toFilePath(QFileInfo(*name).absoluteFilePath());
+    const commands::DefectRemovalJob job{.liste = file,
+                                         .loaded = std::make_shared<const commands::DefectListFile>(
+                                             commands::readDefectList(toFilePath(*name)))};
+    endBeforeView();
+    const BusyCursor busy;
+    commands::Outcome outcome = commands::runOperation(stepInput(job), job);
+    Neuladen(std::move(outcome.image));
+    recordStep(job);
+    setStatusText(QString::fromStdString(outcome.status));
+    showWarnings(outcome.warnings);
+}
+
+void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
+    if (steps_.empty()) return;
+    endBeforeView();
+    const BusyCursor busy;
+    const QFileInfo file(currentFileName_);
+    if (FileStamp{file.size(), file.lastModified()} != loadedFileStamp_) {
+        throw UserError(kFileChanged.arg(currentFileName_).toStdString());
+    }
+    Picture loaded;
+    try {
+        loaded = readPicture(toFilePath(currentFileName_));
+    } catch (const std::exception&) {
+        throw UserError(commands::cannotLoadText(currentFileName_.toStdString()));
+    }
+    const std::size_t last = steps_.size() - 1;
+    const std::span<const commands::Operation> kept(steps_.data(), last);
+    if (kept.empty()) {
+        Bitmap working = loaded.bitmap.toBgr24();
+        img->setPicture(std::move(loaded), ViewOnChange::Keep);
+        Bmp = std::move(working);
+    } else {
+        // Its warnings were shown when the steps ran first.
+        Neuladen(commands::runSteps(std::move(loaded), kept).image);
+    }
+    const std::string prefix = commands::stepPrefix(last, steps_.back());
+    steps_.pop_back();
+    enableStepCommands();
+    // "Schritt 3 (maske): " becomes "Schritt 3 (maske) zurückgenommen".
+    setStatusText(QString::fromStdString(prefix.substr(0, prefix.size() - 2)) + kTakenBack);
+}
+
+Picture TOrlentaRuzaruVazovizadud::stepInput(const commands::Operation& step) const {
+    // Palette colouring alone starts from the displayed picture, as its
+    // menu command does; the file's bytes are not needed for that.
+    Picture input;
+    if (std::holds_alternative<commands::PaletteJob>(step)) {
+        input.bitmap = img->picture().bitmap;
+        input.bitsPerPixel = img->picture().bitsPerPixel;
+    } else {
+        input = Picture::fromBitmap(Bmp);
+    }
+    return input;
+}
+
+}  // namespace orlenta
