@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "app/FileStamp.h"
 #include "app/RecentFiles.h"
 #include "codecs/Picture.h"
 #include "commands/Operation.h"
@@ -139,8 +139,9 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void Pixelfehlereliminieren1Click();
     void Fehlendepixelsclick();
     void Maskeentfernen1Click();
-    // The mask command as a step, from the state its dialog was closed in.
-    commands::MaskJob maskJob(bool workingImageIsReference) const;
+    // The mask command as a step, from the state its dialog was closed in;
+    // handedOver: the number of the reference this command handed over, if any.
+    commands::MaskJob maskJob(int handedOver) const;
     void Farbpalette1Click();
     void Zeilenfehlereliminieren1Click();
     void Schrfen1Click();
@@ -194,11 +195,6 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     std::vector<commands::Operation> steps_;
     // The current file as it was when loaded: a step is taken back by
     // loading it again, which must give the same picture.
-    struct FileStamp {
-        qint64 size = -1;
-        QDateTime modified;
-        friend bool operator==(const FileStamp&, const FileStamp&) = default;
-    };
     FileStamp loadedFileStamp_;
     QAction* RezeptSpeichern = nullptr;
     QAction* LetzterSchritt = nullptr;

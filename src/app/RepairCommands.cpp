@@ -171,33 +171,34 @@ void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
 void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
     Maskendaten->Origwidth = Bmp.width();
     Maskendaten->Origheight = Bmp.height();
-    const bool workingImageIsReference =
-        Maskendaten->dateiname().isEmpty() ||
+    int handedOver = -1;
+    if (Maskendaten->dateiname().isEmpty() ||
         askConfirmation(this, kAskReference, QMessageBox::Yes | QMessageBox::No,
-                        QMessageBox::Yes) == QMessageBox::Yes;
-    if (workingImageIsReference) {
+                        QMessageBox::Yes) == QMessageBox::Yes) {
         // The default reference is the working image as the commit file
         // would give it back; it is handed over without the disk.
         Maskendaten->setReference(commitFileName(), Picture::fromBitmap(Bmp.toBgr24()));
+        handedOver = Maskendaten->referenceNumber();
     }
     if (Maskendaten->exec() != QDialog::Accepted) return;
     if (!Maskendaten->vorschau()) Maskendaten->Helpbutclick();
     const BusyCursor busy;
     Repaired result = removeMask(Bmp, Maskendaten->mask());
     Neuladen(std::move(result.image));
-    recordStep(maskJob(workingImageIsReference));
+    recordStep(maskJob(handedOver));
     setStatusText(QString::number(result.count) + kPixelCorrected);
 }
 
-commands::MaskJob TOrlentaRuzaruVazovizadud::maskJob(bool workingImageIsReference) const {
-    commands::MaskJob job{.vergleich = Maskendaten->maskComparison(),
-                          .wachsen = Maskendaten->growPresses()};
-    if (!Maskendaten->referenceFile().isEmpty()) {
-        job.vorlage = toFilePath(Maskendaten->referenceFile());
-    } else if (!workingImageIsReference) {
-        // An earlier working image, kept by the dialog: only memory has it.
-        job.inMemory = std::make_shared<const Bitmap>(Maskendaten->reference());
-    }
+commands::MaskJob TOrlentaRuzaruVazovizadud::maskJob(int handedOver) const {
+    const std::optional<TMaskendaten::MaskOrigin>& origin = Maskendaten->maskOrigin();
+    // "1 Pixel" before any mask grows nothing: no gray value lies below 0.
+    if (!origin) return {.vergleich = 0};
+    commands::MaskJob job{.vergleich = origin->comparison, .wachsen = origin->presses};
+    if (origin->referenceNumber == handedOver) return job;  // the working image itself
+    if (!origin->file.isEmpty()) job.vorlage = toFilePath(origin->file);
+    // The reference as it was read: taking a step back repeats it even when
+    // the file has changed since, or when no file has it.
+    job.inMemory = origin->reference;
     return job;
 }
 

@@ -114,8 +114,7 @@ void TOrlentaRuzaruVazovizadud::recordStep(commands::Operation step) {
 
 void TOrlentaRuzaruVazovizadud::startNewSteps() {
     steps_.clear();
-    const QFileInfo file(currentFileName_);
-    loadedFileStamp_ = {file.size(), file.lastModified()};
+    loadedFileStamp_ = fileStamp(toFilePath(currentFileName_));
     enableStepCommands();
 }
 
@@ -141,7 +140,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
     std::vector<commands::Operation> steps = steps_;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (auto* mask = std::get_if<commands::MaskJob>(&steps[i])) {
-            if (mask->inMemory) {
+            if (mask->inMemory && !mask->vorlage) {
                 // A reference no file holds goes beside the recipe.
                 const fs::path file =
                     recipe.stem().string() + "-vorlage-" + std::to_string(i + 1) + ".png";
@@ -150,6 +149,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
                 mask->inMemory.reset();
             } else if (mask->vorlage) {
                 mask->vorlage = nameInRecipe(*mask->vorlage, folder);
+                mask->inMemory.reset();
             }
         } else if (auto* defects = std::get_if<commands::DefectRemovalJob>(&steps[i])) {
             defects->liste = nameInRecipe(defects->liste, folder);
@@ -210,8 +210,7 @@ void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
     if (steps_.empty()) return;
     endBeforeView();
     const BusyCursor busy;
-    const QFileInfo file(currentFileName_);
-    if (FileStamp{file.size(), file.lastModified()} != loadedFileStamp_) {
+    if (fileStamp(toFilePath(currentFileName_)) != loadedFileStamp_) {
         throw UserError(kFileChanged.arg(currentFileName_).toStdString());
     }
     Picture loaded;

@@ -23,8 +23,8 @@ struct MaskJob {
     int vergleich = 32;
     std::optional<std::filesystem::path> vorlage{};  // none: the working image itself
     int wachsen = 0;                                 // presses of "1 Pixel"
-    // A reference the window holds that no file has (an earlier working
-    // image); used instead of vorlage and the working image.
+    // The reference as the window holds it (read from vorlage, or an earlier
+    // working image no file has); used instead of reading vorlage.
     std::shared_ptr<const Bitmap> inMemory{};
 
     // Two jobs are the same step when their words are the same.

@@ -188,6 +188,7 @@ void TMaskendaten::takeReference(Picture picture) {
     Bitmap reference = picture.bitmap.toBgr24();
     Image1->setPicture(std::move(picture), ViewOnChange::Reset);
     Orig = std::move(reference);
+    ++referenceNumber_;
     if (Orig.width() != Origwidth || Orig.height() != Origheight) {
         askConfirmation(this, kSizesDiffer, QMessageBox::Ok, QMessageBox::Ok);
     }
@@ -196,9 +197,13 @@ void TMaskendaten::takeReference(Picture picture) {
 
 void TMaskendaten::Helpbutclick() {
     const BusyCursor busy;
-    builtWith_ = vergleich_->ValueInt();
-    Bmp = buildMask(Orig, builtWith_);
-    presses_ = 0;
+    const int comparison = vergleich_->ValueInt();
+    Bmp = buildMask(Orig, comparison);
+    origin_ = MaskOrigin{.comparison = comparison,
+                         .presses = 0,
+                         .reference = std::make_shared<const Bitmap>(Orig),
+                         .file = referenceFile_,
+                         .referenceNumber = referenceNumber_};
     Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
     Vorschau = true;
 }
@@ -206,7 +211,7 @@ void TMaskendaten::Helpbutclick() {
 void TMaskendaten::Plusbutclick() {
     const BusyCursor busy;
     growMask(Bmp);
-    ++presses_;
+    if (origin_) ++origin_->presses;
     Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
     Vorschau = true;
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "codecs/Picture.h"
 #include "image/Bitmap.h"
@@ -61,13 +63,21 @@ class TMaskendaten : public QDialog {
     // A mask was built or grown since the reference was loaded, so OK need
     // not build it.
     bool vorschau() const { return Vorschau; }
-    // How the mask came about, so that the command can be repeated: the
-    // comparison value it was built with, the presses of "1 Pixel" since,
-    // and the file the reference was read from (absolute; empty when the
-    // reference was handed over in memory).
-    int maskComparison() const { return builtWith_; }
-    int growPresses() const { return presses_; }
-    const QString& referenceFile() const { return referenceFile_; }
+    // How the mask came about, so that the command can be repeated.
+    struct MaskOrigin {
+        int comparison = 0;  // the value it was built with
+        int presses = 0;     // of "1 Pixel" since
+        // The reference it was built from, and the file that was read from
+        // (absolute; empty when the reference was handed over in memory).
+        std::shared_ptr<const Bitmap> reference;
+        QString file;
+        int referenceNumber = 0;  // see referenceNumber()
+    };
+    // None until a mask is built.
+    const std::optional<MaskOrigin>& maskOrigin() const { return origin_; }
+    // Counts the references taken, so a caller can tell whether the mask
+    // was built from the one it handed over.
+    int referenceNumber() const { return referenceNumber_; }
     // What `Image1` shows: the reference as read, or the mask.
     const Picture& shownPicture() const;
 
@@ -88,9 +98,9 @@ class TMaskendaten : public QDialog {
     Bitmap Orig;
     Mask Bmp;
     bool Vorschau = false;
-    int builtWith_ = 0;
-    int presses_ = 0;
     QString referenceFile_;
+    int referenceNumber_ = 0;
+    std::optional<MaskOrigin> origin_;
 
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* dateiname_ = nullptr;
