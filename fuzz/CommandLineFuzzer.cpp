@@ -1,6 +1,6 @@
 // The command-line tool's argument parser on any argument list: the input's
 // NUL bytes separate the arguments. A list is refused with UsageError or
-// accepted as a request of one of its two forms; nothing else.
+// WordError or accepted as one of its requests; nothing else.
 
 #include <charconv>
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "commands/Errors.h"
+#include "commands/OperationWords.h"
 
 namespace {
 
@@ -21,8 +23,8 @@ bool isPlainNumber(const std::string& text) {
 
 // Short numbers against the standard library's reading of them.
 void checkNumber(const std::string& text) {
-    const std::optional<std::int64_t> value = orlenta::cli::parseWholeNumber(text);
-    if (value && (*value > orlenta::cli::kNumberCeiling || *value < -orlenta::cli::kNumberCeiling))
+    const std::optional<std::int64_t> value = orlenta::commands::parseWholeNumber(text);
+    if (value && (*value > orlenta::commands::kNumberCeiling || *value < -orlenta::commands::kNumberCeiling))
         __builtin_trap();
     if (!isPlainNumber(text)) return;
     const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
@@ -51,8 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (request->output.has_value() == request->outputFolder.has_value()) __builtin_trap();
             if (request->inputs.empty()) __builtin_trap();
             if (request->output && request->inputs.size() != 1) __builtin_trap();
+            if (request->jobs && (*request->jobs < 1 || *request->jobs > orlenta::cli::kMaxJobs))
+                __builtin_trap();
         }
     } catch (const orlenta::cli::UsageError&) {
+    } catch (const orlenta::commands::WordError&) {
     }
     return 0;
 }

@@ -9,6 +9,8 @@ packages=(
     libjpeg62-turbo-dev libpng-dev libdeflate-dev libgif-dev libtiff-dev
     libgtest-dev libbenchmark-dev
     xvfb
+    # the install test: checking the desktop entry and the manual page, building the package
+    desktop-file-utils groff-base dpkg-dev file
 )
 
 missing=()

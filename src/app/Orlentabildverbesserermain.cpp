@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
-#include <QUrl>
 #include <chrono>
 
 #include "app/ErrorReport.h"
@@ -24,11 +23,8 @@
 #include "dialogs/PictureView.h"
 #include "env/Environment.h"
 #include "env/Formpos.h"
+#include "env/HelpPages.h"
 #include "env/UserStore.h"
-
-#ifndef ORLENTA_WEBSITE
-#error "ORLENTA_WEBSITE must name the maker's web site"
-#endif
 
 namespace orlenta {
 
@@ -253,7 +249,7 @@ void TOrlentaRuzaruVazovizadud::Beenden1Click() {
 }
 
 void TOrlentaRuzaruVazovizadud::Hilfe2Click() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral(ORLENTA_WEBSITE) + kHelpPage));
+    QDesktopServices::openUrl(env::helpPage(kHelpPage));
 }
 
 void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QUrl>
 #include <random>
 
 #include "app/ErrorReport.h"
@@ -17,6 +16,7 @@
 #include "dialogs/PictureView.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
+#include "env/HelpPages.h"
 #include "image/BrightnessStretch.h"
 #include "image/LineErrorElimination.h"
 #include "image/Mask.h"
@@ -25,10 +25,6 @@
 #include "image/PixelErrorElimination.h"
 #include "image/Rotation.h"
 #include "image/RowFilling.h"
-
-#ifndef ORLENTA_WEBSITE
-#error "ORLENTA_WEBSITE must name the maker's web site"
-#endif
 
 namespace orlenta {
 
@@ -162,7 +158,7 @@ void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
                                         .preview = previewOn()};
         result = completeMissingPixels(std::move(result.image), params);
     } else {
-        QDesktopServices::openUrl(QUrl(QStringLiteral(ORLENTA_WEBSITE) + kMissingPixelsHelpPage));
+        QDesktopServices::openUrl(env::helpPage(kMissingPixelsHelpPage));
     }
     Neuladen(std::move(result.image));
     setStatusText(QString::number(result.count) + kPixelCorrected);

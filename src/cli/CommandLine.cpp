@@ -1,181 +1,43 @@
 #include "cli/CommandLine.h"
 
-#include <algorithm>
 #include <functional>
-#include <limits>
 #include <set>
 #include <string_view>
+
+#include "commands/OperationWords.h"
 
 namespace orlenta::cli {
 
 namespace {
 
+namespace fs = std::filesystem;
+using commands::inQuotes;
+
 constexpr std::string_view kFolderOption = "--ausgabe";
+constexpr std::string_view kJobsOption = "--jobs";
 constexpr std::string_view kEndOfOptions = "--";
-constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t kSeedMax = std::numeric_limits<std::uint32_t>::max();
+constexpr std::string_view kRecipeCommand = "rezept";
+constexpr std::string_view kFindDefectsCommand = "defekte-finden";
+constexpr std::string_view kDarkOption = "--dunkel";
+constexpr std::string_view kBrightOption = "--hell";
+constexpr std::string_view kThresholdOption = "--schwelle";
+constexpr int kMaxThreshold = 255;
 const std::string kHelpHint = "\nHilfe: orlenta-cli --help";
-
-std::string quoted(const std::string& text) {
-    return "„" + text + "“";
-}
-
-// The value of a number option within [min, max]; rangeText says the range in words.
-std::int64_t numberValue(std::string_view option, const std::string& text, std::int64_t min,
-                         std::int64_t max, const std::string& rangeText) {
-    const std::optional<std::int64_t> value = parseWholeNumber(text);
-    if (!value) {
-        throw UsageError(quoted(text) + " ist keine ganze Zahl (Option " + std::string(option) +
-                         ")");
-    }
-    if (*value < min || *value > max) {
-        throw UsageError(quoted(text) + " liegt nicht im Bereich " + rangeText + " (Option " +
-                         std::string(option) + ")");
-    }
-    return *value;
-}
-
-int intValue(std::string_view option, const std::string& text) {
-    return static_cast<int>(
-        numberValue(option, text, kIntMin, kIntMax, "von -2147483648 bis 2147483647"));
-}
-
-struct OptionSyntax {
-    std::string_view name;
-    bool takesValue;
-    std::function<void(Operation&, const std::string&)> apply;
-};
-
-template <typename Job>
-OptionSyntax numberOption(std::string_view name, void (*set)(Job&, int)) {
-    return {name, true, [name, set](Operation& operation, const std::string& text) {
-                set(std::get<Job>(operation), intValue(name, text));
-            }};
-}
-
-template <typename Job>
-OptionSyntax textOption(std::string_view name, void (*set)(Job&, const std::string&)) {
-    return {name, true, [set](Operation& operation, const std::string& text) {
-                set(std::get<Job>(operation), text);
-            }};
-}
-
-template <typename Job>
-OptionSyntax flagOption(std::string_view name, void (*set)(Job&)) {
-    return {name, false,
-            [set](Operation& operation, const std::string&) { set(std::get<Job>(operation)); }};
-}
-
-struct OperationSyntax {
-    std::string_view name;
-    Operation defaults;
-    std::vector<OptionSyntax> options;
-    // Required options and what to say when one is missing.
-    std::vector<std::pair<std::string_view, std::string_view>> required;
-};
-
-void setAveraging(PixelErrorParams& params, int value) {
-    if (value < 0 || value > 2) {
-        throw UsageError("--mittelwert erwartet 0, 1 oder 2, nicht " + std::to_string(value));
-    }
-    params.averaging = static_cast<Averaging>(value);
-}
-
-void setMethod(MissingPixelParams& params, const std::string& text) {
-    if (text == "einfach") {
-        params.method = CompletionMethod::Simple;
-    } else if (text == "erweitert") {
-        params.method = CompletionMethod::Extended;
-    } else {
-        throw UsageError("--methode erwartet einfach oder erweitert, nicht " + quoted(text));
-    }
-}
-
-void setGrowth(MaskJob& job, int presses) {
-    if (presses < 0) {
-        throw UsageError("--wachsen erwartet eine Anzahl ab 0, nicht " + std::to_string(presses));
-    }
-    job.wachsen = presses;
-}
-
-std::vector<OperationSyntax> operationSyntaxes() {
-    using PE = PixelErrorParams;
-    using MP = MissingPixelParams;
-    using RF = RowFillingJob;
-    return {
-        {"pixelfehler",
-         PE{},
-         {
-             numberOption<PE>("--mittelwert", setAveraging),
-             numberOption<PE>("--abweichung", [](PE& p, int v) { p.maxDeviation = v; }),
-             numberOption<PE>("--radius", [](PE& p, int v) { p.radius = v; }),
-             flagOption<PE>("--vorschau", [](PE& p) { p.preview = true; }),
-         },
-         {{"--mittelwert",
-           "0 (links und rechts), 1 (links, rechts, oben, unten) oder 2 (Radius)"}}},
-        {"fehlende-pixel",
-         MP{},
-         {
-             textOption<MP>("--methode", setMethod),
-             flagOption<MP>("--vorschau", [](MP& p) { p.preview = true; }),
-         },
-         {{"--methode", "einfach oder erweitert"}}},
-        {"maske",
-         MaskJob{},
-         {
-             numberOption<MaskJob>("--vergleich", [](MaskJob& j, int v) { j.vergleich = v; }),
-             textOption<MaskJob>("--vorlage",
-                                 [](MaskJob& j, const std::string& file) { j.vorlage = file; }),
-             numberOption<MaskJob>("--wachsen", setGrowth),
-         },
-         {}},
-        {"zeilenfehler",
-         LineErrorJob{},
-         {
-             numberOption<LineErrorJob>("--maxpixels",
-                                        [](LineErrorJob& j, int v) { j.settings.maxpixels = v; }),
-             numberOption<LineErrorJob>("--abweichung",
-                                        [](LineErrorJob& j, int v) { j.settings.abweichung = v; }),
-             flagOption<LineErrorJob>("--vorschau", [](LineErrorJob& j) { j.preview = true; }),
-         },
-         {}},
-        {"zeilen-auffuellen",
-         RF{},
-         {
-             numberOption<RF>("--grenzwert", [](RF& j, int v) { j.settings.grenzwert = v; }),
-             numberOption<RF>("--anstieg", [](RF& j, int v) { j.settings.anstieg = v; }),
-             numberOption<RF>("--differenz", [](RF& j, int v) { j.settings.differenz = v; }),
-             flagOption<RF>("--nur-grenzwert", [](RF& j) { j.settings.anstiegskriterium = true; }),
-             flagOption<RF>("--gesamte-zeile", [](RF& j) { j.settings.gesamteZeile = true; }),
-             flagOption<RF>("--links-rechts", [](RF& j) { j.settings.linksrechts = true; }),
-             flagOption<RF>("--vorschau", [](RF& j) { j.preview = true; }),
-         },
-         {}},
-        {"helligkeit-strecken", StretchJob{}, {}, {}},
-        {"farbpalette",
-         PaletteJob{},
-         {
-             numberOption<PaletteJob>("--grenzwert", [](PaletteJob& j, int v) { j.grenzwert = v; }),
-             {"--seed", true,
-              [](Operation& operation, const std::string& text) {
-                  std::get<PaletteJob>(operation).seed = static_cast<std::uint32_t>(
-                      numberValue("--seed", text, 0, kSeedMax, "von 0 bis 4294967295"));
-              }},
-         },
-         {}},
-        {"rotieren", RotationJob{}, {}, {}},
-    };
-}
 
 bool looksLikeOption(const std::string& argument) {
     return argument.size() > 1 && argument.front() == '-';
 }
 
-Request parseRequest(const OperationSyntax& syntax, std::span<const std::string> arguments) {
-    Request request{syntax.defaults, {}, {}, {}};
+// Goes through the arguments after the command word and returns the file
+// names among them. takesValue says whether an option takes a value (none:
+// the command has no such option); apply takes each option with its value
+// ("" for a flag) in the order given.
+std::vector<fs::path> scanArguments(
+    std::span<const std::string> arguments, std::string_view command,
+    const std::function<std::optional<bool>(const std::string&)>& takesValue,
+    const std::function<void(const std::string&, const std::string&)>& apply) {
     std::set<std::string> seen;
-    std::vector<std::filesystem::path> files;
+    std::vector<fs::path> files;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -187,46 +49,47 @@ Request parseRequest(const OperationSyntax& syntax, std::span<const std::string>
             optionsEnded = true;
             continue;
         }
-        const auto option =
-            std::find_if(syntax.options.begin(), syntax.options.end(),
-                         [&](const OptionSyntax& candidate) { return candidate.name == argument; });
-        if (option == syntax.options.end() && argument != kFolderOption) {
-            throw UsageError("Unbekannte Option " + argument + " für " + std::string(syntax.name) +
-                             kHelpHint);
+        const std::optional<bool> withValue = takesValue(argument);
+        if (!withValue) {
+            throw UsageError(commands::unknownOptionText(argument, command) + kHelpHint);
         }
         if (!seen.insert(argument).second) {
-            throw UsageError("Die Option " + argument + " ist mehrfach angegeben");
+            throw UsageError(commands::repeatedOptionText(argument));
         }
-        const bool takesValue = option == syntax.options.end() || option->takesValue;
-        if (takesValue && i + 1 == arguments.size()) {
-            throw UsageError("Der Option " + argument + " fehlt ihr Wert");
+        if (*withValue && i + 1 == arguments.size()) {
+            throw UsageError(commands::missingValueText(argument));
         }
-        const std::string value = takesValue ? arguments[++i] : std::string();
-        if (option == syntax.options.end()) {
-            request.outputFolder = value;
-        } else {
-            option->apply(request.operation, value);
-        }
+        apply(argument, *withValue ? arguments[++i] : std::string());
     }
+    return files;
+}
 
-    for (const auto& [name, values] : syntax.required) {
-        if (!seen.contains(std::string(name))) {
-            throw UsageError(std::string(syntax.name) + " braucht die Option " + std::string(name) +
-                             ": " + std::string(values));
-        }
+// --ausgabe and --jobs, which every batch command takes.
+bool isBatchOption(const std::string& option) {
+    return option == kFolderOption || option == kJobsOption;
+}
+
+void applyBatchOption(Request& request, const std::string& option, const std::string& value) {
+    if (option == kFolderOption) {
+        request.outputFolder = value;
+    } else {
+        request.jobs = static_cast<int>(commands::numberInRange(kJobsOption, value, 1, kMaxJobs));
     }
+}
 
+// The files of the INPUT OUTPUT form, or the inputs of --ausgabe.
+void takeFiles(Request& request, std::vector<fs::path> files) {
     if (request.outputFolder) {
         if (files.empty()) throw UsageError("Keine Eingabedatei angegeben" + kHelpHint);
-        std::set<std::filesystem::path> names;
+        std::set<fs::path> names;
         for (const auto& file : files) {
             if (!names.insert(file.filename()).second) {
-                throw UsageError("Mehrere Eingaben heißen " + quoted(file.filename().string()) +
+                throw UsageError("Mehrere Eingaben heißen " + inQuotes(file.filename().string()) +
                                  "; ihre Ausgaben im Ordner würden sich überschreiben");
             }
         }
         request.inputs = std::move(files);
-        return request;
+        return;
     }
     if (files.empty()) throw UsageError("Eingabe- und Ausgabedatei fehlen" + kHelpHint);
     if (files.size() == 1) throw UsageError("Die Ausgabedatei fehlt" + kHelpHint);
@@ -237,23 +100,82 @@ Request parseRequest(const OperationSyntax& syntax, std::span<const std::string>
     }
     request.inputs = {files[0]};
     request.output = files[1];
+}
+
+Request parseOperationRequest(std::string_view name, std::span<const std::string> arguments) {
+    commands::OperationBuilder builder(name);
+    Request request;
+    std::vector<fs::path> files = scanArguments(
+        arguments, name,
+        [&](const std::string& option) -> std::optional<bool> {
+            if (isBatchOption(option)) return true;
+            return builder.takesValue(option);
+        },
+        [&](const std::string& option, const std::string& value) {
+            if (isBatchOption(option)) {
+                applyBatchOption(request, option, value);
+            } else {
+                builder.apply(option, value);
+            }
+        });
+    request.work = builder.finish();
+    takeFiles(request, std::move(files));
+    return request;
+}
+
+Request parseRecipeRequest(std::span<const std::string> arguments) {
+    Request request;
+    std::vector<fs::path> files = scanArguments(
+        arguments, kRecipeCommand,
+        [](const std::string& option) -> std::optional<bool> {
+            if (isBatchOption(option)) return true;
+            return std::nullopt;
+        },
+        [&](const std::string& option, const std::string& value) {
+            applyBatchOption(request, option, value);
+        });
+    if (files.empty()) throw UsageError("Die Rezeptdatei fehlt" + kHelpHint);
+    request.work = RecipeFile{files.front()};
+    files.erase(files.begin());
+    takeFiles(request, std::move(files));
+    return request;
+}
+
+FindDefectsRequest parseFindDefectsRequest(std::span<const std::string> arguments) {
+    FindDefectsRequest request;
+    bool darkGiven = false;
+    const std::vector<fs::path> files = scanArguments(
+        arguments, kFindDefectsCommand,
+        [](const std::string& option) -> std::optional<bool> {
+            if (option == kDarkOption || option == kBrightOption || option == kThresholdOption) {
+                return true;
+            }
+            return std::nullopt;
+        },
+        [&](const std::string& option, const std::string& value) {
+            if (option == kDarkOption) {
+                request.dark = value;
+                darkGiven = true;
+            } else if (option == kBrightOption) {
+                request.bright = value;
+            } else {
+                request.schwelle = static_cast<int>(
+                    commands::numberInRange(kThresholdOption, value, 1, kMaxThreshold));
+            }
+        });
+    if (!darkGiven) {
+        throw UsageError(std::string(kFindDefectsCommand) + " braucht die Option " +
+                         std::string(kDarkOption) + ": das Dunkelbild");
+    }
+    if (files.empty()) throw UsageError("Die Datei für die Defektliste fehlt" + kHelpHint);
+    if (files.size() > 1) {
+        throw UsageError("Zu viele Dateien: erwartet ist nur die LISTE, in die geschrieben wird");
+    }
+    request.list = files.front();
     return request;
 }
 
 }  // namespace
-
-std::optional<std::int64_t> parseWholeNumber(const std::string& text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return std::nullopt;
-    std::int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        magnitude = std::min(magnitude * 10 + (text[i] - '0'), kNumberCeiling);
-    }
-    return negative ? -magnitude : magnitude;
-}
 
 CommandLine parseCommandLine(std::span<const std::string> arguments) {
     // --help wins wherever it stands, so that a half-written command still shows it.
@@ -262,14 +184,13 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         if (argument == "--help" || argument == "-h") return HelpRequest{};
     }
     if (arguments.empty()) throw UsageError("Keine Operation angegeben" + kHelpHint);
-    const std::vector<OperationSyntax> syntaxes = operationSyntaxes();
-    const auto syntax =
-        std::find_if(syntaxes.begin(), syntaxes.end(),
-                     [&](const OperationSyntax& s) { return s.name == arguments.front(); });
-    if (syntax == syntaxes.end()) {
-        throw UsageError("Unbekannte Operation " + quoted(arguments.front()) + kHelpHint);
+    const std::string& command = arguments.front();
+    if (command == kRecipeCommand) return parseRecipeRequest(arguments.subspan(1));
+    if (command == kFindDefectsCommand) return parseFindDefectsRequest(arguments.subspan(1));
+    if (!commands::knowsOperation(command)) {
+        throw UsageError(commands::unknownOperationText(command) + kHelpHint);
     }
-    return parseRequest(*syntax, arguments.subspan(1));
+    return parseOperationRequest(command, arguments.subspan(1));
 }
 
 }  // namespace orlenta::cli

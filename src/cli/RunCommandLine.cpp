@@ -1,57 +1,94 @@
 #include "cli/RunCommandLine.h"
 
-#include <chrono>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
+#include "cli/Batch.h"
 #include "cli/CommandLine.h"
 #include "cli/HelpText.h"
-#include "cli/RunOperation.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
+#include "commands/DefectListFile.h"
+#include "commands/Errors.h"
+#include "commands/Recipe.h"
+#include "commands/RunOperation.h"
+#include "image/DefectDetection.h"
 
 namespace orlenta::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
+using commands::Operation;
 
-// Every message about one input, prefixed with its name where several may come.
-class Reporter {
+// What is done to each input: one operation, or the steps of a recipe.
+struct Work {
+    std::vector<Operation> steps;
+    bool recipe = false;
+};
+
+// The lines of standard output and error, and the progress line on a
+// terminal, which each other line first wipes out.
+class Console {
   public:
-    Reporter(std::ostream& out, std::ostream& err, std::string prefix)
-        : out_(out), err_(err), prefix_(std::move(prefix)) {}
+    Console(std::ostream& out, std::ostream& err, bool progress)
+        : out_(out), err_(err), progress_(progress) {}
 
-    void status(const std::string& text) const {
-        if (!text.empty()) out_ << prefix_ << text << std::endl;
+    void line(const InputReport::Line& line) {
+        wipeProgress();
+        (line.toErr ? err_ : out_) << line.text << std::endl;
     }
-    void problem(const std::string& text) const { err_ << prefix_ << text << std::endl; }
+    void showProgress(std::size_t done, std::size_t total) {
+        if (!progress_) return;
+        wipeProgress();
+        const std::string text = std::to_string(done) + "/" + std::to_string(total) + " Bilder";
+        err_ << text << std::flush;
+        shown_ = text.size();
+    }
+    void wipeProgress() {
+        if (shown_ == 0) return;
+        err_ << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+        shown_ = 0;
+    }
 
   private:
     std::ostream& out_;
     std::ostream& err_;
-    std::string prefix_;
+    bool progress_;
+    std::size_t shown_ = 0;
 };
 
-// One seed for the whole run, so every input gets the same colours.
-Operation withSeed(Operation operation) {
-    if (auto* job = std::get_if<PaletteJob>(&operation); job != nullptr && !job->seed) {
-        job->seed =
-            static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    }
-    return operation;
-}
+// Every message about one input, prefixed with its name where several may come.
+class Reporter {
+  public:
+    explicit Reporter(std::string prefix) : prefix_(std::move(prefix)) {}
 
-void processFile(const fs::path& input, const fs::path& output, const Operation& operation,
-                 const Reporter& reporter) {
+    void status(const std::string& text) {
+        if (!text.empty()) report_.lines.push_back({false, prefix_ + text});
+    }
+    void problem(const std::string& text) { report_.lines.push_back({true, prefix_ + text}); }
+    InputReport done(bool written) {
+        report_.written = written;
+        return std::move(report_);
+    }
+
+  private:
+    std::string prefix_;
+    InputReport report_;
+};
+
+void processFile(const fs::path& input, const fs::path& output, const Work& work,
+                 Reporter& reporter) {
     Picture picture;
     try {
         picture = readPicture(input);
     } catch (const std::exception&) {
-        throw UserError(cannotLoadText(input.string()));
+        throw UserError(commands::cannotLoadText(input.string()));
     }
-    Outcome outcome = runOperation(std::move(picture), operation);
+    commands::Outcome outcome =
+        work.recipe ? commands::runSteps(std::move(picture), work.steps)
+                    : commands::runOperation(std::move(picture), work.steps.front());
     for (const std::string& warning : outcome.warnings)
         reporter.problem(warning);
     // The result is working image and displayed picture at once; saving
@@ -61,39 +98,106 @@ void processFile(const fs::path& input, const fs::path& output, const Operation&
     reporter.status(outcome.status);
 }
 
-bool processAll(const Request& request, std::ostream& out, std::ostream& err) {
-    const Operation operation = withSeed(request.operation);
+InputReport processInput(const Request& request, const Work& work, const fs::path& input) {
     const bool severalPossible = request.outputFolder.has_value();
-    bool allWritten = true;
-    for (const fs::path& input : request.inputs) {
-        const Reporter reporter(out, err, severalPossible ? input.string() + ": " : std::string());
-        const fs::path output =
-            severalPossible ? *request.outputFolder / input.filename() : *request.output;
-        try {
-            processFile(input, output, operation, reporter);
-        } catch (const UserError& error) {
-            reporter.problem(error.what());
-            allWritten = false;
-        } catch (const std::bad_alloc&) {
-            reporter.problem("Zu wenig Speicher für " + input.string());
-            allWritten = false;
-        } catch (const std::exception& error) {
-            reporter.problem(std::string("Unerwarteter Fehler: ") + error.what());
-            allWritten = false;
-        }
+    Reporter reporter(severalPossible ? input.string() + ": " : std::string());
+    const fs::path output =
+        severalPossible ? *request.outputFolder / input.filename() : *request.output;
+    try {
+        processFile(input, output, work, reporter);
+        return reporter.done(true);
+    } catch (const UserError& error) {
+        reporter.problem(error.what());
+    } catch (const std::bad_alloc&) {
+        reporter.problem("Zu wenig Speicher für " + input.string());
+    } catch (const std::exception& error) {
+        reporter.problem(std::string("Unerwarteter Fehler: ") + error.what());
+    } catch (...) {
+        reporter.problem("Unerwarteter Fehler");
     }
-    return allWritten;
+    return reporter.done(false);
+}
+
+std::string picturesText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " Bild" : " Bilder");
+}
+
+bool processAll(const Request& request, const Work& work, Console& console) {
+    const std::size_t total = request.inputs.size();
+    const int jobs = request.jobs.value_or(availableCores());
+    std::size_t written = 0;
+    runInOrder(
+        total, jobs, [&](std::size_t i) { return processInput(request, work, request.inputs[i]); },
+        [&](std::size_t, const InputReport& report) {
+            for (const InputReport::Line& line : report.lines)
+                console.line(line);
+            if (report.written) ++written;
+        },
+        [&](std::size_t done) { console.showProgress(done, total); });
+    if (request.outputFolder) {
+        console.line({false, picturesText(written) + " fertig, " + std::to_string(total - written) +
+                                 " fehlgeschlagen"});
+    }
+    console.wipeProgress();
+    return written == total;
+}
+
+Work workOf(const Request& request) {
+    Work work;
+    if (const auto* recipe = std::get_if<RecipeFile>(&request.work)) {
+        work.steps = commands::readRecipe(recipe->file);
+        work.recipe = true;
+    } else {
+        work.steps = {std::get<Operation>(request.work)};
+    }
+    commands::loadDefectLists(work.steps);
+    work.steps = commands::withSeeds(std::move(work.steps));
+    return work;
+}
+
+std::string countText(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+int findDefects(const FindDefectsRequest& request, std::ostream& out, std::ostream& err) {
+    try {
+        const auto frame = [](const fs::path& file) {
+            try {
+                return readPicture(file).bitmap;
+            } catch (const std::exception&) {
+                throw UserError(commands::cannotLoadText(file.string()));
+            }
+        };
+        DefectSearch search{frame(request.dark), std::nullopt, request.schwelle};
+        if (request.bright) search.bright = frame(*request.bright);
+        const DefectList found = orlenta::findDefects(search);
+        commands::writeDefectList(request.list, found);
+        out << countText(found.pixels.size(), "Pixel", "Pixel") << ", "
+            << countText(found.rows.size(), "Zeile", "Zeilen") << ", "
+            << countText(found.columns.size(), "Spalte", "Spalten") << " defekt" << std::endl;
+        return kExitSuccess;
+    } catch (const UserError& error) {
+        err << error.what() << std::endl;
+    } catch (const std::bad_alloc&) {
+        err << "Zu wenig Speicher" << std::endl;
+    }
+    return kExitInputFailed;
 }
 
 }  // namespace
 
-int runCommandLine(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
+int runCommandLine(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
+                   bool errIsTerminal) {
     Request request;
+    Work work;
     try {
         const CommandLine commandLine = parseCommandLine(arguments);
         if (std::holds_alternative<HelpRequest>(commandLine)) {
             out << kHelpText;
             return kExitSuccess;
+        }
+        if (const auto* find = std::get_if<FindDefectsRequest>(&commandLine)) {
+            return findDefects(*find, out, err);
         }
         request = std::get<Request>(commandLine);
         std::error_code error;
@@ -101,11 +205,19 @@ int runCommandLine(std::span<const std::string> arguments, std::ostream& out, st
             throw UsageError("Der Ausgabeordner „" + request.outputFolder->string() +
                              "“ existiert nicht");
         }
+        work = workOf(request);
     } catch (const UsageError& error) {
         err << error.what() << std::endl;
         return kExitUsage;
+    } catch (const commands::WordError& error) {
+        err << error.what() << std::endl;
+        return kExitUsage;
+    } catch (const commands::FileFormatError& error) {
+        err << error.what() << std::endl;
+        return kExitUsage;
     }
-    return processAll(request, out, err) ? kExitSuccess : kExitInputFailed;
+    Console console(out, err, errIsTerminal && request.outputFolder.has_value());
+    return processAll(request, work, console) ? kExitSuccess : kExitInputFailed;
 }
 
 }  // namespace orlenta::cli

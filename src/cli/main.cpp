@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,5 +8,6 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return orlenta::cli::runCommandLine(arguments, std::cout, std::cerr);
+    return orlenta::cli::runCommandLine(arguments, std::cout, std::cerr,
+                                        isatty(STDERR_FILENO) == 1);
 }

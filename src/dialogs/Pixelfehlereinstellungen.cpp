@@ -4,13 +4,12 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/RadioGroup.h"
-#include "env/Environment.h"
+#include "env/HelpPages.h"
 
 namespace orlenta {
 
@@ -109,7 +108,8 @@ void Tpixelfehlerform::Mittelwertclick() {
 }
 
 void Tpixelfehlerform::Bitbtn3Click() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(env::environment().programFolder() + kHelpFile));
+    // This page was always a file of the program, never one of the web site.
+    QDesktopServices::openUrl(env::localHelpPage(kHelpFile));
 }
 
 int Tpixelfehlerform::mittelwertIndex() const {

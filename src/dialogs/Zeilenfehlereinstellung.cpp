@@ -5,15 +5,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
-
-#ifndef ORLENTA_WEBSITE
-#error "ORLENTA_WEBSITE must name the maker's web site"
-#endif
+#include "env/HelpPages.h"
 
 namespace orlenta {
 
@@ -102,7 +98,7 @@ void TZeilenkorrekturform::createControls() {
 }
 
 void TZeilenkorrekturform::Helpbutclick() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral(ORLENTA_WEBSITE) + kHelpPage));
+    QDesktopServices::openUrl(env::helpPage(kHelpPage));
 }
 
 int TZeilenkorrekturform::maxpixels() const {

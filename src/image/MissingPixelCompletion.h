@@ -33,6 +33,8 @@ enum class CompletionMethod {
 struct MissingPixelParams {
     CompletionMethod method = CompletionMethod::Simple;
     bool preview = false;
+
+    friend bool operator==(const MissingPixelParams&, const MissingPixelParams&) = default;
 };
 
 // In place: pass the working image by value (std::move it in) and take the

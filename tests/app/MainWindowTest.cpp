@@ -1,6 +1,7 @@
 // The main window driven as a user would, under the offscreen platform.
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -15,6 +16,15 @@
 #include "env/UserStore.h"
 
 using namespace orlenta;
+
+// Takes the addresses handed to the desktop instead of opening them.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 namespace {
 
@@ -187,6 +197,20 @@ class MainWindowTest : public QObject {
         QVERIFY(window.previewOn());
         window.action("Vorschau")->trigger();
         QVERIFY(!window.previewOn());
+    }
+
+    void helpOpensTheOverviewPage() {
+        UrlRecorder recorder;
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+        TOrlentaRuzaruVazovizadud window({});
+        window.action("Hilfe2")->trigger();
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(scheme);
+
+        QCOMPARE(recorder.opened,
+                 QList<QUrl>{testing::expectedHelpPage("orlenta-bildverbesserer.html")});
+        QVERIFY(testing::pageExists(recorder.opened.front()));
     }
 };
 

@@ -366,7 +366,8 @@ class RepairCommandsTest : public QObject {
                 before, {.method = static_cast<CompletionMethod>(method), .preview = preview});
             QVERIFY(expected.count > 0);
         } else {
-            pages.append(QUrl(QStringLiteral(ORLENTA_WEBSITE) + "fehlende-pixels.html"));
+            pages.append(testing::expectedHelpPage("fehlende-pixels.html"));
+            QVERIFY(testing::pageExists(pages.front()));
         }
         // Also the help answer commits: the 8-bit file picture gives way to the 24-bit commit.
         checkCommitted(window, expected.image,

@@ -18,15 +18,6 @@ namespace orlenta::cli::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string readText(const fs::path& file) {
-    const Bytes bytes = readFile(file);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-}  // namespace
-
 CliResult runCli(const std::vector<std::string>& arguments, const fs::path& folder) {
     const TempDir capture;
     const fs::path outFile = capture / "stdout";
@@ -86,6 +77,15 @@ void writeFile(const fs::path& file, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string readText(const fs::path& file) {
+    const Bytes bytes = readFile(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void writeText(const fs::path& file, const std::string& text) {
+    writeFile(file, Bytes(text.begin(), text.end()));
 }
 
 Bitmap grayImage(int width, const std::vector<int>& grays) {

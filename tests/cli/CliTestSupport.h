@@ -40,6 +40,8 @@ class TempDir {
 
 Bytes readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const Bytes& bytes);
+std::string readText(const std::filesystem::path& file);
+void writeText(const std::filesystem::path& file, const std::string& text);
 
 // A 24-bit gray image from its gray values, row by row.
 Bitmap grayImage(int width, const std::vector<int>& grays);

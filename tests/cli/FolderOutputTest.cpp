@@ -1,6 +1,6 @@
 // Several inputs with --ausgabe: each is written as FOLDER/<its file name>,
-// each line says which input it is about, and one failure does not stop the
-// others but shows in the exit code.
+// each line says which input it is about, one failure does not stop the
+// others but shows in the exit code, and a summary line ends the run.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,9 @@ TEST(FolderOutput, OneFailingInputDoesNotStopTheOthers) {
                                     dir.path());
 
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "defects.bmp: 3 Pixel korrigiert\ngray8.bmp: 0 Pixel korrigiert\n");
+    EXPECT_EQ(result.out,
+              "defects.bmp: 3 Pixel korrigiert\ngray8.bmp: 0 Pixel korrigiert\n"
+              "2 Bilder fertig, 1 fehlgeschlagen\n");
     EXPECT_EQ(result.err, "fehlt.bmp: fehlt.bmp kann nicht geladen werden !\n");
     EXPECT_TRUE(fs::exists(dir / "aus" / "defects.bmp"));
     EXPECT_TRUE(fs::exists(dir / "aus" / "gray8.bmp"));
@@ -39,7 +41,8 @@ TEST(FolderOutput, InputsFromOtherFoldersKeepOnlyTheirFileName) {
         runCli({"rotieren", "--ausgabe", "aus", "ein/defects.bmp", "ein/gray8.bmp"}, dir.path());
 
     EXPECT_EQ(rotated.exitCode, 0) << rotated.err;
-    EXPECT_EQ(rotated.out, "") << "the rotation has no status text";
+    EXPECT_EQ(rotated.out, "2 Bilder fertig, 0 fehlgeschlagen\n")
+        << "the rotation has no status text";
     EXPECT_EQ(readPicture(dir / "aus" / "defects.bmp").bitmap.height(), 9);
     EXPECT_EQ(readPicture(dir / "aus" / "gray8.bmp").bitmap.width(), 2);
 }

@@ -39,7 +39,16 @@ TEST(Help, ShowsEveryOperationAndOptionInGerman) {
                                  "farbpalette",
                                  "--seed",
                                  "rotieren",
+                                 "defekte-entfernen",
+                                 "--liste",
+                                 "rezept",
+                                 "orlenta-rezept 1",
+                                 "defekte-finden",
+                                 "--dunkel",
+                                 "--hell",
+                                 "--schwelle",
                                  "--ausgabe",
+                                 "--jobs",
                                  "Rückgabewert",
                                  "Standardfehlerausgabe"}) {
             EXPECT_NE(result.out.find(word), std::string::npos) << word;

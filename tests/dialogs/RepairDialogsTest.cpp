@@ -14,7 +14,6 @@
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/RadioGroup.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
-#include "env/Environment.h"
 
 using namespace orlenta;
 
@@ -120,12 +119,13 @@ class RepairDialogsTest : public QObject {
         QCOMPARE(dialog.abweichung(), 30);  // kept for the next time
     }
 
-    void pixelHelpOpensTheLocalPageAndStaysOpen() {
+    void pixelHelpOpensTheShippedPageAndStaysOpen() {
         Tpixelfehlerform dialog;
         dialog.show();
         dialog.findChild<QPushButton*>("BitBtn3")->click();
-        QCOMPARE(recorder_.opened, QList<QUrl>{QUrl::fromLocalFile(
-                                       env::environment().programFolder() + "pixelfehler.html")});
+        QCOMPARE(recorder_.opened, QList<QUrl>{testing::expectedHelpPage(
+                                       "pixelfehler.html", testing::HelpSource::AlwaysLocal)});
+        QVERIFY(testing::pageExists(recorder_.opened.front()));
         QVERIFY(dialog.isVisible());
     }
 
@@ -139,11 +139,12 @@ class RepairDialogsTest : public QObject {
         QCOMPARE(dialog.maxpixels(), 5);
     }
 
-    void lineHelpOpensTheWebPageAndStaysOpen() {
+    void lineHelpOpensItsPageAndStaysOpen() {
         TZeilenkorrekturform dialog;
         dialog.show();
         dialog.findChild<QPushButton*>("helpbut")->click();
-        QCOMPARE(recorder_.opened, QList<QUrl>{QUrl(ORLENTA_WEBSITE "zeilenfehler.html")});
+        QCOMPARE(recorder_.opened, QList<QUrl>{testing::expectedHelpPage("zeilenfehler.html")});
+        QVERIFY(testing::pageExists(recorder_.opened.front()));
         QVERIFY(dialog.isVisible());
     }
 };

@@ -1,17 +1,21 @@
-#include "cli/RunOperation.h"
+#include "commands/RunOperation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <type_traits>
 #include <utility>
 
 #include "codecs/Readers.h"
+#include "commands/DefectListFile.h"
+#include "commands/OperationWords.h"
 #include "image/BrightnessStretch.h"
+#include "image/DefectRemoval.h"
 #include "image/Mask.h"
 #include "image/PaletteColouring.h"
 #include "image/Rotation.h"
 
-namespace orlenta::cli {
+namespace orlenta::commands {
 
 namespace {
 
@@ -65,6 +69,24 @@ Outcome colourPalette(Bitmap displayed, const PaletteJob& job) {
     return {commitInMemory(std::move(coloured)), kPaletteReplaced, {}};
 }
 
+Outcome removeDefects(Bitmap working, const DefectRemovalJob& job) {
+    const std::shared_ptr<const DefectListFile> list =
+        job.loaded ? job.loaded : std::make_shared<const DefectListFile>(readDefectList(job.liste));
+    std::vector<std::string> warnings = entriesOutside(*list, working.width(), working.height());
+    Outcome outcome =
+        committed(orlenta::removeDefects(std::move(working), list->defects), kPixelCorrected);
+    outcome.warnings = std::move(warnings);
+    return outcome;
+}
+
+std::string stepsStatus(std::size_t count, const std::vector<std::string>& statuses) {
+    std::string text = "Rezept mit " + std::to_string(count) +
+                       (count == 1 ? " Schritt" : " Schritten") + " angewandt";
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        text += (i == 0 ? ": " : "; ") + statuses[i];
+    return text;
+}
+
 }  // namespace
 
 std::string cannotLoadText(const std::string& name) {
@@ -114,6 +136,8 @@ Outcome runOperation(Picture picture, const Operation& operation) {
                 Bitmap rotated = rotateClockwise(working);
                 working = Bitmap();
                 return {std::move(rotated), {}, {}};
+            } else if constexpr (std::is_same_v<Job, DefectRemovalJob>) {
+                return removeDefects(std::move(working), job);
             } else {
                 static_assert(std::is_same_v<Job, PaletteJob>);
                 return {};  // handled above
@@ -122,4 +146,48 @@ Outcome runOperation(Picture picture, const Operation& operation) {
         operation);
 }
 
-}  // namespace orlenta::cli
+std::string stepPrefix(std::size_t index, const Operation& step) {
+    return "Schritt " + std::to_string(index + 1) + " (" + std::string(operationName(step)) + "): ";
+}
+
+Outcome runSteps(Picture picture, std::span<const Operation> steps) {
+    if (steps.empty()) return {workingImageOf(std::move(picture)), stepsStatus(0, {}), {}};
+    Bitmap image;
+    std::vector<std::string> statuses;
+    std::vector<std::string> warnings;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        Picture input = i == 0 ? std::move(picture) : Picture::fromBitmap(std::move(image));
+        Outcome outcome;
+        try {
+            outcome = runOperation(std::move(input), steps[i]);
+        } catch (const UserError& error) {
+            throw UserError(stepPrefix(i, steps[i]) + error.what());
+        }
+        image = std::move(outcome.image);
+        if (!outcome.status.empty()) statuses.push_back(std::move(outcome.status));
+        for (const std::string& warning : outcome.warnings)
+            warnings.push_back(stepPrefix(i, steps[i]) + warning);
+    }
+    return {std::move(image), stepsStatus(steps.size(), statuses), std::move(warnings)};
+}
+
+std::vector<Operation> withSeeds(std::vector<Operation> steps) {
+    const auto now =
+        static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (auto* job = std::get_if<PaletteJob>(&steps[i]); job != nullptr && !job->seed) {
+            job->seed = now + static_cast<std::uint32_t>(i);
+        }
+    }
+    return steps;
+}
+
+void loadDefectLists(std::vector<Operation>& steps) {
+    for (Operation& step : steps) {
+        if (auto* job = std::get_if<DefectRemovalJob>(&step); job != nullptr && !job->loaded) {
+            job->loaded = std::make_shared<const DefectListFile>(readDefectList(job->liste));
+        }
+    }
+}
+
+}  // namespace orlenta::commands

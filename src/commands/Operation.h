@@ -1,0 +1,65 @@
+#pragma once
+
+// The repair operations as values: what orlenta-cli takes on its command
+// line, what a recipe holds in each step and what the window records. Each
+// value holds every setting of its menu command, so running it repeats the
+// command exactly.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "image/LineErrorElimination.h"
+#include "image/MissingPixelCompletion.h"
+#include "image/PixelErrorElimination.h"
+#include "image/RowFilling.h"
+
+namespace orlenta::commands {
+
+// Mask removal: the mask is built from the reference, grown, then removed.
+struct MaskJob {
+    int vergleich = 32;
+    std::optional<std::filesystem::path> vorlage;  // none: the working image itself
+    int wachsen = 0;                               // presses of "1 Pixel"
+
+    friend bool operator==(const MaskJob&, const MaskJob&) = default;
+};
+
+struct StretchJob {
+    friend bool operator==(const StretchJob&, const StretchJob&) = default;
+};
+
+// The blues come from std::mt19937(seed), one draw of
+// std::uniform_int_distribution<int>(0, 255) per coloured gray level.
+struct PaletteJob {
+    int grenzwert = 32;
+    std::optional<std::uint32_t> seed;  // none: drawn when the run starts
+
+    friend bool operator==(const PaletteJob&, const PaletteJob&) = default;
+};
+
+struct RotationJob {
+    friend bool operator==(const RotationJob&, const RotationJob&) = default;
+};
+
+struct DefectListFile;
+
+// Defect removal with the list in a file.
+struct DefectRemovalJob {
+    std::filesystem::path liste;
+    // The list as read, so that a batch reads it once; none: read when run.
+    std::shared_ptr<const DefectListFile> loaded;
+
+    // Two jobs are the same step when they name the same file.
+    friend bool operator==(const DefectRemovalJob& a, const DefectRemovalJob& b) {
+        return a.liste == b.liste;
+    }
+};
+
+using Operation =
+    std::variant<PixelErrorParams, MissingPixelParams, MaskJob, LineErrorJob, RowFillingJob,
+                 StretchJob, PaletteJob, RotationJob, DefectRemovalJob>;
+
+}  // namespace orlenta::commands

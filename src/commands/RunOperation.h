@@ -1,0 +1,65 @@
+#pragma once
+
+// Operations applied to a picture as read from a file, the way the window's
+// menu commands apply them: the working image is the 24-bit copy of the
+// picture, the operation runs on it, and where the window commits and
+// reloads, the result becomes a 24-bit bitmap again. A recorded step, a
+// recipe and orlenta-cli all run through here, so they give the same pixels.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "codecs/Picture.h"
+#include "commands/Operation.h"
+
+namespace orlenta::commands {
+
+struct Outcome {
+    // Working image and displayed picture alike after the operation.
+    Bitmap image;
+    // What the window's status line would show; empty where it shows nothing.
+    std::string status;
+    // Messages the window would show in a box and go on.
+    std::vector<std::string> warnings;
+};
+
+inline constexpr const char* kSizeMismatchText =
+    "Maskenbild und Originalbild haben unterschiedliche Abmessungen";
+
+// The picture is taken apart to save memory. A palette job must carry its
+// seed. Throws UserError with the window's text (a uniform image for the
+// stretch, a mask reference that cannot be loaded), FileFormatError for a
+// defect list that cannot be read.
+Outcome runOperation(Picture picture, const Operation& operation);
+
+// The steps in order, as the window runs them one after another: the first
+// on the picture as loaded, each next one on the result of the one before.
+// The status names the recipe's steps and their status texts; warnings and
+// errors are prefixed with the step ("Schritt 2 (maske): ").
+Outcome runSteps(Picture picture, std::span<const Operation> steps);
+
+// "Schritt N (NAME): ", N from 1.
+std::string stepPrefix(std::size_t index, const Operation& step);
+
+// Palette steps without a seed get one from the clock, a different one each
+// but the same for every picture of a run, so all of them get the same colours.
+std::vector<Operation> withSeeds(std::vector<Operation> steps);
+
+// Reads the list of every defect removal step that has none loaded, so that a
+// batch reads it once and a faulty list stops it before any picture.
+// Throws FileFormatError.
+void loadDefectLists(std::vector<Operation>& steps);
+
+// The working image a picture loads as.
+Bitmap workingImageOf(Picture picture);
+
+// What writing a bitmap to the commit file and loading it back gives,
+// without the file: the same pixels with 24 bits each.
+Bitmap commitInMemory(Bitmap bitmap);
+
+// The text shown when a file cannot be loaded.
+std::string cannotLoadText(const std::string& name);
+
+}  // namespace orlenta::commands

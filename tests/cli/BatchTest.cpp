@@ -1,0 +1,88 @@
+// Batches (--ausgabe) on several jobs: the same files and the same report
+// whatever the number of jobs, progress only on a terminal.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/CliTestSupport.h"
+#include "cli/RunCommandLine.h"
+
+namespace orlenta::cli::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Batch, OneJobAndFourJobsGiveTheSameFilesAndReport) {
+    const TempDir dir;
+    writeInputs(dir.path());
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "bild" + std::to_string(i) + ".bmp";
+        fs::copy_file(dir / (i % 3 == 0 ? "gray8.bmp" : "defects.bmp"), dir / name);
+        inputs.push_back(name);
+    }
+    inputs.insert(inputs.begin() + 2, "fehlt.bmp");
+    inputs.push_back("uniform.bmp");  // fails in its stretch
+    writeText(dir / "r.txt",
+              "orlenta-rezept 1\n"
+              "farbpalette --grenzwert 60\n"
+              "pixelfehler --mittelwert 2 --abweichung 30\n"
+              "helligkeit-strecken\n");
+
+    std::vector<CliResult> results;
+    for (const std::string jobs : {"1", "4"}) {
+        const fs::path out = dir / ("aus" + jobs);
+        fs::create_directory(out);
+        std::vector<std::string> arguments = {"rezept", "r.txt",     "--jobs",
+                                              jobs,     "--ausgabe", out.filename().string()};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        results.push_back(runCli(arguments, dir.path()));
+    }
+
+    EXPECT_EQ(results[0].exitCode, 1);
+    EXPECT_EQ(results[1].exitCode, 1);
+    EXPECT_EQ(results[0].out, results[1].out);
+    EXPECT_EQ(results[0].err, results[1].err);
+    EXPECT_NE(results[0].out.find("6 Bilder fertig, 2 fehlgeschlagen\n"), std::string::npos)
+        << results[0].out;
+    EXPECT_EQ(results[0].err,
+              "fehlt.bmp: fehlt.bmp kann nicht geladen werden !\n"
+              "uniform.bmp: Schritt 3 (helligkeit-strecken): Gleitkommadivision durch Null\n");
+    for (const std::string& input : inputs) {
+        EXPECT_EQ(fs::exists(dir / "aus1" / input), fs::exists(dir / "aus4" / input)) << input;
+        if (fs::exists(dir / "aus1" / input)) {
+            EXPECT_EQ(readFile(dir / "aus1" / input), readFile(dir / "aus4" / input)) << input;
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "aus4"), fs::directory_iterator()), 6);
+}
+
+TEST(Batch, ShowsProgressOnlyOnATerminal) {
+    const TempDir dir;
+    writeInputs(dir.path());
+    fs::create_directory(dir / "aus");
+    // One job: the progress after each input; several may finish together.
+    const std::vector<std::string> arguments = {
+        "rotieren",  (dir / "defects.bmp").string(), (dir / "gray8.bmp").string(),
+        "--ausgabe", (dir / "aus").string(),         "--jobs",
+        "1"};
+
+    std::ostringstream out;
+    std::ostringstream terminal;
+    EXPECT_EQ(runCommandLine(arguments, out, terminal, true), kExitSuccess);
+    const std::string progress = terminal.str();
+    EXPECT_NE(progress.find("1/2 Bilder"), std::string::npos) << progress;
+    EXPECT_NE(progress.find("2/2 Bilder"), std::string::npos) << progress;
+    EXPECT_TRUE(progress.ends_with("\r")) << "the last progress is wiped out: " << progress;
+    EXPECT_EQ(out.str(), "2 Bilder fertig, 0 fehlgeschlagen\n");
+
+    std::ostringstream file;
+    EXPECT_EQ(runCommandLine(arguments, out, file, false), kExitSuccess);
+    EXPECT_EQ(file.str(), "");
+}
+
+}  // namespace
+}  // namespace orlenta::cli::test

@@ -1,0 +1,242 @@
+#include "commands/Recipe.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "commands/DefectListFile.h"
+#include "commands/Errors.h"
+#include "commands/TextFile.h"
+
+namespace orlenta::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() / ("orlenta-recipe-test-" + std::to_string(random()));
+        fs::create_directory(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    fs::path path_;
+};
+
+void writeText(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST(Recipe, TextGivesBackTheSteps) {
+    const std::vector<Operation> steps = {
+        PixelErrorParams{.maxDeviation = 40, .averaging = Averaging::Radius, .radius = 3},
+        MaskJob{.vergleich = 20, .vorlage = "staub # 2 \"alt\" C:\\x ü.png", .wachsen = 1},
+        MaskJob{.vergleich = 20, .vorlage = "", .wachsen = 0},
+        DefectRemovalJob{.liste = "defekte\tliste.txt", .loaded = nullptr},
+        PaletteJob{.grenzwert = 32, .seed = 99},
+    };
+
+    const std::string text = recipeText(steps);
+
+    EXPECT_EQ(text,
+              "orlenta-rezept 1\n"
+              "pixelfehler --mittelwert 2 --radius 3 --abweichung 40\n"
+              "maske --vergleich 20 --vorlage \"staub # 2 \\\"alt\\\" C:\\\\x ü.png\" --wachsen 1\n"
+              "maske --vergleich 20 --vorlage \"\" --wachsen 0\n"
+              "defekte-entfernen --liste \"defekte\tliste.txt\"\n"
+              "farbpalette --grenzwert 32 --seed 99\n");
+    EXPECT_EQ(parseRecipe(text, "r"), steps);
+}
+
+TEST(Recipe, ReadsCommentsAndBlankLines) {
+    const std::vector<Operation> steps = parseRecipe(
+        "orlenta-rezept 1   # Format\n"
+        "\n"
+        "# Serie vom Mai\n"
+        "  rotieren\t# erst drehen\n"
+        "maske --vorlage \"a b.png\"# dicht dahinter\n"
+        "helligkeit-strecken",
+        "r");
+
+    EXPECT_EQ(steps,
+              (std::vector<Operation>{RotationJob{}, MaskJob{.vorlage = "a b.png"}, StretchJob{}}));
+    EXPECT_TRUE(parseRecipe("orlenta-rezept 1\n", "r").empty());
+}
+
+TEST(Recipe, NamesThatCannotStandInALineAreRefused) {
+    const std::vector<Operation> steps = {MaskJob{.vorlage = "zwei\nzeilen.png"}};
+    EXPECT_THROW(recipeText(steps), WordError);
+}
+
+// A recipe moved with its files keeps working: relative names are taken
+// from the recipe's folder, not from where the tool runs.
+TEST(Recipe, RelativeFilesAreTakenFromTheRecipesFolder) {
+    const TempFolder folder;
+    fs::create_directory(folder / "serie");
+    writeText(folder / "serie" / "r.txt",
+              "orlenta-rezept 1\n"
+              "maske --vorlage staub.png\n"
+              "maske --vorlage /abs/staub.png\n"
+              "maske\n"
+              "defekte-entfernen --liste ../defekte.txt\n");
+
+    const std::vector<Operation> steps = readRecipe(folder / "serie" / "r.txt");
+
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(std::get<MaskJob>(steps[0]).vorlage, folder / "serie" / "staub.png");
+    EXPECT_EQ(std::get<MaskJob>(steps[1]).vorlage, fs::path("/abs/staub.png"));
+    EXPECT_EQ(std::get<MaskJob>(steps[2]).vorlage, std::nullopt);
+    EXPECT_EQ(std::get<DefectRemovalJob>(steps[3]).liste, folder / "serie" / "../defekte.txt");
+}
+
+// Recipes and defect lists are outside input: each fault is named with the
+// file and the line.
+TEST(BadFiles, ExplainWhatIsWrongAndWhere) {
+    enum Kind { RecipeFile, DefectListFile };
+    struct Case {
+        Kind kind;
+        std::string text;
+        std::string message;
+    };
+    const std::string header = "orlenta-rezept 1\n";
+    const Case cases[] = {
+        {RecipeFile, "",
+         "r.txt, Zeile 1: kein Rezept: die erste Zeile muss „orlenta-rezept 1“ lauten"},
+        {RecipeFile, "rotieren\n",
+         "r.txt, Zeile 1: kein Rezept: die erste Zeile muss „orlenta-rezept 1“ lauten"},
+        {RecipeFile, "orlenta-rezept 2\nrotieren\n",
+         "r.txt, Zeile 1: Rezeptversion „2“ wird nicht unterstützt (nur 1)"},
+        {RecipeFile, header + "rotieren\nschaerfen --stark\n",
+         "r.txt, Zeile 3: Unbekannte Operation „schaerfen“"},
+        {RecipeFile, header + "rotieren --schnell\n",
+         "r.txt, Zeile 2: Unbekannte Option --schnell für rotieren"},
+        {RecipeFile, header + "\n\nzeilenfehler --maxpixels\n",
+         "r.txt, Zeile 4: Der Option --maxpixels fehlt ihr Wert"},
+        {RecipeFile, header + "pixelfehler --mittelwert 2 --radius 99999999999\n",
+         "r.txt, Zeile 2: „99999999999“ liegt nicht im Bereich von -2147483648 bis 2147483647 "
+         "(Option --radius)"},
+        {RecipeFile, header + "pixelfehler --radius 2\n",
+         "r.txt, Zeile 2: pixelfehler braucht die Option --mittelwert: 0 (links und rechts), 1 "
+         "(links, rechts, oben, unten) oder 2 (Radius)"},
+        {RecipeFile, header + "rotieren ein.png aus.png\n",
+         "r.txt, Zeile 2: „ein.png“ ist keine Option von rotieren; ein Schritt nennt keine "
+         "Bilddateien"},
+        {RecipeFile, header + "maske --vorlage \"a.png\n",
+         "r.txt, Zeile 2: Das Anführungszeichen wird nicht geschlossen"},
+        {RecipeFile, header + "maske --vorlage \"a\"b\n",
+         "r.txt, Zeile 2: Nach dem schließenden Anführungszeichen fehlt ein Leerzeichen"},
+        {RecipeFile, header + "maske --vorlage a\"b\"\n",
+         "r.txt, Zeile 2: Ein Anführungszeichen darf nur ein Wort beginnen"},
+        {RecipeFile, header + "maske --vorlage \"a\\b\"\n",
+         "r.txt, Zeile 2: In Anführungszeichen steht \\ nur als \\\" oder \\\\"},
+        {RecipeFile, "orlenta-rezept 1\r\nrotieren\r\n",
+         "r.txt, Zeile 1: Windows-Zeilenende (CR LF); die Datei bitte mit Unix-Zeilenenden (LF) "
+         "speichern"},
+        {RecipeFile, "\xEF\xBB\xBForlenta-rezept 1\n",
+         "r.txt, Zeile 1: Byte-Order-Mark am Dateianfang; die Datei bitte als UTF-8 ohne BOM "
+         "speichern"},
+        {RecipeFile,
+         header + "rotieren\n\x7F"
+                  "ELF\x02\x01\n",
+         "r.txt, Zeile 3: Steuerzeichen 0x7F; das ist keine Textdatei"},
+        {RecipeFile, header + std::string("rotieren\0\n", 10),
+         "r.txt, Zeile 2: Steuerzeichen 0x00; das ist keine Textdatei"},
+        {RecipeFile, header + "maske --vorlage b\xE4r.png\n",
+         "r.txt, Zeile 2: kein gültiges UTF-8 (Byte 0xE4)"},
+        {RecipeFile, header + "maske --vorlage \xC0\xAF.png\n",
+         "r.txt, Zeile 2: kein gültiges UTF-8 (Byte 0xC0)"},
+        {RecipeFile, header + "# " + std::string(4095, 'x') + "\n",
+         "r.txt, Zeile 2: die Zeile ist länger als 4096 Bytes"},
+
+        {DefectListFile, "12 7\n",
+         "l.txt, Zeile 1: erwartet „SPALTE ZEILE 0“, „zeile N“ oder "
+         "„spalte N“, nicht „12 7“"},
+        {DefectListFile, "# ok\nzeile 3 4  # zwei\n",
+         "l.txt, Zeile 2: erwartet „SPALTE ZEILE 0“, „zeile N“ oder „spalte N“, nicht „zeile 3 4“"},
+        {DefectListFile, "zeilen 3\n",
+         "l.txt, Zeile 1: erwartet „SPALTE ZEILE 0“, „zeile N“ oder „spalte N“, nicht „zeilen 3“"},
+        {DefectListFile, "1 2 0\n-1 2 0\n",
+         "l.txt, Zeile 2: „-1“ ist keine Spaltennummer von 0 bis 2147483647"},
+        {DefectListFile, "1 +2 0\n",
+         "l.txt, Zeile 1: „+2“ ist keine Zeilennummer von 0 bis 2147483647"},
+        {DefectListFile, "1 2 -5\n",
+         "l.txt, Zeile 1: „-5“ ist keine Zeitangabe von 0 bis 2147483647"},
+        {DefectListFile, "spalte 2147483648\n",
+         "l.txt, Zeile 1: „2147483648“ ist keine Spaltennummer von 0 bis 2147483647"},
+        {DefectListFile, "zeile x\n",
+         "l.txt, Zeile 1: „x“ ist keine Zeilennummer von 0 bis 2147483647"},
+        {DefectListFile, "1 2 0\r\n",
+         "l.txt, Zeile 1: Windows-Zeilenende (CR LF); die Datei bitte mit Unix-Zeilenenden (LF) "
+         "speichern"},
+        {DefectListFile,
+         "\xEF\xBB\xBF"
+         "1 2 0\n",
+         "l.txt, Zeile 1: Byte-Order-Mark am Dateianfang; die Datei bitte als UTF-8 ohne BOM "
+         "speichern"},
+        {DefectListFile, "1 2 0\n\x89PNG\x1A\n", "l.txt, Zeile 2: kein gültiges UTF-8 (Byte 0x89)"},
+        {DefectListFile, std::string(1025, '#'),
+         "l.txt, Zeile 1: die Zeile ist länger als 1024 Bytes"},
+    };
+    for (const Case& c : cases) {
+        try {
+            if (c.kind == RecipeFile) {
+                parseRecipe(c.text, "r.txt");
+            } else {
+                parseDefectList(c.text, "l.txt");
+            }
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const FileFormatError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+// A file larger than the limit is refused without reading it whole; a
+// missing one says why.
+TEST(BadFiles, LargeAndMissingFilesAreRefused) {
+    const TempFolder folder;
+    const fs::path big = folder / "gross.txt";
+    {
+        const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 100 << 20), 0);  // sparse: 100 MB without the disk
+        ::close(fd);
+    }
+    try {
+        readRecipe(big);
+        ADD_FAILURE() << "accepted a file of 100 MB";
+    } catch (const FileFormatError& error) {
+        EXPECT_EQ(error.what(), big.string() + " ist größer als 1 MB und wird nicht gelesen");
+    }
+    try {
+        readDefectList(big);
+        ADD_FAILURE() << "accepted a file of 100 MB";
+    } catch (const FileFormatError& error) {
+        EXPECT_EQ(error.what(), big.string() + " ist größer als 32 MB und wird nicht gelesen");
+    }
+    try {
+        readRecipe(folder / "fehlt.txt");
+        ADD_FAILURE() << "read a missing file";
+    } catch (const FileFormatError& error) {
+        EXPECT_EQ(error.what(), (folder / "fehlt.txt").string() +
+                                    " kann nicht gelesen werden (No such file or directory)");
+    }
+}
+
+}  // namespace
+}  // namespace orlenta::commands
