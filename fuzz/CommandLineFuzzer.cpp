@@ -24,7 +24,8 @@ bool isPlainNumber(const std::string& text) {
 // Short numbers against the standard library's reading of them.
 void checkNumber(const std::string& text) {
     const std::optional<std::int64_t> value = orlenta::commands::parseWholeNumber(text);
-    if (value && (*value > orlenta::commands::kNumberCeiling || *value < -orlenta::commands::kNumberCeiling))
+    if (value &&
+        (*value > orlenta::commands::kNumberCeiling || *value < -orlenta::commands::kNumberCeiling))
         __builtin_trap();
     if (!isPlainNumber(text)) return;
     const char* begin = text.data() + (text[0] == '+' ? 1 : 0);

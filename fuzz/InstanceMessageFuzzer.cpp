@@ -28,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case ParseStatus::Incomplete:
-            if (size > 0 &&
-                orlenta::parseInstanceMessage(bytes.first(size - 1)).status !=
-                    ParseStatus::Incomplete)
+            if (size > 0 && orlenta::parseInstanceMessage(bytes.first(size - 1)).status !=
+                                ParseStatus::Incomplete)
                 __builtin_trap();
             break;
         case ParseStatus::Invalid: {
