@@ -5,7 +5,7 @@
 # the open file descriptors after the first command and every 100 more (a
 # row every 1000), then what was left in the program's temporary folder and
 # beside the saved pictures, and the error messages commands showed. Exit
-# status 1 when memory grew after the first hundred commands by more than
+# status 1 when memory grew after the first thousand commands by more than
 # 5 %, the descriptors grew, or anything was left or failed. Not part of CI.
 #
 #   bench/soak-window.sh BUILD WORK [COMMANDS [SEED]]
@@ -64,22 +64,26 @@ for name in "$TMPDIR"/* "$TMPDIR"/.[!.]*; do
 done
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(uptime | sed 's/.*load/load/'), seed $seed" >&2
+# The resident set at a sample depends on the command just run, so growth is
+# the highest of the last ten samples against the highest of the ten after
+# the first hundred commands; descriptors are compared at the end.
 awk -F'\t' '
     /^left:|^error:/ { print; next }
-    { rows[++n] = $0; count[n] = $1; rss[n] = $2; fds[n] = $3; secs[n] = $4 }
+    { n++; count[n] = $1; rss[n] = $2; fds[n] = $3; secs[n] = $4 }
     END {
         print "| commands | resident set (MB) | open descriptors | minutes |"
         print "|---:|---:|---:|---:|"
         for (i = 1; i <= n; i++) {
-            if (count[i] == 1 || count[i] % 1000 == 0 || i == n || count[i] == 100)
+            if (count[i] == 1 || count[i] == 100 || count[i] % 1000 == 0 || i == n)
                 printf "| %d | %.1f | %d | %.1f |\n", count[i], rss[i] / 1024, fds[i], secs[i] / 60
-            if (count[i] == 100) { base = rss[i]; basefds = fds[i] }
-            if (count[i] > 100 && rss[i] > peak) peak = rss[i]
-            if (count[i] > 100 && fds[i] > maxfds) maxfds = fds[i]
+            if (count[i] == 100) basefds = fds[i]
+            if (count[i] >= 100 && count[i] <= 1000 && rss[i] > early) early = rss[i]
+            if (i > n - 10 && rss[i] > late) late = rss[i]
+            if (fds[i] > maxfds) maxfds = fds[i]
         }
-        if (base > 0) {
-            printf "\nafter 100 commands %.1f MB, highest later %.1f MB (%+.1f %%); descriptors %d, highest later %d\n", base / 1024, peak / 1024, (peak - base) * 100 / base, basefds, maxfds
-            if (peak > base * 1.05 || maxfds > basefds) exit 1
-        }
+        if (n < 20) exit 0
+        printf "\nhighest resident set, commands 100 to 1000: %.1f MB; last ten samples: %.1f MB (%+.1f %%)\n", early / 1024, late / 1024, (late - early) * 100 / early
+        printf "open descriptors after 100 commands: %d; at the end: %d; highest: %d\n", basefds, fds[n], maxfds
+        if (late > early * 1.05 || fds[n] > basefds) exit 1
     }' "$raw" || status=1
 exit "$status"
