@@ -134,7 +134,7 @@ class TemporaryFile {
             if (fd_ >= 0) ::close(fd_);
             fd_ = -1;
         }
-        throw SaveError(cannotCreate(shownName_, errno));
+        throw SaveError(cannotCreate(shownName_, errno), reason(errno));
     }
 
     ~TemporaryFile() {
@@ -184,7 +184,9 @@ class TemporaryFile {
     }
 
   private:
-    [[noreturn]] void fail(int error) const { throw SaveError(cannotWrite(shownName_, error)); }
+    [[noreturn]] void fail(int error) const {
+        throw SaveError(cannotWrite(shownName_, error), reason(error));
+    }
 
     // A clean-up that found the new file before its lock may have removed it.
     bool lockedUnderItsName() const {

@@ -227,7 +227,10 @@ void IniFile::save() const {
         for (const Line& line : section.lines)
             content += line.raw + lineEnding_;
     }
-    storeSettingsFile(fileName_.toStdString(), content.toStdString(), tooLarge_);
+    storeSettingsFile(fileName_.toStdString(), content.toStdString(), tooLarge_,
+                      [this](const std::string&) {
+                          return "In " + fileName_.toStdString() + " kann nicht geschrieben werden";
+                      });
 }
 
 }  // namespace orlenta::env

@@ -29,19 +29,18 @@ SettingsFileContent readSettingsFile(const std::string& fileName) {
     return content;
 }
 
-void storeSettingsFile(const std::string& fileName, const std::string& bytes, bool tooLarge) {
+void storeSettingsFile(const std::string& fileName, const std::string& bytes, bool tooLarge,
+                       const std::function<std::string(const std::string& why)>& failureText) {
     if (tooLarge) {
-        throw SettingsStoreError("Die Einstellungen können nicht in " + fileName +
-                                 " gespeichert werden: die Datei ist größer als " +
-                                 std::to_string(kMaxSettingsFileBytes >> 20) +
-                                 " MB und bleibt, wie sie ist.");
+        throw SettingsStoreError(failureText("die Datei ist größer als " +
+                                             std::to_string(kMaxSettingsFileBytes >> 20) +
+                                             " MB und bleibt, wie sie ist"));
     }
     try {
         writeFileAtomically(fs::path(fileName),
                             std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     } catch (const SaveError& e) {
-        throw SettingsStoreError(
-            std::string("Die Einstellungen können nicht gespeichert werden. ") + e.what());
+        throw SettingsStoreError(failureText(e.reason()));
     }
 }
 

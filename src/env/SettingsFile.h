@@ -4,6 +4,7 @@
 // program list) could not be stored. The program goes on with what it has;
 // the user is told once, not at every write.
 
+#include <functional>
 #include <string>
 
 #include "image/Errors.h"
@@ -28,8 +29,9 @@ struct SettingsFileContent {
 SettingsFileContent readSettingsFile(const std::string& fileName);
 
 // Replaces the file through a temporary file beside it; the old file stays
-// on any failure. Throws SettingsStoreError with the user's text, also when
-// the file was too large to read.
-void storeSettingsFile(const std::string& fileName, const std::string& bytes, bool tooLarge);
+// on any failure, also when the file was too large to read. Throws
+// SettingsStoreError with failureText(why), why in the user's words.
+void storeSettingsFile(const std::string& fileName, const std::string& bytes, bool tooLarge,
+                       const std::function<std::string(const std::string& why)>& failureText);
 
 }  // namespace orlenta::env

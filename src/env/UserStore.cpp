@@ -174,7 +174,11 @@ void UserStore::save() const {
     }
     const QByteArray bytes = content.toUtf8();
     QDir().mkpath(QFileInfo(fileName_).path());
-    storeSettingsFile(fileName_.toStdString(), bytes.toStdString(), tooLarge_);
+    storeSettingsFile(fileName_.toStdString(), bytes.toStdString(), tooLarge_,
+                      [this](const std::string& why) {
+                          return "Die Datei \"" + fileName_.toStdString() +
+                                 "\" kann nicht gespeichert werden: " + why;
+                      });
 }
 
 }  // namespace orlenta::env

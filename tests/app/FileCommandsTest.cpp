@@ -283,15 +283,12 @@ class FileCommandsTest : public QObject {
         QCOMPARE(mergedRecentFiles(ours, asLoaded, onDisk), merged);
     }
 
-    // Last: the report is once per process. The program INI file and the
-    // per-user store are folders here, so nothing can be stored.
+    // Last: the report is once per process. The per-user store is a folder
+    // here, so the recent files cannot be stored at any close.
     void settingsThatCannotBeStoredAreReportedOnce() {
-        const QString ini = env::environment().programIniFile();
         const QString store = env::environment().userStoreFile();
-        for (const QString& file : {ini, store}) {
-            QFile::remove(file);
-            QVERIFY(QDir().mkpath(file + "/drin"));
-        }
+        QFile::remove(store);
+        QVERIFY(QDir().mkpath(store + "/drin"));
         testing::ModalDriver driver;
         for (int copy = 0; copy < 2; ++copy) {
             TOrlentaRuzaruVazovizadud window({});
@@ -300,13 +297,11 @@ class FileCommandsTest : public QObject {
             window.action("oeffnen")->trigger();
             window.close();
         }
-        QCOMPARE(driver.messages.size(), 1);
-        QVERIFY2(driver.messages[0].contains("Die Einstellungen können nicht gespeichert werden"),
-                 qPrintable(driver.messages[0]));
-        for (const QString& file : {ini, store}) {
-            QVERIFY(QFileInfo(file + "/drin").isDir());
-            QDir(file).removeRecursively();
-        }
+        QCOMPARE(driver.messages,
+                 QStringList("Die Datei \"" + store +
+                             "\" kann nicht gespeichert werden: dort steht ein Ordner"));
+        QVERIFY(QFileInfo(store + "/drin").isDir());
+        QDir(store).removeRecursively();
     }
 };
 

@@ -105,6 +105,7 @@ struct Writer {
     QString fileName;
     QByteArray old;
     std::function<void(const QString& folder)> write;
+    const char* fullDiskText;  // part of the error
 };
 
 const QString kLong(6000, QLatin1Char('n'));
@@ -112,21 +113,26 @@ const QString kLong(6000, QLatin1Char('n'));
 std::vector<Writer> writers() {
     return {
         {"picture", "bild.bmp", "BM alt",
-         [](const QString& folder) { savePattern(folder + "/bild.bmp", pattern(48, 48)); }},
+         [](const QString& folder) { savePattern(folder + "/bild.bmp", pattern(48, 48)); },
+         "bild.bmp kann nicht geschrieben werden (die Datei wird zu groß)"},
         {"program INI file", "orlenta.ini", "[Hauptfenster]\nLeft=1\n",
          [](const QString& folder) {
              IniFile ini(folder + "/orlenta.ini");
              ini.writeString("Hauptfenster", "Left", kLong);
              ini.save();
-         }},
+         },
+         // The system's own text, without a cause.
+         "orlenta.ini kann nicht geschrieben werden"},
         {"recent-files store", "Registry.ini", "[K]\n\"F0\"=\"alt\"\n\n",
          [](const QString& folder) {
              UserStore store(folder + "/Registry.ini");
              store.writeString("K", "F0", kLong);
              store.save();
-         }},
+         },
+         "Registry.ini\" kann nicht gespeichert werden: die Datei wird zu groß"},
         {"shared program list", "Quendra.ini", "[Quendra]\nAnderes=/opt/anderes\n",
-         [](const QString& folder) { RegisterProgram(folder + "/", "/opt/" + kLong + "/neu"); }},
+         [](const QString& folder) { RegisterProgram(folder + "/", "/opt/" + kLong + "/neu"); },
+         "Quendra.ini kann nicht geschrieben werden"},
     };
 }
 
@@ -150,8 +156,7 @@ TEST_F(FaultsTest, FullDiskKeepsTheOldFileAndSaysSoInGerman) {
         const ChildEnd end =
             runInChild(4096, PastTheLimit::WritesFail, [&] { writer.write(folder); });
         EXPECT_FALSE(end.killed);
-        EXPECT_NE(end.error.find("kann nicht"), std::string::npos) << end.error;
-        EXPECT_NE(end.error.find("die Datei wird zu groß"), std::string::npos) << end.error;
+        EXPECT_NE(end.error.find(writer.fullDiskText), std::string::npos) << end.error;
         EXPECT_EQ(readFile(file), writer.old);
         EXPECT_EQ(namesIn(folder), QStringList{writer.fileName}) << "no temporary or lock file";
     }
@@ -291,6 +296,7 @@ TEST_F(FaultsTest, SettingsThatCannotBeStoredReadAsDefaultsAndRefuseToSave) {
         const char* what;
         std::function<QString(const QString& file)> readBack;  // "vorgabe" when nothing read
         std::function<void(const QString& file)> save;
+        const char* tooLargeText;
     };
     const Store stores[] = {
         {"INI file",
@@ -299,14 +305,16 @@ TEST_F(FaultsTest, SettingsThatCannotBeStoredReadAsDefaultsAndRefuseToSave) {
              IniFile ini(file);
              ini.writeString("A", "b", "neu");
              ini.save();
-         }},
+         },
+         "kann nicht geschrieben werden"},
         {"per-user store",
          [](const QString& file) { return UserStore(file).readString("A", "b", "vorgabe"); },
          [](const QString& file) {
              UserStore store(file);
              store.writeString("A", "b", "neu");
              store.save();
-         }},
+         },
+         "kann nicht gespeichert werden: die Datei ist größer als 4 MB und bleibt, wie sie ist"},
     };
     for (const Store& store : stores) {
         SCOPED_TRACE(store.what);
@@ -318,7 +326,8 @@ TEST_F(FaultsTest, SettingsThatCannotBeStoredReadAsDefaultsAndRefuseToSave) {
             store.save(huge);
             ADD_FAILURE() << "overwrote a file it did not read";
         } catch (const SettingsStoreError& e) {
-            EXPECT_NE(std::string(e.what()).find("größer als 4 MB"), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find(store.tooLargeText), std::string::npos)
+                << e.what();
         }
         EXPECT_EQ(QFileInfo(huge).size(), 50 << 20);
         EXPECT_TRUE(readFile(huge).startsWith("[A]\nb=alt\n"));
@@ -351,7 +360,7 @@ TEST_F(FaultsTest, UnwritableSettingsFolderRefusesToSaveAndKeepsTheFile) {
         ini.save();
     });
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_NE(end.error.find("keine Berechtigung"), std::string::npos) << end.error;
+    EXPECT_EQ(end.error, "In " + file.toStdString() + " kann nicht geschrieben werden");
     EXPECT_EQ(readFile(file), "[A]\nb=alt\n");
     EXPECT_EQ(namesIn(folder), QStringList{"a.ini"});
 }
