@@ -30,8 +30,13 @@ run_one() {
     local started=$(date +%s)
     nice -n 19 "$build/fuzz/$target" "$dir/corpus" -max_total_time="$seconds" \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/artifacts/" \
-        >"$dir/output.txt" 2>&1
+        >"$dir/output.txt" 2>&1 &
+    local pid=$!
+    wait "$pid"
     local status=$?
+    # The folder in memory of targets that write their input to a file stays
+    # when the target crashed.
+    rm -rf /dev/shm/orlenta-fuzz-"$pid" /dev/shm/orlenta-fuzz-*-"$pid"
     local last
     last=$(grep -E '^#[0-9]+' "$dir/output.txt" | tail -n 1)
     local outcome=clean
