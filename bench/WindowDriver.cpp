@@ -1,10 +1,13 @@
 #include "WindowDriver.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -69,8 +72,18 @@ void WindowDriver::answer(const QPointer<QWidget>& modal) {
             box->done(0);
         }
     } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-        errors_.append(QStringLiteral("unexpected file dialog: ") + files->windowTitle());
-        files->reject();
+        if (fileNames_.isEmpty()) {
+            errors_.append(QStringLiteral("unexpected file dialog: ") + files->windowTitle());
+            files->reject();
+        } else {
+            // Typed, as a selection in the file views would win over it.
+            for (auto* view : files->findChildren<QAbstractItemView*>()) {
+                if (view->selectionModel() != nullptr) view->selectionModel()->clear();
+            }
+            files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(fileNames_.takeFirst());
+            static_cast<QDialog*>(files)->accept();  // QFileDialog hides it, but it is virtual
+        }
     } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
         // Enter: the default button, which is OK in every dialog of the menu.
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {

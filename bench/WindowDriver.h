@@ -30,10 +30,19 @@ class WindowDriver : public QObject {
     // startWatching and one whole pass of the loop delivers no event.
     // Throws std::runtime_error when that takes longer than a minute.
     void waitUntilPaintedAndIdle();
+    // The same without waiting for a paint: for commands that need not change the picture.
+    void waitUntilIdle() {
+        painted_ = true;
+        waitUntilPaintedAndIdle();
+    }
 
     // The texts of error message boxes answered since the last call; a
     // command that shows one has failed.
     QStringList takeErrors();
+
+    // The next file dialog accepts this name; without one queued, a file
+    // dialog is rejected and counts as an error.
+    void queueFileName(const QString& name) { fileNames_.append(name); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +55,7 @@ class WindowDriver : public QObject {
     std::uint64_t events_ = 0;
     QPointer<QWidget> answering_;  // the dialog whose answer is queued
     QStringList errors_;
+    QStringList fileNames_;
 };
 
 }  // namespace orlenta::bench

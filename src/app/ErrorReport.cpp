@@ -9,6 +9,13 @@ void showErrorReport(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QString::fromUtf8(kApplicationTitle), text);
 }
 
+void showSettingsStoreError(QWidget* parent, const QString& text) {
+    static bool shown = false;
+    if (shown) return;
+    shown = true;
+    showErrorReport(parent, text);
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
@@ -16,6 +23,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
         showErrorReport(activeWindow(), QStringLiteral("Zu wenig Arbeitsspeicher"));
+    } catch (const env::SettingsStoreError& e) {
+        showSettingsStoreError(activeWindow(), QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         showErrorReport(activeWindow(), QString::fromUtf8(e.what()));
     }

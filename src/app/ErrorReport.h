@@ -10,6 +10,8 @@
 #include <new>
 #include <utility>
 
+#include "env/SettingsFile.h"
+
 class QWidget;
 
 namespace orlenta {
@@ -20,6 +22,10 @@ inline constexpr char kOutOfMemoryText[] =
 
 void showErrorReport(QWidget* parent, const QString& text);
 
+// Settings that cannot be stored are reported the first time only: the
+// program goes on with what it has, and every later write would fail alike.
+void showSettingsStoreError(QWidget* parent, const QString& text);
+
 // Runs a handler; whatever it throws becomes the error report.
 template <class Handler>
 void runHandler(QWidget* parent, Handler&& handler) {
@@ -27,6 +33,8 @@ void runHandler(QWidget* parent, Handler&& handler) {
         std::forward<Handler>(handler)();
     } catch (const std::bad_alloc&) {
         showErrorReport(parent, QString::fromUtf8(kOutOfMemoryText));
+    } catch (const env::SettingsStoreError& e) {
+        showSettingsStoreError(parent, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         showErrorReport(parent, QString::fromUtf8(e.what()));
     }

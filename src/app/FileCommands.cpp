@@ -11,6 +11,7 @@
 #include "codecs/Writers.h"
 #include "dialogs/PictureView.h"
 #include "env/Environment.h"
+#include "env/FileLock.h"
 #include "env/UserStore.h"
 
 namespace orlenta {
@@ -34,13 +35,21 @@ void TOrlentaRuzaruVazovizadud::loadRecentFiles() {
         if (!name.isEmpty()) names.append(name);
     }
     filelist.setEntries(names);
+    recentFilesAsLoaded_ = filelist.entries();
     rebuildRecentFilesMenu();
 }
 
 void TOrlentaRuzaruVazovizadud::saveRecentFiles() const {
+    // Another copy of the program may have stored its list since we loaded ours.
+    const env::FileLock lock(env::environment().userStoreFile());
     env::UserStore store(env::environment().userStoreFile());
+    QStringList onDisk;
+    for (int i = 0; i < RecentFiles::kMaxEntries; ++i) {
+        const QString name = store.readString(kRecentFilesKey, QStringLiteral("F%1").arg(i), {});
+        if (!name.isEmpty()) onDisk.append(name);
+    }
     store.eraseKey(kRecentFilesKey);
-    const QStringList& names = filelist.entries();
+    const QStringList names = mergedRecentFiles(filelist.entries(), recentFilesAsLoaded_, onDisk);
     for (int i = 0; i < names.size(); ++i) {
         store.writeString(kRecentFilesKey, QStringLiteral("F%1").arg(i), names[i]);
     }

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <chrono>
+#include <exception>
 
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
@@ -234,11 +235,24 @@ void TOrlentaRuzaruVazovizadud::Instanzgestartet(const QStringList& parameters) 
 void TOrlentaRuzaruVazovizadud::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    env::SaveFormPosition(*this);
-    if (Einstellungsformular != nullptr) Einstellungsformular->FormDestroy();
+    // Every step runs even when one before it could not store its settings;
+    // the first failure is the one reported.
+    std::exception_ptr failure;
+    const auto step = [&failure](auto&& work) {
+        try {
+            work();
+        } catch (const UserError&) {
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    step([this] { env::SaveFormPosition(*this); });
+    step([this] {
+        if (Einstellungsformular != nullptr) Einstellungsformular->FormDestroy();
+    });
     QFile::remove(pasteFileName());
     QFile::remove(commitFileName());
-    saveRecentFiles();
+    step([this] { saveRecentFiles(); });
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TOrlentaRuzaruVazovizadud::closeEvent(QCloseEvent* event) {

@@ -174,6 +174,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     // Stands for the open dialog's file name: what revert reloads and saving proposes.
     QString currentFileName_;
     RecentFiles filelist;
+    QStringList recentFilesAsLoaded_;  // as stored when this window started
     bool destroyed_ = false;
 
     PictureView* img = nullptr;

@@ -24,4 +24,11 @@ class RecentFiles {
     QStringList entries_;
 };
 
+// The list to store when another copy of the program may have stored its own
+// since this one loaded `asLoaded`: this copy's newly used entries first, then
+// the other's new ones, then the rest of this copy's, at most kMaxEntries.
+// Entries this copy dropped stay dropped.
+QStringList mergedRecentFiles(const QStringList& ours, const QStringList& asLoaded,
+                              const QStringList& onDisk);
+
 }  // namespace orlenta

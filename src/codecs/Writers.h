@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/FileBytes.h"
@@ -17,6 +19,15 @@ namespace orlenta {
 class SaveError : public UserError {
   public:
     using UserError::UserError;
+    // reason: why the file could not be written, in the user's words, for
+    // callers that say it in a text of their own.
+    SaveError(const std::string& text, std::string reason)
+        : UserError(text), reason_(std::move(reason)) {}
+
+    const std::string& reason() const noexcept { return reason_; }
+
+  private:
+    std::string reason_;
 };
 
 // A Windows bitmap of 24 bits per pixel (bottom-up, rows padded to 4 bytes).

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "env/Environment.h"
+#include "env/FileLock.h"
 #include "env/IniFile.h"
 
 namespace orlenta::env {
@@ -61,6 +62,8 @@ void SaveFormPosition(const QWidget& form) {
 }
 
 void SaveFormPosition(const QWidget& form, const QString& iniFile) {
+    // Another copy of the program may be closing too: its sections stay.
+    const FileLock lock(iniFile);
     IniFile ini(iniFile);
     const QString section = form.objectName();
     const QPoint corner = form.frameGeometry().topLeft();

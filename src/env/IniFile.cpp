@@ -1,9 +1,8 @@
 #include "env/IniFile.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
+#include "env/SettingsFile.h"
 #include "image/Errors.h"
 
 namespace orlenta::env {
@@ -65,9 +64,9 @@ void checkKeyName(const QString& key) {
 }  // namespace
 
 IniFile::IniFile(QString fileName) : fileName_(std::move(fileName)) {
-    QFile file(fileName_);
-    QByteArray content;
-    if (file.open(QIODevice::ReadOnly)) content = file.readAll();
+    const SettingsFileContent read = readSettingsFile(fileName_.toStdString());
+    tooLarge_ = read.tooLarge;
+    QByteArray content = QByteArray::fromStdString(read.bytes);
     if (content.startsWith(kByteOrderMark)) {
         hasByteOrderMark_ = true;
         content.remove(0, kByteOrderMark.size());
@@ -80,7 +79,10 @@ IniFile::IniFile(QString fileName) : fileName_(std::move(fileName)) {
     sections_.push_back(Section{});
     if (content.isEmpty() && !endsWithBreak) return;
     for (QByteArray raw : content.split('\n')) {
-        if (raw.endsWith('\r')) raw.chop(1);
+        // Every carriage return closing a line is part of its ending; one
+        // kept would read back differently after the next save.
+        while (raw.endsWith('\r'))
+            raw.chop(1);
         const QString text = QString::fromUtf8(raw);
         const QString trimmed = text.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.contains(QLatin1Char(']'))) {
@@ -225,11 +227,10 @@ void IniFile::save() const {
         for (const Line& line : section.lines)
             content += line.raw + lineEnding_;
     }
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
-        throw UserError("In " + fileName_.toStdString() + " kann nicht geschrieben werden");
-    }
+    storeSettingsFile(fileName_.toStdString(), content.toStdString(), tooLarge_,
+                      [this](const std::string&) {
+                          return "In " + fileName_.toStdString() + " kann nicht geschrieben werden";
+                      });
 }
 
 }  // namespace orlenta::env

@@ -25,7 +25,7 @@ namespace orlenta::env {
 
 class IniFile {
   public:
-    // A missing or unreadable file reads as empty.
+    // A missing or unreadable file, or one over kMaxSettingsFileBytes, reads as empty.
     explicit IniFile(QString fileName);
 
     const QString& fileName() const noexcept { return fileName_; }
@@ -51,7 +51,8 @@ class IniFile {
     QList<std::pair<QString, QString>> sectionValues(const QString& section) const;
 
     // Writes a temporary file beside the old one and renames it over it, so a
-    // failure leaves the old file. Throws UserError with the user's text.
+    // failure leaves the old file. Throws SettingsStoreError with the user's
+    // text, also for a file too large to have been read.
     void save() const;
 
   private:
@@ -76,6 +77,7 @@ class IniFile {
     std::vector<Section> sections_;
     QByteArray lineEnding_ = "\n";
     bool hasByteOrderMark_ = false;
+    bool tooLarge_ = false;
 };
 
 }  // namespace orlenta::env

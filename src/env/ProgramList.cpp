@@ -1,5 +1,6 @@
 #include "env/ProgramList.h"
 
+#include "env/FileLock.h"
 #include "env/Folders.h"
 #include "env/IniFile.h"
 #include "image/Errors.h"
@@ -13,6 +14,8 @@ QString programListFile(const QString& documentsFolder) {
 void RegisterProgram(const QString& documentsFolder, const QString& executablePath) {
     // Without it the file would land in whatever folder the program was started from.
     if (documentsFolder.isEmpty()) return;
+    // The maker's other programs register in the same file.
+    const FileLock lock(programListFile(documentsFolder));
     IniFile list(programListFile(documentsFolder));
     try {
         list.writeString(QStringLiteral("Quendra"), startupTitle(fileNameOf(executablePath)),

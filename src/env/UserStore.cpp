@@ -1,13 +1,12 @@
 #include "env/UserStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <optional>
 
 #include "env/Folders.h"
+#include "env/SettingsFile.h"
 #include "image/Errors.h"
 
 namespace orlenta::env {
@@ -80,8 +79,9 @@ std::optional<QString> unquoted(const QString& line, qsizetype& pos) {
 }  // namespace
 
 UserStore::UserStore(QString fileName) : fileName_(std::move(fileName)) {
-    QFile file(fileName_);
-    if (file.open(QIODevice::ReadOnly)) parse(QString::fromUtf8(file.readAll()));
+    const SettingsFileContent read = readSettingsFile(fileName_.toStdString());
+    tooLarge_ = read.tooLarge;
+    parse(QString::fromUtf8(read.bytes));
 }
 
 QString UserStore::defaultFileName(const PlatformFacts& facts) {
@@ -174,11 +174,11 @@ void UserStore::save() const {
     }
     const QByteArray bytes = content.toUtf8();
     QDir().mkpath(QFileInfo(fileName_).path());
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw UserError("Die Datei \"" + fileName_.toStdString() +
-                        "\" kann nicht gespeichert werden: " + file.errorString().toStdString());
-    }
+    storeSettingsFile(fileName_.toStdString(), bytes.toStdString(), tooLarge_,
+                      [this](const std::string& why) {
+                          return "Die Datei \"" + fileName_.toStdString() +
+                                 "\" kann nicht gespeichert werden: " + why;
+                      });
 }
 
 }  // namespace orlenta::env

@@ -25,7 +25,7 @@ namespace orlenta::env {
 
 class UserStore {
   public:
-    // A missing or unreadable file reads as empty.
+    // A missing or unreadable file, or one over kMaxSettingsFileBytes, reads as empty.
     explicit UserStore(QString fileName);
 
     // appDataFolder + "Quendra/Registry.ini".
@@ -43,7 +43,8 @@ class UserStore {
     void eraseKey(const QString& keyPath);
 
     // Creates the folder when needed and replaces the file in one step, so a
-    // failure leaves the old file. Throws UserError with the user's text.
+    // failure leaves the old file. Throws SettingsStoreError with the user's
+    // text, also for a file too large to have been read.
     void save() const;
 
   private:
@@ -62,6 +63,7 @@ class UserStore {
 
     QString fileName_;
     std::vector<Key> keys_;
+    bool tooLarge_ = false;
 };
 
 }  // namespace orlenta::env

@@ -223,6 +223,86 @@ class FileCommandsTest : public QObject {
         }
         QCOMPARE(storedRecentFiles(), QStringList());
     }
+
+    // Two copies of the program open at once, each opening a file of its own,
+    // closing one after the other: the list keeps both.
+    void twoCopiesClosingKeepEachOthersRecentFiles() {
+        const QString folder = newFolder();
+        const QString old = writeBmp(folder + "alt.bmp");
+        const QString first = writeBmp(folder + "erste.bmp");
+        const QString second = writeBmp(folder + "zweite.bmp");
+        testing::ModalDriver driver;
+        {
+            TOrlentaRuzaruVazovizadud window({});
+            driver.queueFileName(old);
+            window.action("oeffnen")->trigger();
+            window.close();
+        }
+        {
+            TOrlentaRuzaruVazovizadud one({});
+            TOrlentaRuzaruVazovizadud other({});
+            driver.queueFileName(first);
+            one.action("oeffnen")->trigger();
+            driver.queueFileName(second);
+            other.action("oeffnen")->trigger();
+            one.close();
+            other.close();
+        }
+        QCOMPARE(storedRecentFiles(), QStringList({"F0=" + second, "F1=" + first, "F2=" + old}));
+        QCOMPARE(driver.messages, QStringList());
+    }
+
+    void mergedRecentFilesKeepTheOthersNewEntries_data() {
+        QTest::addColumn<QStringList>("ours");
+        QTest::addColumn<QStringList>("asLoaded");
+        QTest::addColumn<QStringList>("onDisk");
+        QTest::addColumn<QStringList>("merged");
+        const QStringList loaded = {"a", "b", "c", "d", "e"};
+        QTest::newRow("nobody else wrote") << QStringList{"x", "a", "b", "c", "d"} << loaded
+                                           << loaded << QStringList{"x", "a", "b", "c", "d"};
+        QTest::newRow("both opened one")
+            << QStringList{"x", "a", "b", "c", "d"} << loaded
+            << QStringList{"y", "a", "b", "c", "d"} << QStringList{"x", "y", "a", "b", "c"};
+        QTest::newRow("ours reopened an old one")
+            << QStringList{"c", "a", "b", "d", "e"} << loaded
+            << QStringList{"Y", "a", "b", "c", "d"} << QStringList{"c", "Y", "a", "b", "d"};
+        QTest::newRow("ours cleared, the other's stays")
+            << QStringList{} << loaded << QStringList{"y", "a", "b", "c", "d"} << QStringList{"y"};
+        QTest::newRow("dropped by ours stays dropped")
+            << QStringList{"a", "c", "e"} << loaded << loaded << QStringList{"a", "c", "e"};
+        QTest::newRow("names differ in case only")
+            << QStringList{"X", "a"} << QStringList{"a"} << QStringList{"x", "A"}
+            << QStringList{"X", "a"};
+    }
+
+    void mergedRecentFilesKeepTheOthersNewEntries() {
+        QFETCH(QStringList, ours);
+        QFETCH(QStringList, asLoaded);
+        QFETCH(QStringList, onDisk);
+        QFETCH(QStringList, merged);
+        QCOMPARE(mergedRecentFiles(ours, asLoaded, onDisk), merged);
+    }
+
+    // Last: the report is once per process. The per-user store is a folder
+    // here, so the recent files cannot be stored at any close.
+    void settingsThatCannotBeStoredAreReportedOnce() {
+        const QString store = env::environment().userStoreFile();
+        QFile::remove(store);
+        QVERIFY(QDir().mkpath(store + "/drin"));
+        testing::ModalDriver driver;
+        for (int copy = 0; copy < 2; ++copy) {
+            TOrlentaRuzaruVazovizadud window({});
+            QCOMPARE(driver.messages.size(), copy);  // starts with the defaults, silently
+            driver.queueFileName(writeBmp(newFolder() + "a.bmp"));
+            window.action("oeffnen")->trigger();
+            window.close();
+        }
+        QCOMPARE(driver.messages,
+                 QStringList("Die Datei \"" + store +
+                             "\" kann nicht gespeichert werden: dort steht ein Ordner"));
+        QVERIFY(QFileInfo(store + "/drin").isDir());
+        QDir(store).removeRecursively();
+    }
 };
 
 QTEST_MAIN(FileCommandsTest)

@@ -129,6 +129,30 @@ TEST_F(IniFileTest, RewriteKeepsEveryOtherLineAndTheOrder) {
     EXPECT_FALSE(ini.hasSection("")) << "lines before the first header belong to no section";
 }
 
+// Found by fuzzing: a line closed by several carriage returns lost one on
+// each save, so the file never settled.
+TEST_F(IniFileTest, SavedFileSavesAgainToTheSameBytes) {
+    struct Case {
+        const char* what;
+        QByteArray content;
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"stray CRs in a LF file", "[A]\nb=1\r\r\nc=2\n", "[A]\nb=1\nc=2\n"},
+        {"stray CRs in a CRLF file", "[A]\r\nb=1\r\r\r\n", "[A]\r\nb=1\r\n"},
+        {"CR alone at the end", "[A]\nb=1\r", "[A]\nb=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path("a.ini"), c.content);
+        IniFile(path("a.ini")).save();
+        EXPECT_EQ(readFile(path("a.ini")), c.saved);
+        IniFile(path("a.ini")).save();
+        EXPECT_EQ(readFile(path("a.ini")), c.saved);
+        EXPECT_EQ(IniFile(path("a.ini")).readString("A", "b", {}), "1");
+    }
+}
+
 TEST_F(IniFileTest, WrittenValuesComeBackUnchanged) {
     const QString values[] = {
         "",        "  Blanks ringsum  ", "\"in Anführung\"", "'einfach'", "\"",

@@ -1,0 +1,100 @@
+// Picture files as the program opens them from disk. Each input is written
+// to one file in a folder in memory that carries every extension (hard
+// links), and read under each. Bitmap files are read in place from the file,
+// so their result must be the in-memory decoder's, and the bytes kept as the
+// picture's source must give back the file.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "codecs/Readers.h"
+#include "codecs/Writers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kExtensions[] = {"bmp", "ico", "jpg", "gif", "png", "tif"};
+
+// /dev/shm keeps the files in memory; the folder goes when the process ends normally.
+struct InputFolder {
+    InputFolder() {
+        const char* shm = "/dev/shm";
+        folder = fs::path(fs::is_directory(shm) ? shm : fs::temp_directory_path()) /
+                 ("orlenta-fuzz-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        const fs::path first = file(kExtensions[0]);
+        ::close(::open(first.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        for (const char* extension : kExtensions) {
+            if (file(extension) != first) fs::create_hard_link(first, file(extension));
+        }
+    }
+    ~InputFolder() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path file(const char* extension) const { return folder / (std::string("in.") + extension); }
+
+    void write(std::span<const std::uint8_t> bytes) const {
+        const int fd = ::open(file(kExtensions[0]).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) std::abort();
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (written <= 0) std::abort();
+            done += static_cast<std::size_t>(written);
+        }
+        ::close(fd);
+    }
+
+    fs::path folder;
+};
+
+std::vector<std::uint8_t> flatten(const orlenta::FileBytes& bytes) {
+    std::vector<std::uint8_t> out;
+    for (const auto piece : bytes.pieces())
+        out.insert(out.end(), piece.begin(), piece.end());
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const InputFolder input;
+    const std::span<const std::uint8_t> bytes(data, size);
+    input.write(bytes);
+    for (const char* extension : kExtensions) {
+        try {
+            const orlenta::Picture picture = orlenta::readPicture(input.file(extension));
+            if (picture.bitmap.isEmpty() || !picture.source) __builtin_trap();
+            if (flatten(orlenta::sourceFileBytes(picture)) !=
+                std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+                __builtin_trap();
+            if (extension == kExtensions[0]) {
+                const orlenta::Picture decoded = orlenta::decodeBmp(bytes);
+                if (!(decoded.bitmap == picture.bitmap) ||
+                    decoded.bitsPerPixel != picture.bitsPerPixel)
+                    __builtin_trap();
+            }
+        } catch (const orlenta::LoadError&) {
+            // The file reader refuses what the decoder refuses, and no more.
+            if (extension != kExtensions[0] || size == 0) continue;
+            bool decoderRefuses = false;
+            try {
+                orlenta::decodeBmp(bytes);
+            } catch (const orlenta::LoadError&) {
+                decoderRefuses = true;
+            }
+            if (!decoderRefuses) __builtin_trap();
+        }
+    }
+    return 0;
+}
