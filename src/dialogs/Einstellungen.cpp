@@ -13,6 +13,7 @@
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
 #include "env/Environment.h"
+#include "env/FileLock.h"
 #include "env/Formpos.h"
 #include "env/IniFile.h"
 
@@ -171,6 +172,8 @@ void TEinstellungsformular::FormCreate() {
 }
 
 void TEinstellungsformular::Formclose() {
+    // Another copy may be storing its window places in the same file.
+    const env::FileLock lock(env::environment().programIniFile());
     env::IniFile ini(env::environment().programIniFile());
     ini.writeInteger(kSection, kGrenzwert, helligkeitsgrenzwert->ValueInt());
     ini.writeInteger(kSection, kAnstieg, helligkeitsanstieg->ValueInt());
