@@ -42,8 +42,11 @@ const QString kMoreWarnings = QStringLiteral("… und %1 weitere");
 // box shows the first ones.
 constexpr int kWarningsShown = 12;
 
-QFileDialog* fileDialog(QWidget* parent, const QString& title, const char* objectName,
-                        const QString& filter, QFileDialog::AcceptMode mode) {
+// Made on first use and kept, so each dialog remembers its folder.
+QFileDialog& fileDialog(QFileDialog*& kept, QWidget* parent, const QString& title,
+                        const char* objectName, const QString& filter,
+                        QFileDialog::AcceptMode mode) {
+    if (kept != nullptr) return *kept;
     auto* dialog = new QFileDialog(parent, title);
     dialog->setObjectName(QString::fromLatin1(objectName));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -54,7 +57,8 @@ QFileDialog* fileDialog(QWidget* parent, const QString& title, const char* objec
     } else {
         dialog->setFileMode(QFileDialog::ExistingFile);
     }
-    return dialog;
+    kept = dialog;
+    return *dialog;
 }
 
 // The chosen file, or none when the dialog was cancelled.
@@ -129,11 +133,9 @@ void TOrlentaRuzaruVazovizadud::showWarnings(const std::vector<std::string>& war
 }
 
 void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
-    if (RecipeSaveDialog == nullptr) {
-        RecipeSaveDialog = fileDialog(this, QStringLiteral("Rezept speichern"), "RecipeSaveDialog",
-                                      kRecipeFilter, QFileDialog::AcceptSave);
-    }
-    const std::optional<QString> name = chosenFile(*RecipeSaveDialog);
+    const std::optional<QString> name =
+        chosenFile(fileDialog(RecipeSaveDialog, this, QStringLiteral("Rezept speichern"),
+                              "RecipeSaveDialog", kRecipeFilter, QFileDialog::AcceptSave));
     if (!name) return;
     const fs::path recipe = toFilePath(QFileInfo(*name).absoluteFilePath());
     const fs::path folder = recipe.parent_path();
@@ -160,11 +162,9 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
 }
 
 void TOrlentaRuzaruVazovizadud::RezeptAnwendenClick() {
-    if (RecipeOpenDialog == nullptr) {
-        RecipeOpenDialog = fileDialog(this, QStringLiteral("Rezept anwenden"), "RecipeOpenDialog",
-                                      kRecipeFilter, QFileDialog::AcceptOpen);
-    }
-    const std::optional<QString> name = chosenFile(*RecipeOpenDialog);
+    const std::optional<QString> name =
+        chosenFile(fileDialog(RecipeOpenDialog, this, QStringLiteral("Rezept anwenden"),
+                              "RecipeOpenDialog", kRecipeFilter, QFileDialog::AcceptOpen));
     if (!name) return;
     std::vector<commands::Operation> steps =
         commands::withSeeds(commands::readRecipe(toFilePath(*name)));
@@ -186,12 +186,9 @@ void TOrlentaRuzaruVazovizadud::RezeptAnwendenClick() {
 }
 
 void TOrlentaRuzaruVazovizadud::DefektlisteAnwendenClick() {
-    if (DefectListDialog == nullptr) {
-        DefectListDialog =
-            fileDialog(this, QStringLiteral("Defektliste anwenden"), "DefectListDialog",
-                       kDefectListFilter, QFileDialog::AcceptOpen);
-    }
-    const std::optional<QString> name = chosenFile(*DefectListDialog);
+    const std::optional<QString> name =
+        chosenFile(fileDialog(DefectListDialog, this, QStringLiteral("Defektliste anwenden"),
+                              "DefectListDialog", kDefectListFilter, QFileDialog::AcceptOpen));
     if (!name) return;
     const fs::path file = toFilePath(QFileInfo(*name).absoluteFilePath());
     const commands::DefectRemovalJob job{.liste = file,
