@@ -1,9 +1,22 @@
 # shellcheck shell=bash disable=SC2154
-# Sourced by time-cli.sh and time-window.sh: whole processes timed by turns
-# with `cat in > out`, so that drift hits both. The caller sets $samples (the
-# file the samples are appended to), $runs and $scratch (a private folder).
+# Sourced by the timing scripts: whole processes timed by turns with
+# `cat in > out`, so that drift hits both. The caller sets $samples (the file
+# the samples are appended to), $runs and $scratch (a private folder).
 
 gnu_time=/usr/bin/time
+
+# require_built BUILD PROGRAM...: stops with the command that builds them
+# when one of the build's programs is missing (each is its own target).
+require_built() {
+    local build=$1 program
+    shift
+    for program in "$@"; do
+        if [[ ! -x $program ]]; then
+            echo "$program fehlt: cmake --build $build --target $(basename -a "$@" | paste -sd ' ')" >&2
+            exit 2
+        fi
+    done
+}
 
 # install_missing PROGRAM=PACKAGE...: installs the Debian packages of the
 # programs that are missing (through sudo when not root).

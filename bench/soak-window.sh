@@ -31,13 +31,10 @@ commands=${3:-10000}
 seed=${4:-1}
 soak=$build/bench/orlenta-window-soak
 maker=$build/bench/make-synthetic-image
-for program in "$soak" "$maker"; do
-    if [[ ! -x $program ]]; then
-        echo "$program fehlt: cmake --build $build --target orlenta-window-soak" \
-            "make-synthetic-image" >&2
-        exit 2
-    fi
-done
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=process-timing.sh
+source "$here/process-timing.sh"
+require_built "$build" "$soak" "$maker"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -34,16 +34,11 @@ runs=${3:-5}
 frames=${4:-200}
 cli=$build/src/cli/orlenta-cli
 maker=$build/bench/make-synthetic-image
-for program in "$cli" "$maker"; do
-    if [[ ! -x $program ]]; then
-        echo "$program fehlt: cmake --build $build --target orlenta-cli make-synthetic-image" >&2
-        exit 2
-    fi
-done
-
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=process-timing.sh
 source "$here/process-timing.sh"
+require_built "$build" "$cli" "$maker"
+
 install_missing /usr/bin/python3=python3
 
 input=$work/frames-$frames
@@ -87,9 +82,9 @@ out=$work/out
 samples=$work/batch-samples.tsv
 : >"$samples"
 
-# timed LABEL COMMAND...: one process, its wall time in microseconds
+# batch_timed LABEL COMMAND...: one process, its wall time in microseconds
 # appended to $samples; the output folder emptied before.
-timed() {
+batch_timed() {
     local label=$1
     shift
     rm -rf "$out"
@@ -104,14 +99,14 @@ timed() {
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(uptime | sed 's/.*load/load/'), start" >&2
 for ((round = 0; round < runs; round++)); do
     echo "Runde $((round + 1)) von $runs" >&2
-    timed "BMP: cp (all frames)" cp "${bmp_files[@]}" "$out"
-    timed "PNG: cp (all frames)" cp "${png_files[@]}" "$out"
+    batch_timed "BMP: cp (all frames)" cp "${bmp_files[@]}" "$out"
+    batch_timed "PNG: cp (all frames)" cp "${png_files[@]}" "$out"
     for jobs in 1 2; do
-        timed "BMP: rezept, --jobs $jobs" \
+        batch_timed "BMP: rezept, --jobs $jobs" \
             "$cli" rezept "$work/serie.rezept" "${bmp_files[@]}" --ausgabe "$out" --jobs "$jobs"
-        timed "BMP: pixelfehler --mittelwert 0, --jobs $jobs" \
+        batch_timed "BMP: pixelfehler --mittelwert 0, --jobs $jobs" \
             "$cli" pixelfehler --mittelwert 0 "${bmp_files[@]}" --ausgabe "$out" --jobs "$jobs"
-        timed "PNG: rezept, --jobs $jobs" \
+        batch_timed "PNG: rezept, --jobs $jobs" \
             "$cli" rezept "$work/serie.rezept" "${png_files[@]}" --ausgabe "$out" --jobs "$jobs"
     done
 done

@@ -30,18 +30,13 @@ work=$(cd "$2" && pwd)
 runs=${3:-5}
 cli=$build/src/cli/orlenta-cli
 maker=$build/bench/make-synthetic-image
-for program in "$cli" "$maker"; do
-    if [[ ! -x $program ]]; then
-        echo "$program fehlt: cmake --build $build --target orlenta-cli make-synthetic-image" >&2
-        exit 2
-    fi
-done
+# shellcheck source-path=SCRIPTDIR source=process-timing.sh
+source "$here/process-timing.sh"
+require_built "$build" "$cli" "$maker"
 
 # The Debian packages' own programs, not whatever else is first on PATH.
 vips=/usr/bin/vips
 convert=/usr/bin/convert
-# shellcheck source-path=SCRIPTDIR source=process-timing.sh
-source "$here/process-timing.sh"
 install_missing "$vips=libvips-tools" "$convert=imagemagick" "$gnu_time=time" \
     /usr/bin/python3=python3
 

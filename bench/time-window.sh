@@ -37,16 +37,10 @@ work=$(cd "$2" && pwd)
 runs=${3:-7}
 bench=$build/bench/orlenta-window-bench
 maker=$build/bench/make-synthetic-image
-for program in "$bench" "$maker"; do
-    if [[ ! -x $program ]]; then
-        echo "$program fehlt: cmake --build $build --target orlenta-window-bench" \
-            "make-synthetic-image" >&2
-        exit 2
-    fi
-done
-
 # shellcheck source-path=SCRIPTDIR source=process-timing.sh
 source "$here/process-timing.sh"
+require_built "$build" "$bench" "$maker"
+
 install_missing "$gnu_time=time" /usr/bin/python3=python3
 
 scratch=$(mktemp -d)
