@@ -18,10 +18,13 @@ struct CliResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the most memory the process held at once
 };
 
-// Runs the tool with these arguments in the given working folder.
-CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
+// Runs the tool with these arguments in the given working folder, with the
+// test's environment and the NAME=VALUE entries of environment.
+CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                 const std::vector<std::string>& environment = {});
 
 // A folder of its own, removed with everything in it.
 class TempDir {
