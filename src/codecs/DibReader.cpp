@@ -272,7 +272,7 @@ std::optional<PlainRows> plainRowsOf(std::span<const std::uint8_t> dib,
     const DibHeader h = readHeader(dib, DibHeight::AsStored);
     checkEncoding(h);
     if (h.compression != kBiRgb || (h.bitCount != 8 && h.bitCount != 24)) return std::nullopt;
-    // Only here, so that a picture that is no plain one is announced once, when decodeDib reads it.
+    // Not before: a picture that is no plain one is announced by decodeDib.
     checkPictureSize(h.width, h.height);
     ColourTable table = readColourTable(dib, h, pixelOffset);
     PlainRows rows;
