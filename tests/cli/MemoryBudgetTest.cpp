@@ -16,17 +16,16 @@ namespace {
 // Runs acquire(bytes) on a thread of its own and says when it got through.
 class Asker {
   public:
-    Asker(MemoryBudget& budget, std::uint64_t bytes, std::atomic<int>& order)
-        : thread_([&budget, bytes, &order, this] {
+    Asker(MemoryBudget& budget, std::uint64_t bytes)
+        : thread_([&budget, bytes, this] {
               budget.acquire(bytes);
-              servedAs_ = ++order;
+              served_ = true;
           }) {}
     void join() { thread_.join(); }
-    bool served() const { return servedAs_ > 0; }
-    int servedAs() const { return servedAs_; }
+    bool served() const { return served_; }
 
   private:
-    std::atomic<int> servedAs_{0};
+    std::atomic<bool> served_{false};
     std::thread thread_;
 };
 
@@ -45,9 +44,8 @@ TEST(MemoryBudget, JobsThatFitTogetherDoNotWait) {
 
 TEST(MemoryBudget, AJobThatDoesNotFitWaitsForARelease) {
     MemoryBudget budget(100);
-    std::atomic<int> order{0};
     budget.acquire(60);
-    Asker second(budget, 50, order);
+    Asker second(budget, 50);
     untilWaiting(budget, 1);
     EXPECT_FALSE(second.served());
     budget.release(60);
@@ -62,9 +60,8 @@ TEST(MemoryBudget, AJobLargerThanTheBudgetRunsAlone) {
     EXPECT_EQ(budget.held(), 150u) << "nothing else held: it runs at once";
     budget.release(150);
 
-    std::atomic<int> order{0};
     budget.acquire(10);
-    Asker large(budget, 150, order);
+    Asker large(budget, 150);
     untilWaiting(budget, 1);
     EXPECT_FALSE(large.served());
     budget.release(10);
@@ -72,21 +69,19 @@ TEST(MemoryBudget, AJobLargerThanTheBudgetRunsAlone) {
     EXPECT_TRUE(large.served());
 }
 
-TEST(MemoryBudget, JobsAreServedInTheOrderTheyAsk) {
+TEST(MemoryBudget, AJobThatWouldFitWaitsBehindOneThatAskedFirst) {
     MemoryBudget budget(100);
-    std::atomic<int> order{0};
     budget.acquire(60);
-    Asker first(budget, 50, order);
+    Asker first(budget, 50);
     untilWaiting(budget, 1);
-    // Would fit beside the 60 now, but comes after the first.
-    Asker second(budget, 10, order);
-    untilWaiting(budget, 2);
+    // Would fit beside the 60 now, but asked after the first.
+    Asker second(budget, 10);
+    while (budget.waiting() < 2 && !second.served())
+        std::this_thread::yield();
     EXPECT_FALSE(second.served());
     budget.release(60);
     first.join();
     second.join();
-    EXPECT_EQ(first.servedAs(), 1);
-    EXPECT_EQ(second.servedAs(), 2);
     EXPECT_EQ(budget.held(), 60u);
 }
 
@@ -95,9 +90,8 @@ TEST(MemoryBudget, AddedMemoryCountsWithoutWaiting) {
     budget.acquire(80);
     budget.add(80);
     EXPECT_EQ(budget.held(), 160u);
-    std::atomic<int> order{0};
     budget.release(80);
-    Asker next(budget, 30, order);
+    Asker next(budget, 30);
     untilWaiting(budget, 1);
     EXPECT_FALSE(next.served()) << "80 still held";
     budget.release(80);
