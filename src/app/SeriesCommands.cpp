@@ -79,7 +79,8 @@ fs::path nameInRecipe(const fs::path& file, const fs::path& recipeFolder) {
 
 }  // namespace
 
-void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbeiten) {
+void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbeiten,
+                                                     QAction* before) {
     // After "Speichern" and after "Widerrufen", their kin.
     RezeptSpeichern = new QAction(QStringLiteral("Rezept speichern…"), datei);
     datei->insertAction(Beenden1, RezeptSpeichern);
@@ -88,7 +89,7 @@ void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbe
             [this] { runHandler(this, [this] { RezeptSpeichernClick(); }); });
 
     LetzterSchritt = new QAction(QStringLiteral("Letzten Schritt zurücknehmen"), bearbeiten);
-    bearbeiten->insertAction(action(QStringLiteral("Zeilenauffllen1")), LetzterSchritt);
+    bearbeiten->insertAction(before, LetzterSchritt);
     LetzterSchritt->setObjectName(QStringLiteral("LetzterSchritt"));
     // Strg+Z stays the reload of the file; Alt+Rücktaste is the other usual undo key.
     LetzterSchritt->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
@@ -141,7 +142,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
     const fs::path folder = recipe.parent_path();
     std::vector<commands::Operation> steps = steps_;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (auto* mask = std::get_if<commands::MaskJob>(&steps[i])) {
+        if (auto* mask = std::get_if<commands::MaskParams>(&steps[i])) {
             if (mask->inMemory && !mask->vorlage) {
                 // A reference no file holds goes beside the recipe.
                 const fs::path file =
@@ -153,7 +154,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
                 mask->vorlage = nameInRecipe(*mask->vorlage, folder);
                 mask->inMemory.reset();
             }
-        } else if (auto* defects = std::get_if<commands::DefectRemovalJob>(&steps[i])) {
+        } else if (auto* defects = std::get_if<commands::DefectRemovalParams>(&steps[i])) {
             defects->liste = nameInRecipe(defects->liste, folder);
         }
     }
@@ -191,16 +192,11 @@ void TOrlentaRuzaruVazovizadud::DefektlisteAnwendenClick() {
                               "DefectListDialog", kDefectListFilter, QFileDialog::AcceptOpen));
     if (!name) return;
     const fs::path file = toFilePath(QFileInfo(*name).absoluteFilePath());
-    const commands::DefectRemovalJob job{.liste = file,
-                                         .loaded = std::make_shared<const commands::DefectListFile>(
-                                             commands::readDefectList(toFilePath(*name)))};
-    endBeforeView();
-    const BusyCursor busy;
-    commands::Outcome outcome = commands::runOperation(stepInput(job), job);
-    Neuladen(std::move(outcome.image));
-    recordStep(job);
-    setStatusText(QString::fromStdString(outcome.status));
-    showWarnings(outcome.warnings);
+    const commands::DefectRemovalParams job{
+        .liste = file,
+        .loaded = std::make_shared<const commands::DefectListFile>(
+            commands::readDefectList(toFilePath(*name)))};
+    runCommand(job);
 }
 
 void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
@@ -237,7 +233,7 @@ Picture TOrlentaRuzaruVazovizadud::stepInput(const commands::Operation& step) co
     // Palette colouring alone starts from the displayed picture, as its
     // menu command does; the file's bytes are not needed for that.
     Picture input;
-    if (std::holds_alternative<commands::PaletteJob>(step)) {
+    if (std::holds_alternative<commands::PaletteParams>(step)) {
         input.bitmap = img->picture().bitmap;
         input.bitsPerPixel = img->picture().bitsPerPixel;
     } else {

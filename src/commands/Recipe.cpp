@@ -66,9 +66,9 @@ std::vector<Operation> readRecipe(const fs::path& file) {
     std::vector<Operation> steps = parseRecipe(readSmallFile(file, kMaxRecipeBytes), file.string());
     const fs::path folder = file.parent_path();
     for (Operation& step : steps) {
-        if (auto* mask = std::get_if<MaskJob>(&step); mask != nullptr && mask->vorlage) {
+        if (auto* mask = std::get_if<MaskParams>(&step); mask != nullptr && mask->vorlage) {
             resolveAgainst(folder, *mask->vorlage);
-        } else if (auto* defects = std::get_if<DefectRemovalJob>(&step)) {
+        } else if (auto* defects = std::get_if<DefectRemovalParams>(&step)) {
             resolveAgainst(folder, defects->liste);
         }
     }
