@@ -9,6 +9,8 @@
 #include <optional>
 #include <system_error>
 
+#include "image/PixelMemory.h"
+
 namespace orlenta::cli {
 
 namespace {
@@ -38,13 +40,19 @@ std::uint64_t machineMemory() {
 
 }  // namespace
 
+bool MemoryBudget::fits(std::uint64_t bytes) const noexcept {
+    return held_ == 0 || (bytes <= total_ && held_ <= total_ - bytes);
+}
+
+bool MemoryBudget::wouldWait(std::uint64_t bytes) const {
+    const std::lock_guard lock(mutex_);
+    return nextTicket_ != serving_ || !fits(bytes);
+}
+
 void MemoryBudget::acquire(std::uint64_t bytes) {
     std::unique_lock lock(mutex_);
     const std::uint64_t ticket = nextTicket_++;
-    changed_.wait(lock, [&] {
-        const bool fits = held_ == 0 || (bytes <= total_ && held_ <= total_ - bytes);
-        return ticket == serving_ && fits;
-    });
+    changed_.wait(lock, [&] { return ticket == serving_ && fits(bytes); });
     ++serving_;
     held_ += bytes;
     lock.unlock();
@@ -95,12 +103,15 @@ JobMemory::JobMemory(MemoryBudget& budget, const std::filesystem::path& input) :
 }
 
 JobMemory::~JobMemory() {
-    if (held_ > 0) budget_.release(held_);
+    if (held_ == 0) return;
+    if (budget_.waiting() > 0) PixelMemory::releaseKeptBlocks();
+    budget_.release(held_);
 }
 
 void JobMemory::pictureSized(std::int64_t width, std::int64_t height) noexcept {
     if (!admitted_) {
         const std::uint64_t need = memoryNeeded(width, height, fileBytes_);
+        if (budget_.wouldWait(need)) PixelMemory::releaseKeptBlocks();
         budget_.acquire(need);
         held_ = need;
         admitted_ = true;

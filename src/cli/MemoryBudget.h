@@ -20,6 +20,8 @@ class MemoryBudget {
   public:
     explicit MemoryBudget(std::uint64_t bytes) noexcept : total_(bytes) {}
 
+    // Whether acquire(bytes) would wait now.
+    bool wouldWait(std::uint64_t bytes) const;
     // Waits until bytes fit, then holds them.
     void acquire(std::uint64_t bytes);
     // Holds bytes at once, even beyond the budget.
@@ -31,6 +33,8 @@ class MemoryBudget {
     std::size_t waiting() const;
 
   private:
+    bool fits(std::uint64_t bytes) const noexcept;  // with mutex_ held
+
     const std::uint64_t total_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -52,6 +56,9 @@ std::uint64_t memoryNeeded(std::int64_t width, std::int64_t height, std::uint64_
 // picture it reads waits there for its share; a later one (a mask's
 // reference file) is added without waiting, for a job waiting while it holds
 // memory could stop them all. The job gives everything back when it ends.
+// The pixel blocks its thread keeps for reuse (PixelMemory) are no part of
+// any share: they go back to the system before the thread waits, and when
+// the job ends while others wait.
 class JobMemory final : public PictureGate {
   public:
     // input: the job's picture file, whose size counts too.

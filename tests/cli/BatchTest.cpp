@@ -86,15 +86,16 @@ TEST(Batch, ShowsProgressOnlyOnATerminal) {
 }
 
 // Jobs that together would need more than the budget wait for each other:
-// four jobs then take no more memory at once than one. One job here needs
-// about 13 MB (12 bytes a pixel), so 20 MB hold one at a time, and 1 MB
+// three jobs then take no more memory at once than one, also once a thread
+// has done a job and keeps its pixel blocks for the next. One job here needs
+// about 28 MB (12 bytes a pixel), so 35 MB hold one at a time, and 1 MB
 // holds none, which lets each run alone.
 TEST(Batch, JobsWaitRatherThanExceedTheMemoryBudget) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer holds on to freed memory; the peaks say nothing";
 #endif
     const TempDir dir;
-    Bitmap picture(1024, 1024, PixelFormat::Indexed8);
+    Bitmap picture(1536, 1536, PixelFormat::Indexed8);
     std::vector<Colour> table;
     for (int level = 0; level < 256; ++level)
         table.push_back(Graufarbe(static_cast<std::uint8_t>(level)));
@@ -105,7 +106,7 @@ TEST(Batch, JobsWaitRatherThanExceedTheMemoryBudget) {
     }
     const Bytes png = encodePng(picture);
     std::vector<std::string> inputs;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         inputs.push_back("bild" + std::to_string(i) + ".png");
         writeFile(dir / inputs.back(), png);
     }
@@ -119,8 +120,8 @@ TEST(Batch, JobsWaitRatherThanExceedTheMemoryBudget) {
     };
 
     const CliResult alone = run("1", "allein", {});
-    const CliResult oneAtATime = run("4", "budget", {"ORLENTA_MEMORY_MB=20"});
-    const CliResult eachAlone = run("4", "klein", {"ORLENTA_MEMORY_MB=1"});
+    const CliResult oneAtATime = run("3", "budget", {"ORLENTA_MEMORY_MB=35"});
+    const CliResult eachAlone = run("3", "klein", {"ORLENTA_MEMORY_MB=1"});
     for (const CliResult* result : {&alone, &oneAtATime, &eachAlone}) {
         EXPECT_EQ(result->exitCode, 0) << result->err;
         EXPECT_EQ(result->out, alone.out);
@@ -129,9 +130,9 @@ TEST(Batch, JobsWaitRatherThanExceedTheMemoryBudget) {
         EXPECT_EQ(readFile(dir / "budget" / input), readFile(dir / "allein" / input));
         EXPECT_EQ(readFile(dir / "klein" / input), readFile(dir / "allein" / input));
     }
-    EXPECT_LT(oneAtATime.peakKilobytes, alone.peakKilobytes * 3 / 2)
+    EXPECT_LT(oneAtATime.peakKilobytes, alone.peakKilobytes * 5 / 4)
         << "one job alone: " << alone.peakKilobytes << " KB";
-    EXPECT_LT(eachAlone.peakKilobytes, alone.peakKilobytes * 3 / 2)
+    EXPECT_LT(eachAlone.peakKilobytes, alone.peakKilobytes * 5 / 4)
         << "one job alone: " << alone.peakKilobytes << " KB";
 }
 

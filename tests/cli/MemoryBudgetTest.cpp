@@ -45,6 +45,8 @@ TEST(MemoryBudget, JobsThatFitTogetherDoNotWait) {
 TEST(MemoryBudget, AJobThatDoesNotFitWaitsForARelease) {
     MemoryBudget budget(100);
     budget.acquire(60);
+    EXPECT_FALSE(budget.wouldWait(40));
+    EXPECT_TRUE(budget.wouldWait(50));
     Asker second(budget, 50);
     untilWaiting(budget, 1);
     EXPECT_FALSE(second.served());
@@ -79,6 +81,7 @@ TEST(MemoryBudget, AJobThatWouldFitWaitsBehindOneThatAskedFirst) {
     while (budget.waiting() < 2 && !second.served())
         std::this_thread::yield();
     EXPECT_FALSE(second.served());
+    EXPECT_TRUE(budget.wouldWait(10));
     budget.release(60);
     first.join();
     second.join();
