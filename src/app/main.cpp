@@ -10,9 +10,11 @@
 #include "app/GermanButtons.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "app/SingleInstance.h"
+#include "codecs/Writers.h"
 #include "env/Environment.h"
 
 int main(int argc, char** argv) {
+    orlenta::failWritesPastTheSizeLimit();
     orlenta::Application app(argc, argv);
 
     orlenta::installGermanStandardButtons(app);

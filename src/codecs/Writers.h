@@ -71,6 +71,12 @@ void writeFileAtomically(const std::filesystem::path& file, const FileBytes& byt
 void writeFileAtomically(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
                          WriteMode mode = WriteMode::KeepOldSafe);
 
+// Past the file size limit (ulimit -f) the kernel ends the process with
+// SIGXFSZ, leaving the temporary file and no message. Ignored, the write
+// fails instead (EFBIG), and the save says so as for a full disk. Each
+// program calls this once at its start; it holds for the whole process.
+void failWritesPastTheSizeLimit();
+
 // Saves under the name's extension in lower case: ".jpg"/".jpeg" the working
 // image as gray JPEG, ".gif" and ".png" the working image in that format, any
 // other the displayed picture in its own format (the file it was read from
