@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "image/LineErrorElimination.h"
@@ -26,6 +27,9 @@ struct MaskJob {
     // The reference as the window holds it (read from vorlage, or an earlier
     // working image no file has); used instead of reading vorlage.
     std::shared_ptr<const Bitmap> inMemory{};
+    // The recipe line that named vorlage ("serie.rezept, Zeile 4"), for the
+    // message when it cannot be read; empty elsewhere.
+    std::string namedAt{};
 
     // Two jobs are the same step when their words are the same.
     friend bool operator==(const MaskJob& a, const MaskJob& b) {
@@ -57,6 +61,8 @@ struct DefectRemovalJob {
     std::filesystem::path liste;
     // The list as read, so that a batch reads it once; none: read when run.
     std::shared_ptr<const DefectListFile> loaded;
+    // The recipe line that named the list, as for MaskJob.
+    std::string namedAt{};
 
     // Two jobs are the same step when they name the same file.
     friend bool operator==(const DefectRemovalJob& a, const DefectRemovalJob& b) {

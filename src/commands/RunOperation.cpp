@@ -8,6 +8,7 @@
 
 #include "codecs/Readers.h"
 #include "commands/DefectListFile.h"
+#include "commands/Errors.h"
 #include "commands/OperationWords.h"
 #include "image/BrightnessStretch.h"
 #include "image/DefectRemoval.h"
@@ -44,7 +45,7 @@ Outcome removeMask(Bitmap working, const MaskJob& job) {
             } catch (const std::exception&) {
                 // The dialog would quietly keep an empty mask; a tool that then
                 // reports success would hide the mistake.
-                throw UserError(cannotLoadText(job.vorlage->string()));
+                throw UserError(placedMessage(job.namedAt, cannotLoadText(job.vorlage->string())));
             }
         }
         if (reference.width() != working.width() || reference.height() != working.height()) {
@@ -75,7 +76,8 @@ Outcome colourPalette(Bitmap displayed, const PaletteJob& job) {
 
 Outcome removeDefects(Bitmap working, const DefectRemovalJob& job) {
     const std::shared_ptr<const DefectListFile> list =
-        job.loaded ? job.loaded : std::make_shared<const DefectListFile>(readDefectList(job.liste));
+        job.loaded ? job.loaded
+                   : std::make_shared<const DefectListFile>(readDefectList(job.liste, job.namedAt));
     std::vector<std::string> warnings = entriesOutside(*list, working.width(), working.height());
     Outcome outcome =
         committed(orlenta::removeDefects(std::move(working), list->defects), kPixelCorrected);
@@ -189,7 +191,8 @@ std::vector<Operation> withSeeds(std::vector<Operation> steps) {
 void loadDefectLists(std::vector<Operation>& steps) {
     for (Operation& step : steps) {
         if (auto* job = std::get_if<DefectRemovalJob>(&step); job != nullptr && !job->loaded) {
-            job->loaded = std::make_shared<const DefectListFile>(readDefectList(job->liste));
+            job->loaded =
+                std::make_shared<const DefectListFile>(readDefectList(job->liste, job->namedAt));
         }
     }
 }

@@ -29,7 +29,8 @@ std::vector<TextLine> checkedLines(std::string_view text, const std::string& nam
 // (a line end, a control character, broken UTF-8), or "" when there is none.
 std::string lineFault(std::string_view text);
 
-// The file's bytes. Throws FileFormatError when it cannot be read or holds
+// The file's bytes. Throws FileFormatError when it cannot be read, is no
+// plain file (a pipe, a device: "NAME ist keine gewöhnliche Datei") or holds
 // more than maxBytes (which is never read whole).
 std::string readSmallFile(const std::filesystem::path& file, std::size_t maxBytes);
 
