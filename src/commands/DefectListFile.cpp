@@ -100,10 +100,11 @@ bool looksLikeAnEntry(const std::vector<std::string_view>& words) {
 DefectListFile parseDefectList(std::string_view text, const std::string& name) {
     DefectListFile list{name, {}, {}, {}, {}};
     bool entrySeen = false;
-    for (const TextLine& line : checkedLines(text, name, kMaxDefectListLineBytes)) {
+    // Line by line: a list of millions of entries is held once, as entries.
+    forEachCheckedLine(text, name, kMaxDefectListLineBytes, [&](const TextLine& line) {
         const std::string_view content = line.text.substr(0, line.text.find('#'));
         const std::vector<std::string_view> words = blankSeparated(content);
-        if (words.empty()) continue;
+        if (words.empty()) return;
         const auto fail = [&](const std::string& why) {
             throw FileFormatError(lineMessage(name, line.number, why));
         };
@@ -140,7 +141,7 @@ DefectListFile parseDefectList(std::string_view text, const std::string& name) {
             list.pixelLines.push_back(line.number);
         }
         entrySeen = true;
-    }
+    });
     return list;
 }
 

@@ -87,14 +87,13 @@ std::string lineFault(std::string_view text) {
     return {};
 }
 
-std::vector<TextLine> checkedLines(std::string_view text, const std::string& name,
-                                   std::size_t maxLineBytes) {
+void forEachCheckedLine(std::string_view text, const std::string& name, std::size_t maxLineBytes,
+                        const std::function<void(const TextLine&)>& use) {
     if (text.starts_with(kByteOrderMark)) {
         throw FileFormatError(lineMessage(
             name, 1,
             "Byte-Order-Mark am Dateianfang; die Datei bitte als UTF-8 ohne BOM speichern"));
     }
-    std::vector<TextLine> lines;
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -108,9 +107,16 @@ std::vector<TextLine> checkedLines(std::string_view text, const std::string& nam
         if (const std::string fault = lineFault(line); !fault.empty()) {
             throw FileFormatError(lineMessage(name, number, fault));
         }
-        lines.push_back({number, line});
+        use({number, line});
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
+}
+
+std::vector<TextLine> checkedLines(std::string_view text, const std::string& name,
+                                   std::size_t maxLineBytes) {
+    std::vector<TextLine> lines;
+    forEachCheckedLine(text, name, maxLineBytes,
+                       [&](const TextLine& line) { lines.push_back(line); });
     return lines;
 }
 
