@@ -94,6 +94,8 @@ fs::path folderOf(const fs::path& file) {
 constexpr int kMaxLinks = 40;  // the kernel's own limit
 const std::string kForeignLink =
     "ein symbolischer Link eines anderen Benutzers in einem Ordner, in den alle schreiben dürfen";
+const std::string kReadOnly = " ist schreibgeschützt";
+const std::string kReadOnlyReason = "die Datei ist schreibgeschützt";
 
 // The kernel's rule for links in sticky folders that anyone may write, such
 // as /tmp (fs.protected_symlinks): another user may have planted the link,
@@ -133,8 +135,7 @@ void refuseReadOnly(const fs::path& target, const fs::path& shownName) {
     struct stat status {};
     if (::lstat(target.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return;
     if (::access(target.c_str(), W_OK) != 0 && errno == EACCES) {
-        throw SaveError(shownName.string() + " ist schreibgeschützt",
-                        "die Datei ist schreibgeschützt");
+        throw SaveError(shownName.string() + kReadOnly, kReadOnlyReason);
     }
 }
 
