@@ -130,8 +130,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void loadNextDroppedFile();
 
     std::optional<PixelErrorParams> pixelErrorParams() const;
-    LineErrorJob lineErrorJob() const;
-    RowFillingJob rowFillingJob() const;
+    LineErrorParams lineErrorJob() const;
+    RowFillingParams rowFillingJob() const;
 
     void connectRepairCommands();
     void createDialogs();
@@ -141,7 +141,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void Maskeentfernen1Click();
     // The mask command as a step, from the state its dialog was closed in;
     // handedOver: the number of the reference this command handed over, if any.
-    commands::MaskJob maskJob(int handedOver) const;
+    commands::MaskParams maskJob(int handedOver) const;
     void Farbpalette1Click();
     void Zeilenfehlereliminieren1Click();
     void Schrfen1Click();

@@ -71,11 +71,11 @@ void TOrlentaRuzaruVazovizadud::createDialogs() {
 
 void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
     // Only the count: the settings dialog runs nothing.
-    LivePreview<RowFillingJob> preview(
+    LivePreview<RowFillingParams> preview(
         nullptr, [this](const QString& text) { Einstellungsformular->setPreviewText(text); },
         &TEinstellungsformular::countText,
-        [](const Bitmap& image, const RowFillingJob& job) {
-            return fillRows(image, job.settings, job.preview);
+        [](const Bitmap& image, const RowFillingParams& params) {
+            return fillRows(image, params);
         });
     auto update = [this, &preview] { preview.update(Bmp, rowFillingJob()); };
     const QMetaObject::Connection changes =
@@ -85,13 +85,13 @@ void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
     disconnect(changes);
 }
 
-RowFillingJob TOrlentaRuzaruVazovizadud::rowFillingJob() const {
-    return {.settings = {.grenzwert = Einstellungsformular->grenzwert(),
-                         .anstieg = Einstellungsformular->anstieg(),
-                         .differenz = Einstellungsformular->differenz(),
-                         .anstiegskriterium = Einstellungsformular->nurGrenzwert(),
-                         .gesamteZeile = Einstellungsformular->gesamteZeile(),
-                         .linksrechts = Einstellungsformular->linksRechts()},
+RowFillingParams TOrlentaRuzaruVazovizadud::rowFillingJob() const {
+    return {.grenzwert = Einstellungsformular->grenzwert(),
+            .anstieg = Einstellungsformular->anstieg(),
+            .differenz = Einstellungsformular->differenz(),
+            .anstiegskriterium = Einstellungsformular->nurGrenzwert(),
+            .gesamteZeile = Einstellungsformular->gesamteZeile(),
+            .linksrechts = Einstellungsformular->linksRechts(),
             .preview = previewOn()};
 }
 
@@ -100,25 +100,18 @@ void TOrlentaRuzaruVazovizadud::Zeilenauffllen1Click() {
     Grenzwert = Einstellungsformular->grenzwert();
     Anstieg = Einstellungsformular->anstieg();
     Differenz = Einstellungsformular->differenz();
-    const RowFillingSettings settings{
-        .grenzwert = Grenzwert,
-        .anstieg = Anstieg,
-        .differenz = Differenz,
-        .anstiegskriterium = Einstellungsformular->nurGrenzwert(),
-        .gesamteZeile = Einstellungsformular->gesamteZeile(),
-        .linksrechts = Einstellungsformular->linksRechts(),
-    };
-    Repaired result = fillRows(Bmp, settings, previewOn());
+    const RowFillingParams params = rowFillingJob();
+    Repaired result = fillRows(Bmp, params);
     Bmp = std::move(result.image);
     showWorkingImage();
-    recordStep(RowFillingJob{.settings = settings, .preview = previewOn()});
+    recordStep(params);
     setStatusText(QString::number(result.count) + kRowsCorrected);
 }
 
 std::optional<PixelErrorParams> TOrlentaRuzaruVazovizadud::pixelErrorParams() const {
     const int mode = pixelfehlerform->mittelwertIndex();
     if (mode < 0) return std::nullopt;
-    return PixelErrorParams{.maxDeviation = pixelfehlerform->abweichung(),
+    return PixelErrorParams{.abweichung = pixelfehlerform->abweichung(),
                             .averaging = static_cast<Averaging>(mode),
                             .radius = pixelfehlerform->radius(),
                             .preview = previewOn()};
@@ -189,11 +182,11 @@ void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
     setStatusText(QString::number(result.count) + kPixelCorrected);
 }
 
-commands::MaskJob TOrlentaRuzaruVazovizadud::maskJob(int handedOver) const {
+commands::MaskParams TOrlentaRuzaruVazovizadud::maskJob(int handedOver) const {
     const std::optional<TMaskendaten::MaskOrigin>& origin = Maskendaten->maskOrigin();
     // "1 Pixel" before any mask grows nothing: no gray value lies below 0.
     if (!origin) return {.vergleich = 0};
-    commands::MaskJob job{.vergleich = origin->comparison, .wachsen = origin->presses};
+    commands::MaskParams job{.vergleich = origin->comparison, .wachsen = origin->presses};
     if (origin->referenceNumber == handedOver) return job;  // the working image itself
     if (!origin->file.isEmpty()) job.vorlage = toFilePath(origin->file);
     // The reference as it was read: taking a step back repeats it even when
@@ -205,8 +198,8 @@ commands::MaskJob TOrlentaRuzaruVazovizadud::maskJob(int handedOver) const {
 void TOrlentaRuzaruVazovizadud::Farbpalette1Click() {
     const BusyCursor busy;
     // A seed of its own for each command, so a recipe can repeat its blues.
-    const commands::PaletteJob job{.grenzwert = Einstellungsformular->grenzwert(),
-                                   .seed = static_cast<std::uint32_t>(random_())};
+    const commands::PaletteParams job{.grenzwert = Einstellungsformular->grenzwert(),
+                                      .seed = static_cast<std::uint32_t>(random_())};
     // Through a copy: a failed commit leaves the working image as shown.
     commands::Outcome coloured = commands::runOperation(stepInput(job), job);
     Neuladen(std::move(coloured.image));
@@ -214,19 +207,19 @@ void TOrlentaRuzaruVazovizadud::Farbpalette1Click() {
     setStatusText(kPaletteReplaced);
 }
 
-LineErrorJob TOrlentaRuzaruVazovizadud::lineErrorJob() const {
-    return {.settings = {.maxpixels = Zeilenkorrekturform->maxpixels(),
-                         .abweichung = Zeilenkorrekturform->abweichung()},
+LineErrorParams TOrlentaRuzaruVazovizadud::lineErrorJob() const {
+    return {.maxpixels = Zeilenkorrekturform->maxpixels(),
+            .abweichung = Zeilenkorrekturform->abweichung(),
             .preview = previewOn()};
 }
 
 void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     endBeforeView();
-    LivePreview<LineErrorJob> preview(
+    LivePreview<LineErrorParams> preview(
         img, [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
         &TZeilenkorrekturform::countText,
-        [](const Bitmap& image, const LineErrorJob& job) {
-            return eliminateLineErrors(image, job.settings, job.preview);
+        [](const Bitmap& image, const LineErrorParams& params) {
+            return eliminateLineErrors(image, params);
         });
     auto update = [this, &preview] { preview.update(Bmp, lineErrorJob()); };
     const QMetaObject::Connection changes =
@@ -236,9 +229,9 @@ void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     disconnect(changes);
     if (answer != QDialog::Accepted) return;
     const BusyCursor busy;
-    const LineErrorJob job = lineErrorJob();
+    const LineErrorParams job = lineErrorJob();
     std::optional<Repaired> result = preview.take(Bmp, job);
-    if (!result) result = eliminateLineErrors(Bmp, job.settings, job.preview);
+    if (!result) result = eliminateLineErrors(Bmp, job);
     Neuladen(std::move(result->image));
     recordStep(job);
     setStatusText(QString::number(result->count) + kRowsCorrected);
@@ -248,14 +241,14 @@ void TOrlentaRuzaruVazovizadud::Schrfen1Click() {
     const BusyCursor busy;
     Bmp = stretchBrightness(Bmp);
     showWorkingImage();
-    recordStep(commands::StretchJob{});
+    recordStep(commands::StretchParams{});
 }
 
 void TOrlentaRuzaruVazovizadud::Rotierenum90Grad1Click() {
     const BusyCursor busy;
     Bmp = rotateClockwise(Bmp);
     showWorkingImage();
-    recordStep(commands::RotationJob{});
+    recordStep(commands::RotationParams{});
 }
 
 }  // namespace orlenta

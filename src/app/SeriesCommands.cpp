@@ -141,7 +141,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
     const fs::path folder = recipe.parent_path();
     std::vector<commands::Operation> steps = steps_;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (auto* mask = std::get_if<commands::MaskJob>(&steps[i])) {
+        if (auto* mask = std::get_if<commands::MaskParams>(&steps[i])) {
             if (mask->inMemory && !mask->vorlage) {
                 // A reference no file holds goes beside the recipe.
                 const fs::path file =
@@ -153,7 +153,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
                 mask->vorlage = nameInRecipe(*mask->vorlage, folder);
                 mask->inMemory.reset();
             }
-        } else if (auto* defects = std::get_if<commands::DefectRemovalJob>(&steps[i])) {
+        } else if (auto* defects = std::get_if<commands::DefectRemovalParams>(&steps[i])) {
             defects->liste = nameInRecipe(defects->liste, folder);
         }
     }
@@ -191,9 +191,10 @@ void TOrlentaRuzaruVazovizadud::DefektlisteAnwendenClick() {
                               "DefectListDialog", kDefectListFilter, QFileDialog::AcceptOpen));
     if (!name) return;
     const fs::path file = toFilePath(QFileInfo(*name).absoluteFilePath());
-    const commands::DefectRemovalJob job{.liste = file,
-                                         .loaded = std::make_shared<const commands::DefectListFile>(
-                                             commands::readDefectList(toFilePath(*name)))};
+    const commands::DefectRemovalParams job{
+        .liste = file,
+        .loaded = std::make_shared<const commands::DefectListFile>(
+            commands::readDefectList(toFilePath(*name)))};
     endBeforeView();
     const BusyCursor busy;
     commands::Outcome outcome = commands::runOperation(stepInput(job), job);
@@ -237,7 +238,7 @@ Picture TOrlentaRuzaruVazovizadud::stepInput(const commands::Operation& step) co
     // Palette colouring alone starts from the displayed picture, as its
     // menu command does; the file's bytes are not needed for that.
     Picture input;
-    if (std::holds_alternative<commands::PaletteJob>(step)) {
+    if (std::holds_alternative<commands::PaletteParams>(step)) {
         input.bitmap = img->picture().bitmap;
         input.bitsPerPixel = img->picture().bitsPerPixel;
     } else {

@@ -20,7 +20,7 @@
 namespace orlenta::commands {
 
 // Mask removal: the mask is built from the reference, grown, then removed.
-struct MaskJob {
+struct MaskParams {
     int vergleich = 32;
     std::optional<std::filesystem::path> vorlage{};  // none: the working image itself
     int wachsen = 0;                                 // presses of "1 Pixel"
@@ -32,46 +32,46 @@ struct MaskJob {
     std::string namedAt{};
 
     // Two jobs are the same step when their words are the same.
-    friend bool operator==(const MaskJob& a, const MaskJob& b) {
+    friend bool operator==(const MaskParams& a, const MaskParams& b) {
         return a.vergleich == b.vergleich && a.vorlage == b.vorlage && a.wachsen == b.wachsen;
     }
 };
 
-struct StretchJob {
-    friend bool operator==(const StretchJob&, const StretchJob&) = default;
+struct StretchParams {
+    friend bool operator==(const StretchParams&, const StretchParams&) = default;
 };
 
 // The blues come from std::mt19937(seed), one draw of
 // std::uniform_int_distribution<int>(0, 255) per coloured gray level.
-struct PaletteJob {
+struct PaletteParams {
     int grenzwert = 32;
     std::optional<std::uint32_t> seed;  // none: drawn when the run starts
 
-    friend bool operator==(const PaletteJob&, const PaletteJob&) = default;
+    friend bool operator==(const PaletteParams&, const PaletteParams&) = default;
 };
 
-struct RotationJob {
-    friend bool operator==(const RotationJob&, const RotationJob&) = default;
+struct RotationParams {
+    friend bool operator==(const RotationParams&, const RotationParams&) = default;
 };
 
 struct DefectListFile;
 
 // Defect removal with the list in a file.
-struct DefectRemovalJob {
+struct DefectRemovalParams {
     std::filesystem::path liste;
     // The list as read, so that a batch reads it once; none: read when run.
     std::shared_ptr<const DefectListFile> loaded;
-    // The recipe line that named the list, as for MaskJob.
+    // The recipe line that named the list, as for MaskParams.
     std::string namedAt{};
 
     // Two jobs are the same step when they name the same file.
-    friend bool operator==(const DefectRemovalJob& a, const DefectRemovalJob& b) {
+    friend bool operator==(const DefectRemovalParams& a, const DefectRemovalParams& b) {
         return a.liste == b.liste;
     }
 };
 
-using Operation =
-    std::variant<PixelErrorParams, MissingPixelParams, MaskJob, LineErrorJob, RowFillingJob,
-                 StretchJob, PaletteJob, RotationJob, DefectRemovalJob>;
+using Operation = std::variant<PixelErrorParams, MissingPixelParams, MaskParams, LineErrorParams,
+                               RowFillingParams, StretchParams, PaletteParams, RotationParams,
+                               DefectRemovalParams>;
 
 }  // namespace orlenta::commands

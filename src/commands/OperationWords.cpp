@@ -79,7 +79,7 @@ void setAveraging(PixelErrorParams& params, int value) {
     params.averaging = static_cast<Averaging>(value);
 }
 
-void setGrowth(MaskJob& job, int presses) {
+void setGrowth(MaskParams& job, int presses) {
     if (presses < 0) {
         throw WordError("--wachsen erwartet eine Anzahl ab 0, nicht " + std::to_string(presses));
     }
@@ -92,9 +92,9 @@ const std::string kExtended = "erweitert";
 const std::vector<OperationSyntax>& operationSyntaxes() {
     using PE = PixelErrorParams;
     using MP = MissingPixelParams;
-    using LE = LineErrorJob;
-    using RF = RowFillingJob;
-    using DR = DefectRemovalJob;
+    using LE = LineErrorParams;
+    using RF = RowFillingParams;
+    using DR = DefectRemovalParams;
     static const std::vector<OperationSyntax> syntaxes = {
         {"pixelfehler",
          PE{},
@@ -105,8 +105,8 @@ const std::vector<OperationSyntax>& operationSyntaxes() {
                  "--radius", [](PE& p, int v) { p.radius = v; },
                  [](const PE& p) { return p.radius; }),
              numberOption<PE>(
-                 "--abweichung", [](PE& p, int v) { p.maxDeviation = v; },
-                 [](const PE& p) { return p.maxDeviation; }),
+                 "--abweichung", [](PE& p, int v) { p.abweichung = v; },
+                 [](const PE& p) { return p.abweichung; }),
              flagOption<PE>(
                  "--vorschau", [](PE& p) { p.preview = true; },
                  [](const PE& p) { return p.preview; }),
@@ -138,27 +138,27 @@ const std::vector<OperationSyntax>& operationSyntaxes() {
          },
          {{"--methode", "einfach oder erweitert"}}},
         {"maske",
-         MaskJob{},
+         MaskParams{},
          {
-             numberOption<MaskJob>(
-                 "--vergleich", [](MaskJob& j, int v) { j.vergleich = v; },
-                 [](const MaskJob& j) { return j.vergleich; }),
-             fileOption<MaskJob>(
-                 "--vorlage", [](MaskJob& j, const std::string& file) { j.vorlage = file; },
-                 [](const MaskJob& j) { return j.vorlage; }),
-             numberOption<MaskJob>("--wachsen", setGrowth,
-                                   [](const MaskJob& j) { return j.wachsen; }),
+             numberOption<MaskParams>(
+                 "--vergleich", [](MaskParams& j, int v) { j.vergleich = v; },
+                 [](const MaskParams& j) { return j.vergleich; }),
+             fileOption<MaskParams>(
+                 "--vorlage", [](MaskParams& j, const std::string& file) { j.vorlage = file; },
+                 [](const MaskParams& j) { return j.vorlage; }),
+             numberOption<MaskParams>("--wachsen", setGrowth,
+                                      [](const MaskParams& j) { return j.wachsen; }),
          },
          {}},
         {"zeilenfehler",
          LE{},
          {
              numberOption<LE>(
-                 "--maxpixels", [](LE& j, int v) { j.settings.maxpixels = v; },
-                 [](const LE& j) { return j.settings.maxpixels; }),
+                 "--maxpixels", [](LE& j, int v) { j.maxpixels = v; },
+                 [](const LE& j) { return j.maxpixels; }),
              numberOption<LE>(
-                 "--abweichung", [](LE& j, int v) { j.settings.abweichung = v; },
-                 [](const LE& j) { return j.settings.abweichung; }),
+                 "--abweichung", [](LE& j, int v) { j.abweichung = v; },
+                 [](const LE& j) { return j.abweichung; }),
              flagOption<LE>(
                  "--vorschau", [](LE& j) { j.preview = true; },
                  [](const LE& j) { return j.preview; }),
@@ -168,48 +168,48 @@ const std::vector<OperationSyntax>& operationSyntaxes() {
          RF{},
          {
              numberOption<RF>(
-                 "--grenzwert", [](RF& j, int v) { j.settings.grenzwert = v; },
-                 [](const RF& j) { return j.settings.grenzwert; }),
+                 "--grenzwert", [](RF& j, int v) { j.grenzwert = v; },
+                 [](const RF& j) { return j.grenzwert; }),
              numberOption<RF>(
-                 "--anstieg", [](RF& j, int v) { j.settings.anstieg = v; },
-                 [](const RF& j) { return j.settings.anstieg; }),
+                 "--anstieg", [](RF& j, int v) { j.anstieg = v; },
+                 [](const RF& j) { return j.anstieg; }),
              numberOption<RF>(
-                 "--differenz", [](RF& j, int v) { j.settings.differenz = v; },
-                 [](const RF& j) { return j.settings.differenz; }),
+                 "--differenz", [](RF& j, int v) { j.differenz = v; },
+                 [](const RF& j) { return j.differenz; }),
              flagOption<RF>(
-                 "--nur-grenzwert", [](RF& j) { j.settings.anstiegskriterium = true; },
-                 [](const RF& j) { return j.settings.anstiegskriterium; }),
+                 "--nur-grenzwert", [](RF& j) { j.anstiegskriterium = true; },
+                 [](const RF& j) { return j.anstiegskriterium; }),
              flagOption<RF>(
-                 "--gesamte-zeile", [](RF& j) { j.settings.gesamteZeile = true; },
-                 [](const RF& j) { return j.settings.gesamteZeile; }),
+                 "--gesamte-zeile", [](RF& j) { j.gesamteZeile = true; },
+                 [](const RF& j) { return j.gesamteZeile; }),
              flagOption<RF>(
-                 "--links-rechts", [](RF& j) { j.settings.linksrechts = true; },
-                 [](const RF& j) { return j.settings.linksrechts; }),
+                 "--links-rechts", [](RF& j) { j.linksrechts = true; },
+                 [](const RF& j) { return j.linksrechts; }),
              flagOption<RF>(
                  "--vorschau", [](RF& j) { j.preview = true; },
                  [](const RF& j) { return j.preview; }),
          },
          {}},
-        {"helligkeit-strecken", StretchJob{}, {}, {}},
+        {"helligkeit-strecken", StretchParams{}, {}, {}},
         {"farbpalette",
-         PaletteJob{},
+         PaletteParams{},
          {
-             numberOption<PaletteJob>(
-                 "--grenzwert", [](PaletteJob& j, int v) { j.grenzwert = v; },
-                 [](const PaletteJob& j) { return j.grenzwert; }),
+             numberOption<PaletteParams>(
+                 "--grenzwert", [](PaletteParams& j, int v) { j.grenzwert = v; },
+                 [](const PaletteParams& j) { return j.grenzwert; }),
              {"--seed", true,
               [](Operation& operation, const std::string& text) {
-                  std::get<PaletteJob>(operation).seed =
+                  std::get<PaletteParams>(operation).seed =
                       static_cast<std::uint32_t>(numberInRange("--seed", text, 0, kSeedMax));
               },
               [](const Operation& operation) -> std::optional<std::string> {
-                  const std::optional<std::uint32_t> seed = std::get<PaletteJob>(operation).seed;
+                  const std::optional<std::uint32_t> seed = std::get<PaletteParams>(operation).seed;
                   if (!seed) return std::nullopt;
                   return std::to_string(*seed);
               }},
          },
          {}},
-        {"rotieren", RotationJob{}, {}, {}},
+        {"rotieren", RotationParams{}, {}, {}},
         {"defekte-entfernen",
          DR{},
          {

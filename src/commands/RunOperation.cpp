@@ -31,7 +31,7 @@ Outcome committed(Repaired repaired, const std::string& unit) {
 
 // The reference as the mask dialog loads it: the input's own working image
 // (written as the commit file and read back), or another picture file.
-Outcome removeMask(Bitmap working, const MaskJob& job) {
+Outcome removeMask(Bitmap working, const MaskParams& job) {
     std::vector<std::string> warnings;
     // Nothing shows the mask here, so only its marks are made.
     MaskMarks marks;
@@ -65,7 +65,7 @@ Outcome removeMask(Bitmap working, const MaskJob& job) {
     return outcome;
 }
 
-Outcome colourPalette(Bitmap displayed, const PaletteJob& job) {
+Outcome colourPalette(Bitmap displayed, const PaletteParams& job) {
     std::mt19937 generator(job.seed.value());
     std::uniform_int_distribution<int> blue(0, 255);
     Bitmap coloured = colourBelowThreshold(
@@ -74,7 +74,7 @@ Outcome colourPalette(Bitmap displayed, const PaletteJob& job) {
     return {commitInMemory(std::move(coloured)), kPaletteReplaced, {}};
 }
 
-Outcome removeDefects(Bitmap working, const DefectRemovalJob& job) {
+Outcome removeDefects(Bitmap working, const DefectRemovalParams& job) {
     const std::shared_ptr<const DefectListFile> list =
         job.loaded ? job.loaded
                    : std::make_shared<const DefectListFile>(readDefectList(job.liste, job.namedAt));
@@ -112,7 +112,7 @@ Bitmap commitInMemory(Bitmap bitmap) {
 
 Outcome runOperation(Picture picture, const Operation& operation) {
     // Palette colouring alone starts from the displayed picture.
-    if (const auto* job = std::get_if<PaletteJob>(&operation)) {
+    if (const auto* job = std::get_if<PaletteParams>(&operation)) {
         picture.source.reset();
         return colourPalette(std::move(picture.bitmap), *job);
     }
@@ -126,26 +126,25 @@ Outcome runOperation(Picture picture, const Operation& operation) {
                 return committed(std::move(repaired), kPixelsCorrected);
             } else if constexpr (std::is_same_v<Job, MissingPixelParams>) {
                 return committed(completeMissingPixels(std::move(working), job), kPixelCorrected);
-            } else if constexpr (std::is_same_v<Job, MaskJob>) {
+            } else if constexpr (std::is_same_v<Job, MaskParams>) {
                 return removeMask(std::move(working), job);
-            } else if constexpr (std::is_same_v<Job, LineErrorJob>) {
-                return committed(eliminateLineErrors(std::move(working), job.settings, job.preview),
-                                 kRowsCorrected);
-            } else if constexpr (std::is_same_v<Job, RowFillingJob>) {
+            } else if constexpr (std::is_same_v<Job, LineErrorParams>) {
+                return committed(eliminateLineErrors(std::move(working), job), kRowsCorrected);
+            } else if constexpr (std::is_same_v<Job, RowFillingParams>) {
                 // Shown directly, without a commit.
-                Repaired repaired = fillRows(std::move(working), job.settings, job.preview);
+                Repaired repaired = fillRows(std::move(working), job);
                 return {
                     std::move(repaired.image), std::to_string(repaired.count) + kRowsCorrected, {}};
-            } else if constexpr (std::is_same_v<Job, StretchJob>) {
+            } else if constexpr (std::is_same_v<Job, StretchParams>) {
                 return {stretchBrightness(std::move(working)), {}, {}};
-            } else if constexpr (std::is_same_v<Job, RotationJob>) {
+            } else if constexpr (std::is_same_v<Job, RotationParams>) {
                 Bitmap rotated = rotateClockwise(working);
                 working = Bitmap();
                 return {std::move(rotated), {}, {}};
-            } else if constexpr (std::is_same_v<Job, DefectRemovalJob>) {
+            } else if constexpr (std::is_same_v<Job, DefectRemovalParams>) {
                 return removeDefects(std::move(working), job);
             } else {
-                static_assert(std::is_same_v<Job, PaletteJob>);
+                static_assert(std::is_same_v<Job, PaletteParams>);
                 return {};  // handled above
             }
         },
@@ -181,7 +180,7 @@ std::vector<Operation> withSeeds(std::vector<Operation> steps) {
     const auto now =
         static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (auto* job = std::get_if<PaletteJob>(&steps[i]); job != nullptr && !job->seed) {
+        if (auto* job = std::get_if<PaletteParams>(&steps[i]); job != nullptr && !job->seed) {
             job->seed = now + static_cast<std::uint32_t>(i);
         }
     }
@@ -190,7 +189,7 @@ std::vector<Operation> withSeeds(std::vector<Operation> steps) {
 
 void loadDefectLists(std::vector<Operation>& steps) {
     for (Operation& step : steps) {
-        if (auto* job = std::get_if<DefectRemovalJob>(&step); job != nullptr && !job->loaded) {
+        if (auto* job = std::get_if<DefectRemovalParams>(&step); job != nullptr && !job->loaded) {
             job->loaded =
                 std::make_shared<const DefectListFile>(readDefectList(job->liste, job->namedAt));
         }

@@ -232,11 +232,13 @@ ORLENTA_AVX2 void turnBgrBlockAvx2(const std::uint8_t* in, std::size_t inStride,
 }  // namespace
 
 Bitmap rotateClockwise(const Bitmap& image) {
+    if (image.format() == PixelFormat::Gray16) return rotateClockwise(image.toBgr24());
     Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
     const Planes planes{image.bytes().data(), image.stride(), result.bytes().data(),
                         result.stride(),      image.width(),  image.height()};
-    if (image.format() == PixelFormat::Indexed8) {
+    if (image.bytesPerPixel() == 1) {
         result.setColourTable(image.colourTable());
+        if (image.isGray()) result.setWhiteLevel(image.whiteLevel());
 #if defined(__SSE2__)
         turn<1, 16>(planes, turnIndexedBlock);
 #else

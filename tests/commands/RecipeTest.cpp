@@ -84,11 +84,11 @@ std::string errorWithin(const std::function<void()>& read) {
 
 TEST(Recipe, TextGivesBackTheSteps) {
     const std::vector<Operation> steps = {
-        PixelErrorParams{.maxDeviation = 40, .averaging = Averaging::Radius, .radius = 3},
-        MaskJob{.vergleich = 20, .vorlage = "staub # 2 \"alt\" C:\\x ü.png", .wachsen = 1},
-        MaskJob{.vergleich = 20, .vorlage = "", .wachsen = 0},
-        DefectRemovalJob{.liste = "defekte\tliste.txt", .loaded = nullptr},
-        PaletteJob{.grenzwert = 32, .seed = 99},
+        PixelErrorParams{.abweichung = 40, .averaging = Averaging::Radius, .radius = 3},
+        MaskParams{.vergleich = 20, .vorlage = "staub # 2 \"alt\" C:\\x ü.png", .wachsen = 1},
+        MaskParams{.vergleich = 20, .vorlage = "", .wachsen = 0},
+        DefectRemovalParams{.liste = "defekte\tliste.txt", .loaded = nullptr},
+        PaletteParams{.grenzwert = 32, .seed = 99},
     };
 
     const std::string text = recipeText(steps);
@@ -113,13 +113,13 @@ TEST(Recipe, ReadsCommentsAndBlankLines) {
         "helligkeit-strecken",
         "r");
 
-    EXPECT_EQ(steps,
-              (std::vector<Operation>{RotationJob{}, MaskJob{.vorlage = "a b.png"}, StretchJob{}}));
+    EXPECT_EQ(steps, (std::vector<Operation>{RotationParams{}, MaskParams{.vorlage = "a b.png"},
+                                             StretchParams{}}));
     EXPECT_TRUE(parseRecipe("orlenta-rezept 1\n", "r").empty());
 }
 
 TEST(Recipe, NamesThatCannotStandInALineAreRefused) {
-    const std::vector<Operation> steps = {MaskJob{.vorlage = "zwei\nzeilen.png"}};
+    const std::vector<Operation> steps = {MaskParams{.vorlage = "zwei\nzeilen.png"}};
     EXPECT_THROW(recipeText(steps), WordError);
 }
 
@@ -138,10 +138,10 @@ TEST(Recipe, RelativeFilesAreTakenFromTheRecipesFolder) {
     const std::vector<Operation> steps = readRecipe(folder / "serie" / "r.txt");
 
     ASSERT_EQ(steps.size(), 4u);
-    EXPECT_EQ(std::get<MaskJob>(steps[0]).vorlage, folder / "serie" / "staub.png");
-    EXPECT_EQ(std::get<MaskJob>(steps[1]).vorlage, fs::path("/abs/staub.png"));
-    EXPECT_EQ(std::get<MaskJob>(steps[2]).vorlage, std::nullopt);
-    EXPECT_EQ(std::get<DefectRemovalJob>(steps[3]).liste, folder / "serie" / "../defekte.txt");
+    EXPECT_EQ(std::get<MaskParams>(steps[0]).vorlage, folder / "serie" / "staub.png");
+    EXPECT_EQ(std::get<MaskParams>(steps[1]).vorlage, fs::path("/abs/staub.png"));
+    EXPECT_EQ(std::get<MaskParams>(steps[2]).vorlage, std::nullopt);
+    EXPECT_EQ(std::get<DefectRemovalParams>(steps[3]).liste, folder / "serie" / "../defekte.txt");
 }
 
 // Recipes and defect lists are outside input: each fault is named with the
