@@ -79,7 +79,8 @@ fs::path nameInRecipe(const fs::path& file, const fs::path& recipeFolder) {
 
 }  // namespace
 
-void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbeiten) {
+void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbeiten,
+                                                     QAction* before) {
     // After "Speichern" and after "Widerrufen", their kin.
     RezeptSpeichern = new QAction(QStringLiteral("Rezept speichern…"), datei);
     datei->insertAction(Beenden1, RezeptSpeichern);
@@ -88,7 +89,7 @@ void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbe
             [this] { runHandler(this, [this] { RezeptSpeichernClick(); }); });
 
     LetzterSchritt = new QAction(QStringLiteral("Letzten Schritt zurücknehmen"), bearbeiten);
-    bearbeiten->insertAction(action(QStringLiteral("Zeilenauffllen1")), LetzterSchritt);
+    bearbeiten->insertAction(before, LetzterSchritt);
     LetzterSchritt->setObjectName(QStringLiteral("LetzterSchritt"));
     // Strg+Z stays the reload of the file; Alt+Rücktaste is the other usual undo key.
     LetzterSchritt->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
@@ -195,13 +196,7 @@ void TOrlentaRuzaruVazovizadud::DefektlisteAnwendenClick() {
         .liste = file,
         .loaded = std::make_shared<const commands::DefectListFile>(
             commands::readDefectList(toFilePath(*name)))};
-    endBeforeView();
-    const BusyCursor busy;
-    commands::Outcome outcome = commands::runOperation(stepInput(job), job);
-    Neuladen(std::move(outcome.image));
-    recordStep(job);
-    setStatusText(QString::fromStdString(outcome.status));
-    showWarnings(outcome.warnings);
+    runCommand(job);
 }
 
 void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
