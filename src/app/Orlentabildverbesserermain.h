@@ -28,6 +28,7 @@ class QMenu;
 namespace orlenta {
 
 class PictureView;
+class PreviewWorker;
 class SingleInstance;
 class TEinstellungsformular;
 class TInfoDialog;
@@ -190,6 +191,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QAction* Vorschau = nullptr;
     QAction* Vorher = nullptr;
     QAction* NeueVersionholen1 = nullptr;
+    // Works out the repair dialogs' live previews.
+    PreviewWorker* previewWorker_ = nullptr;
     QLabel* readout = nullptr;
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;

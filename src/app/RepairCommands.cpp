@@ -42,6 +42,7 @@ Repaired previewResult(const Bitmap& image, const Params& params) {
 }  // namespace
 
 void TOrlentaRuzaruVazovizadud::createDialogs() {
+    previewWorker_ = new PreviewWorker(this);
     Einstellungsformular = new TEinstellungsformular(this);
     Einstellungsformular->setErrorReport(
         [this](const QString& text) { showErrorReport(this, text); });
@@ -72,7 +73,7 @@ void TOrlentaRuzaruVazovizadud::runCommand(const commands::Operation& step,
 void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
     // Only the count: the settings dialog runs nothing.
     LivePreview<RowFillingParams> preview(
-        nullptr, [this](const QString& text) { Einstellungsformular->setPreviewText(text); },
+        *previewWorker_, nullptr, [this](const QString& text) { Einstellungsformular->setPreviewText(text); },
         &TEinstellungsformular::countText, previewResult<RowFillingParams>);
     auto update = [this, &preview] { preview.update(Bmp, rowFillingJob()); };
     const QMetaObject::Connection changes =
@@ -112,7 +113,7 @@ std::optional<PixelErrorParams> TOrlentaRuzaruVazovizadud::pixelErrorParams() co
 void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
     endBeforeView();
     LivePreview<PixelErrorParams> preview(
-        img, [this](const QString& text) { pixelfehlerform->setPreviewText(text); },
+        *previewWorker_, img, [this](const QString& text) { pixelfehlerform->setPreviewText(text); },
         &Tpixelfehlerform::countText, previewResult<PixelErrorParams>);
     auto update = [this, &preview] { preview.update(Bmp, pixelErrorParams()); };
     const QMetaObject::Connection changes =
@@ -193,7 +194,7 @@ LineErrorParams TOrlentaRuzaruVazovizadud::lineErrorJob() const {
 void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     endBeforeView();
     LivePreview<LineErrorParams> preview(
-        img, [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
+        *previewWorker_, img, [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
         &TZeilenkorrekturform::countText, previewResult<LineErrorParams>);
     auto update = [this, &preview] { preview.update(Bmp, lineErrorJob()); };
     const QMetaObject::Connection changes =

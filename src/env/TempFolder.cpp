@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "env/Folders.h"
 #include "image/Errors.h"
@@ -45,7 +48,44 @@ void checkPrivateFolder(const QString& folder) {
     }
 }
 
+// mkdtemp: a name nobody could guess beforehand, made 0700 in one step.
+QString makeFreshFolder(const QString& usual, const std::string& refusal) {
+    QByteArray name = QFile::encodeName(usual + QStringLiteral("-XXXXXX"));
+    if (::mkdtemp(name.data()) == nullptr) {
+        const std::string reason = std::strerror(errno);
+        throw UserError(refusal + " Ein eigener Ordner für diesen Start kann daneben nicht " +
+                        "angelegt werden: " + reason);
+    }
+    return QFile::decodeName(name);
+}
+
 }  // namespace
+
+TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
+    : path_(std::move(other.path_)),
+      refusal_(std::move(other.refusal_)),
+      fresh_(std::exchange(other.fresh_, false)) {}
+
+TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept {
+    if (this != &other) {
+        removeFresh();
+        path_ = std::move(other.path_);
+        refusal_ = std::move(other.refusal_);
+        fresh_ = std::exchange(other.fresh_, false);
+    }
+    return *this;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    removeFresh();
+}
+
+void TemporaryFolder::removeFresh() noexcept {
+    // Nobody else knows the name, so all in it is this run's; links inside
+    // are removed, not followed.
+    if (fresh_) QDir(path_).removeRecursively();
+    fresh_ = false;
+}
 
 QString temporaryBaseFromSystem() {
     for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
@@ -55,7 +95,7 @@ QString temporaryBaseFromSystem() {
     return QStringLiteral("/tmp");
 }
 
-QString TempFolder(const QString& base) {
+TemporaryFolder TempFolder(const QString& base) {
     if (base.isEmpty()) throw UserError("Es ist kein Ordner für temporäre Dateien bekannt.");
     const QString folder = AppendSeparator(base, kSeparator) +
                            QStringLiteral("orlenta-bildverbesserer-%1").arg(::geteuid());
@@ -64,8 +104,16 @@ QString TempFolder(const QString& base) {
         throw UserError("Der temporäre Ordner " + quoted(folder) +
                         " kann nicht angelegt werden: " + reason);
     }
-    checkPrivateFolder(folder);
-    return folder + kSeparator;
+    TemporaryFolder result;
+    try {
+        checkPrivateFolder(folder);
+        result.path_ = folder + kSeparator;
+    } catch (const UserError& refused) {
+        result.path_ = makeFreshFolder(folder, refused.what()) + kSeparator;
+        result.fresh_ = true;
+        result.refusal_ = QString::fromUtf8(refused.what());
+    }
+    return result;
 }
 
 }  // namespace orlenta::env

@@ -68,7 +68,8 @@ class InfoCommandsTest : public QObject {
             {.body = version, .ending = testing::Route::Ending::Pause, .after = 1, .onPause = [&] {
                  enabledWhileRunning = item->isEnabled();
              }});
-        window.InfoDialog->setUpdateServer({.downloadFolder = server.folder(), .stallTimeout = 1s});
+        window.InfoDialog->setUpdateServer(
+            {.downloadFolder = server.folder(), .stallTimeout = 1s, .plainHttp = true});
         testing::ModalDriver driver;
 
         item->trigger();
