@@ -191,18 +191,20 @@ class TemporaryFile {
 
     // Large pieces go out as they are, many at a time.
     void write(const FileBytes& bytes) {
-        std::vector<iovec> pieces;
-        pieces.reserve(bytes.pieces().size());
-        for (const auto piece : bytes.pieces()) {
-            pieces.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
-        }
-        codec::IoPieces pending(std::move(pieces));
-        while (!pending.done()) {
-            const ssize_t written = ::writev(fd_, pending.first(), pending.count());
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) fail(written < 0 ? errno : EIO);
-            pending.advance(static_cast<std::size_t>(written));
-        }
+        bytes.forEachBatch([this](FileBytes::Batch batch) {
+            std::vector<iovec> pieces;
+            pieces.reserve(batch.size());
+            for (const auto piece : batch) {
+                pieces.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+            }
+            codec::IoPieces pending(std::move(pieces));
+            while (!pending.done()) {
+                const ssize_t written = ::writev(fd_, pending.first(), pending.count());
+                if (written < 0 && errno == EINTR) continue;
+                if (written <= 0) fail(written < 0 ? errno : EIO);
+                pending.advance(static_cast<std::size_t>(written));
+            }
+        });
     }
 
     // Only now, with every byte written, may the file be more than ours: a

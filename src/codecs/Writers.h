@@ -34,7 +34,8 @@ class SaveError : public UserError {
 std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap);
 FileBytes bmp24FileBytes(const Bitmap& bitmap);
 
-// A Windows bitmap in the bitmap's own pixel format (Indexed8 with its colour table).
+// A Windows bitmap in the bitmap's own pixel format (Indexed8 with its colour
+// table); a gray frame, as what a commit gives, in 24 bits (its 8-bit reduction).
 std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap);
 FileBytes bmpFileBytes(const Bitmap& bitmap);
 
