@@ -38,7 +38,11 @@ constexpr std::string_view kTemporaryEnding = ".tmp";
 
 // ".NAME.0123456789abcdef.tmp" beside NAME.
 std::string temporaryPrefix(const fs::path& target) {
-    return "." + target.filename().string().substr(0, kStemLength) + ".";
+    // Appended, not added: GCC 12 at -O3 warns falsely on "." + std::string&&.
+    std::string prefix = ".";
+    prefix += target.filename().string().substr(0, kStemLength);
+    prefix += '.';
+    return prefix;
 }
 
 bool isTemporaryName(std::string_view name, std::string_view prefix) {

@@ -54,7 +54,9 @@ std::string outsideText(const DefectListFile& list, int line, const std::string&
 }
 
 std::string restOutsideText(const DefectListFile& list, std::size_t count, int width, int height) {
-    const std::string size = "(" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    // Appended, not added: GCC 12 at -O3 warns falsely on "(" + std::string&&.
+    std::string size = "(";
+    size += std::to_string(width) + " x " + std::to_string(height) + ")";
     return list.name + ": " +
            (count == 1
                 ? "1 weiterer Eintrag liegt außerhalb des Bildes " + size + " und wird übersprungen"
