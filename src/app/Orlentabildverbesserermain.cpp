@@ -14,6 +14,7 @@
 #include <chrono>
 #include <exception>
 
+#include "about/Info.h"
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
 #include "app/SingleInstance.h"
@@ -278,6 +279,9 @@ void TOrlentaRuzaruVazovizadud::FormDestroy() {
 }
 
 void TOrlentaRuzaruVazovizadud::closeEvent(QCloseEvent* event) {
+    // A check still waiting for the server would go on behind a window
+    // nobody sees, and then ask where to save.
+    if (InfoDialog != nullptr) InfoDialog->abandonUpdateCheck();
     runHandler(this, [this] { FormDestroy(); });
     event->accept();
 }

@@ -38,9 +38,9 @@ const QString kRecipeFilter = QStringLiteral("Rezepte (*.rezept)");
 const QString kDefectListFilter = QStringLiteral("Defektlisten (*.txt)");
 const QString kAllFiles = QStringLiteral("Alle Dateien (*)");
 const QString kMoreWarnings = QStringLiteral("… und %1 weitere");
-// A defect list for a larger sensor warns once for each entry outside; the
-// box shows the first ones.
-constexpr int kWarningsShown = 12;
+// A recipe's steps may each warn; the box shows the first lines, room for a
+// defect list's named entries outside the picture and the count of the rest.
+constexpr int kWarningsShown = 20;
 
 // Made on first use and kept, so each dialog remembers its folder.
 QFileDialog& fileDialog(QFileDialog*& kept, QWidget* parent, const QString& title,

@@ -84,8 +84,8 @@ Defektlisten:
   Spalten derselben Zeile, dann jede gelistete Zeile ebenso zwischen den
   nächsten ungelisteten Zeilen, dann jedes gelistete Pixel durch den
   Mittelwert der ungelisteten Pixel im kleinsten Quadrat um es (3x3 bis 9x9),
-  das welche enthält. Einträge außerhalb des Bildes werden mit einer Warnung
-  übersprungen.
+  das welche enthält. Einträge außerhalb des Bildes werden übersprungen: die
+  ersten 12 mit einer Warnung, die ihre Zeile nennt, die übrigen gezählt.
 
   Ein fehlerhaftes Rezept oder eine fehlerhafte Defektliste wird mit
   Dateiname und Zeilennummer gemeldet; dann wird nichts bearbeitet.

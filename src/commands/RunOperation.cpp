@@ -104,7 +104,8 @@ std::vector<Operation> withSeeds(std::vector<Operation> steps) {
 void loadDefectLists(std::vector<Operation>& steps) {
     for (Operation& step : steps) {
         if (auto* job = std::get_if<DefectRemovalParams>(&step); job != nullptr && !job->loaded) {
-            job->loaded = std::make_shared<const DefectListFile>(readDefectList(job->liste));
+            job->loaded =
+                std::make_shared<const DefectListFile>(readDefectList(job->liste, job->namedAt));
         }
     }
 }

@@ -116,7 +116,7 @@ TEST(Batch, JobsWaitRatherThanExceedTheMemoryBudget) {
         std::vector<std::string> arguments = {"pixelfehler", "--mittelwert", "1",   "--jobs",
                                               jobs,          "--ausgabe",    folder};
         arguments.insert(arguments.end(), inputs.begin(), inputs.end());
-        return runCli(arguments, dir.path(), environment);
+        return runCli(arguments, dir.path(), std::nullopt, environment);
     };
 
     const CliResult alone = run("1", "allein", {});
