@@ -11,6 +11,7 @@
 #include "app/RecentFiles.h"
 #include "codecs/Picture.h"
 #include "commands/Operation.h"
+#include "commands/Step.h"
 #include "image/Bitmap.h"
 #include "image/LineErrorElimination.h"
 #include "image/PixelErrorElimination.h"
@@ -158,7 +159,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     // before: the repair item the step commands come before.
     void createSeriesCommands(QMenu* datei, QMenu* bearbeiten, QAction* before);
     void enableStepCommands();
-    void recordStep(commands::Operation step);
+    // whiteLevel: that of the frame the step ran on, the scale of its gray levels.
+    void recordStep(commands::Operation step, int whiteLevel);
     // A load or revert: the steps begin anew from this file.
     void startNewSteps();
     // What a step starts from: the displayed picture for palette colouring,
@@ -203,7 +205,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QStringList pendingDrops_;
     std::mt19937 random_;
 
-    std::vector<commands::Operation> steps_;
+    std::vector<commands::Step> steps_;
     // The current file as it was when loaded: a step is taken back by
     // loading it again, which must give the same picture.
     FileStamp loadedFileStamp_;

@@ -57,6 +57,8 @@ void TOrlentaRuzaruVazovizadud::runCommand(const commands::Operation& step,
                                            std::optional<Repaired> shown) {
     const BusyCursor busy;
     endBeforeView();
+    // The gray levels of the step are in the scale of the frame it runs on.
+    const int whiteLevel = stepInput(step).bitmap.whiteLevel();
     commands::Outcome outcome = shown ? commands::outcomeOf(step, std::move(*shown))
                                       : commands::runOperation(stepInput(step), step);
     if (commands::commitOf(step) == commands::Commit::Reload) {
@@ -65,7 +67,7 @@ void TOrlentaRuzaruVazovizadud::runCommand(const commands::Operation& step,
         Bmp = std::move(outcome.image);
         showWorkingImage();
     }
-    recordStep(step);
+    recordStep(step, whiteLevel);
     if (!outcome.status.empty()) setStatusText(statusOf(outcome));
     showWarnings(outcome.warnings);
 }

@@ -112,8 +112,8 @@ void TOrlentaRuzaruVazovizadud::enableStepCommands() {
     LetzterSchritt->setEnabled(!steps_.empty());
 }
 
-void TOrlentaRuzaruVazovizadud::recordStep(commands::Operation step) {
-    steps_.push_back(std::move(step));
+void TOrlentaRuzaruVazovizadud::recordStep(commands::Operation step, int whiteLevel) {
+    steps_.push_back({std::move(step), {whiteLevel, {}}});
     enableStepCommands();
 }
 
@@ -140,7 +140,10 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
     if (!name) return;
     const fs::path recipe = toFilePath(QFileInfo(*name).absoluteFilePath());
     const fs::path folder = recipe.parent_path();
-    std::vector<commands::Operation> steps = steps_;
+    // At the white level of the frame the first step ran on.
+    const int whiteLevel =
+        steps_.empty() ? kEightBitWhite : steps_.front().scale.whiteLevel.value_or(kEightBitWhite);
+    std::vector<commands::Operation> steps = commands::operationsAt(steps_, whiteLevel);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (auto* mask = std::get_if<commands::MaskParams>(&steps[i])) {
             if (mask->inMemory && !mask->vorlage) {
@@ -158,7 +161,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
             defects->liste = nameInRecipe(defects->liste, folder);
         }
     }
-    commands::writeRecipe(recipe, steps);
+    commands::writeRecipe(recipe, steps, whiteLevel);
     setStatusText(*name + kSaved);
 }
 
@@ -167,19 +170,20 @@ void TOrlentaRuzaruVazovizadud::RezeptAnwendenClick() {
         chosenFile(fileDialog(RecipeOpenDialog, this, QStringLiteral("Rezept anwenden"),
                               "RecipeOpenDialog", kRecipeFilter, QFileDialog::AcceptOpen));
     if (!name) return;
-    std::vector<commands::Operation> steps =
-        commands::withSeeds(commands::readRecipe(toFilePath(*name)));
+    std::vector<commands::Step> steps =
+        commands::withSeeds(commands::readRecipe(toFilePath(*name)).steps);
     commands::loadDefectLists(steps);
     endBeforeView();
     const BusyCursor busy;
     commands::Outcome outcome = commands::runSteps(
-        steps.empty() ? Picture::fromBitmap(Bmp) : stepInput(steps.front()), steps);
+        steps.empty() ? Picture::fromBitmap(Bmp) : stepInput(steps.front().operation), steps);
     if (steps.empty()) {
         setStatusText(QString::fromStdString(outcome.status));
         return;
     }
     Neuladen(std::move(outcome.image));
-    for (commands::Operation& step : steps)
+    // As they ran: in the scale of the frame each ran on.
+    for (commands::Step& step : outcome.ran)
         steps_.push_back(std::move(step));
     enableStepCommands();
     setStatusText(QString::fromStdString(outcome.status));
@@ -213,7 +217,7 @@ void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
         throw UserError(commands::cannotLoadText(currentFileName_.toStdString()));
     }
     const std::size_t last = steps_.size() - 1;
-    const std::span<const commands::Operation> kept(steps_.data(), last);
+    const std::span<const commands::Step> kept(steps_.data(), last);
     if (kept.empty()) {
         Bitmap working = loaded.bitmap.toBgr24();
         img->setPicture(std::move(loaded), ViewOnChange::Keep);
@@ -222,7 +226,7 @@ void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
         // Its warnings were shown when the steps ran first.
         Neuladen(commands::runSteps(std::move(loaded), kept).image);
     }
-    const std::string prefix = commands::stepPrefix(last, steps_.back());
+    const std::string prefix = commands::stepPrefix(last, steps_.back().operation);
     steps_.pop_back();
     enableStepCommands();
     // "Schritt 3 (maske): " becomes "Schritt 3 (maske) zurückgenommen".

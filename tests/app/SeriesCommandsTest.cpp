@@ -207,7 +207,7 @@ class SeriesCommandsTest : public QObject {
             QVERIFY2(questions.contains(message), qPrintable(message));
 
         const QString recipe = saveRecipe(driver, window);
-        QCOMPARE(commands::readRecipe(toFilePath(recipe)).size(),
+        QCOMPARE(commands::readRecipe(toFilePath(recipe)).steps.size(),
                  static_cast<std::size_t>(steps.size()));
         QVERIFY(replayed(recipe, file) == window.workingImage());
 
@@ -248,7 +248,7 @@ class SeriesCommandsTest : public QObject {
         window.action("LetzterSchritt")->trigger();
         QCOMPARE(window.statusText(), "Schritt 5 (farbpalette) zurückgenommen");
         const QString saved = saveRecipe(driver, window);
-        QCOMPARE(commands::readRecipe(toFilePath(saved)).size(), std::size_t{4});
+        QCOMPARE(commands::readRecipe(toFilePath(saved)).steps.size(), std::size_t{4});
         QCOMPARE(driver.messages, QStringList());
     }
 

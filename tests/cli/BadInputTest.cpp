@@ -163,7 +163,7 @@ const std::vector<BadCase>& badCases() {
         {"ThresholdAboveGray",
          {"defekte-finden", "--schwelle", "256", "--dunkel", "defects.bmp", "liste.txt"},
          2,
-         "„256“ liegt nicht im Bereich von 1 bis 255 (Option --schwelle)"},
+         "„256“ liegt nicht im Bereich von 1 bis 255, dem Weißwert der Bilder (Option --schwelle)"},
 
         {"MissingInput",
          {"rotieren", "fehlt.bmp", "out.bmp"},
