@@ -1,10 +1,24 @@
 #include "cli/Inputs.h"
 
+#include <utility>
+
 #include "codecs/Readers.h"
 #include "commands/RunOperation.h"
 #include "image/GrayFrames.h"
 
 namespace orlenta::cli {
+
+Picture atDepth(Picture picture, Depth depth) {
+    const Bitmap& frame = picture.bitmap;
+    if (!depth.eightBits || !frame.isGray() ||
+        (frame.format() == PixelFormat::Gray8 && frame.whiteLevel() == kEightBitWhite)) {
+        return picture;
+    }
+    // No longer the file's picture: saved, it is written anew.
+    Picture reduced = Picture::fromBitmap(reducedToEightBits(std::move(picture.bitmap)));
+    reduced.bitsPerPixel = 8;
+    return reduced;
+}
 
 Picture loadInput(const std::filesystem::path& file, Depth depth) {
     Picture picture;
@@ -13,14 +27,7 @@ Picture loadInput(const std::filesystem::path& file, Depth depth) {
     } catch (const std::exception&) {
         throw UserError(commands::cannotLoadText(file.string()));
     }
-    const Bitmap& frame = picture.bitmap;
-    if (depth.eightBits && frame.isGray() &&
-        (frame.format() == PixelFormat::Gray16 || frame.whiteLevel() != kEightBitWhite)) {
-        // No longer the file's picture: saved, it is written anew.
-        picture = Picture::fromBitmap(reducedToEightBits(std::move(picture.bitmap)));
-        picture.bitsPerPixel = 8;
-    }
-    return picture;
+    return atDepth(std::move(picture), depth);
 }
 
 }  // namespace orlenta::cli

@@ -9,8 +9,12 @@
 
 namespace orlenta::cli {
 
-// Reads the file; with --tiefe 8 a gray frame of another depth becomes its
-// 8-bit reduction. Throws UserError ("NAME kann nicht geladen werden !").
+// The picture at the depth asked for: with --tiefe 8 a gray frame of
+// another depth or white level becomes its 8-bit reduction.
+Picture atDepth(Picture picture, Depth depth);
+
+// Reads the file, at the depth asked for. Throws UserError
+// ("NAME kann nicht geladen werden !").
 Picture loadInput(const std::filesystem::path& file, Depth depth);
 
 }  // namespace orlenta::cli
