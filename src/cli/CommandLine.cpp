@@ -216,7 +216,7 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         if (argument == "--help" || argument == "-h") return HelpRequest{};
     }
     Depth depth;
-    if (!arguments.empty() && arguments.front() == kDepthOption) {
+    while (!arguments.empty() && arguments.front() == kDepthOption) {
         if (arguments.size() == 1) throw UsageError(commands::missingValueText(kDepthOption));
         applyDepth(depth, arguments[1]);
         arguments = arguments.subspan(2);
