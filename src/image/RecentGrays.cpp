@@ -1,77 +1,40 @@
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "image/RecentGrays.cpp"
 #include "image/RecentGrays.h"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
 
-#include <algorithm>
-
+HWY_BEFORE_NAMESPACE();
 namespace orlenta::pixel_errors {
-namespace {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
-using Byte = std::uint8_t;
-
-// Replaces the positions and the mask of the row they held by xs.
-void takeFlags(std::span<const int> xs, std::vector<int>& positions, Byte* mask) {
-    for (const int x : positions) {
-        mask[x] = 0;
+void GatherRed(const std::uint8_t* bgr, std::size_t width, std::uint8_t* reds) {
+    const hn::ScalableTag<std::uint8_t> d;
+    const std::size_t n = hn::Lanes(d);
+    std::size_t x = 0;
+    for (; x + n <= width; x += n) {
+        hn::Vec<decltype(d)> blue, green, red;
+        hn::LoadInterleaved3(d, bgr + 3 * x, blue, green, red);
+        hn::StoreU(red, d, reds + x);
     }
-    positions.assign(xs.begin(), xs.end());
-    for (const int x : positions) {
-        mask[x] = 0xFF;
-    }
-}
-
-// Sums over squares then need no correction for the flagged grays.
-void clearFlagged(std::span<const int> xs, Byte* grays) {
-    for (const int x : xs) {
-        grays[x] = 0;
+    for (; x < width; ++x) {
+        reds[x] = bgr[3 * x + 2];
     }
 }
 
-}  // namespace
+}  // namespace HWY_NAMESPACE
+}  // namespace orlenta::pixel_errors
+HWY_AFTER_NAMESPACE();
 
-RecentGrays::RecentGrays(const Bitmap& image, const FlagBits& flags, int capacity)
-    : image_(image),
-      flags_(flags),
-      rowSize_(grayRowSize(image.width())),
-      capacity_(capacity),
-      grays_(std::make_unique_for_overwrite<std::uint8_t[]>(rowSize_ *
-                                                            static_cast<std::size_t>(capacity))),
-      positionsRoom_(flags.positionsRoom() + 16),
-      positions_(std::make_unique_for_overwrite<int[]>(positionsRoom_ *
-                                                       static_cast<std::size_t>(capacity))),
-      positionCounts_(static_cast<std::size_t>(capacity), 0),
-      maskRow_(static_cast<std::size_t>(capacity), -1),
-      maskPositions_(static_cast<std::size_t>(capacity)),
-      scratch_(flags.positionsRoom()),
-      fetchedGrays_(rowSize_, 0),
-      fetchedFlags_(rowSize_, 0) {
-#if defined(ORLENTA_MARK_UNSET_PIXELS)
-    // Test builds: the grays past a row's width are not zero either.
-    std::fill_n(grays_.get(), rowSize_ * static_cast<std::size_t>(capacity), std::uint8_t{0xA5});
-#endif
-}
+#if HWY_ONCE
+namespace orlenta::pixel_errors {
 
-void RecentGrays::take(int y, int flagged) {
-    const std::size_t slot = nextSlot();
-    newest_ = y;
-    newestSlot_ = static_cast<int>(slot);
-    positionCounts_[slot] = flagged;
-    clearFlagged(positionsOf(slot), grays_.get() + rowSize_ * slot);
-}
+HWY_EXPORT(GatherRed);
 
-void RecentGrays::setMask(std::size_t slot, int y) {
-    // Only walks need masks, and wide squares are never walked.
-    if (flagged_.empty()) flagged_.assign(rowSize_ * static_cast<std::size_t>(capacity_), 0);
-    takeFlags(positionsOf(slot), maskPositions_[slot], flagged_.data() + rowSize_ * slot);
-    maskRow_[slot] = y;
-}
-
-void RecentGrays::fetch(int y) {
-    if (fetched_ == y) return;
-    gatherGrays(image_.row(y), image_.width(), fetchedGrays_.data());
-    const int flagged = flags_.positionsInRow(y, scratch_.data());
-    takeFlags({scratch_.data(), static_cast<std::size_t>(flagged)}, fetchedPositions_,
-              fetchedFlags_.data());
-    clearFlagged(fetchedPositions_, fetchedGrays_.data());
-    fetched_ = y;
+void gatherRed(const std::uint8_t* bgr, int width, std::uint8_t* reds) {
+    HWY_DYNAMIC_DISPATCH(GatherRed)(bgr, static_cast<std::size_t>(width), reds);
 }
 
 }  // namespace orlenta::pixel_errors
+#endif  // HWY_ONCE
