@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "image/FramePixels.h"
@@ -35,13 +36,11 @@ class NeighbourRow {
                  std::optional<PreviewMarks>& marks)
         : frame_(frame), flags_(flags), params_(params), marks_(marks) {}
 
-    // Returns the number of flags in the row.
-    int write(int y, Bitmap& out) const {
+    // xs: the flags of row y.
+    void write(int y, std::span<const std::int32_t> xs, Bitmap& out) const {
         const Sample* row = P::row(frame_, y);
         Sample* target = P::row(out, y);
-        int count = 0;
-        flags_.forEachInRow(y, [&](int x) {
-            ++count;
+        for (const int x : xs) {
             if (params_.preview) {
                 mark(target, x, y);
             } else if (params_.averaging == Averaging::Radius) {  // radius <= 0: an empty square
@@ -49,8 +48,7 @@ class NeighbourRow {
             } else {
                 P::setGray(target, x, mean(row, x, y));
             }
-        });
-        return count;
+        }
     }
 
   private:
@@ -100,8 +98,11 @@ Repaired eliminate(const Bitmap& frame, const PixelErrorParams& params) {
     const bool bySquares =
         params.averaging == Averaging::Radius && params.radius > 0 && !params.preview;
     const int h = frame.height();
+    // A row is written once the row below it is flagged, while both are in
+    // the cache.
+    const int lag = params.averaging == Averaging::FourNeighbours ? 1 : 0;
     FlaggedRows<P> rows(frame, params.abweichung,
-                        bySquares ? pixel_errors::radiusRowsKept(params.radius, h) : 1);
+                        bySquares ? pixel_errors::radiusRowsKept(params.radius, h) : lag + 1);
     if (!rows.active()) return {frame, 0};
     Bitmap out = Bitmap::likeForOverwrite(frame);
     int count = 0;
@@ -111,12 +112,12 @@ Repaired eliminate(const Bitmap& frame, const PixelErrorParams& params) {
     } else {
         if (params.preview && frame.isGray()) marks.emplace(frame, kPreviewGreen);
         const NeighbourRow<P> neighbours(frame, rows.flags(), params, marks);
-        // A row is written once the row below it is flagged, while both are
-        // in the cache.
-        const int lag = params.averaging == Averaging::FourNeighbours ? 1 : 0;
         for (int y = 0; y < h + lag; ++y) {
             if (y < h) rows.take(y, out);
-            if (y >= lag) count += neighbours.write(y - lag, out);
+            if (y < lag) continue;
+            const std::span<const std::int32_t> xs = rows.rows().positions(y - lag);
+            neighbours.write(y - lag, xs, out);
+            count += static_cast<int>(xs.size());
         }
     }
     if (count == 0) return {frame, 0};

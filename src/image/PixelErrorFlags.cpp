@@ -39,9 +39,12 @@ HWY_INLINE void pairBits(D d, const T* g, hn::Vec<D> limit, std::uint8_t* nearBy
 // room for one more. The pair bits come in blocks of vector lanes; the
 // flags then follow from them 64 at a time: x is the odd one out as the
 // middle of x-1, x, x+1, the left of x, x+1, x+2 or the right of x-2, x-1, x.
+// Returns the number of flags and writes their x to xs, in increasing order;
+// xs needs room for 4 entries more.
 template <typename T>
-bool flagRowOf(const T* g, std::size_t w, T limitValue, std::uint64_t* near, std::uint64_t* far,
-               std::uint64_t* flags) {
+std::size_t flagRowOf(const T* g, std::size_t w, T limitValue, std::uint64_t* near,
+                      std::uint64_t* far, std::uint32_t* wordsWithFlags, std::uint64_t* flags,
+                      std::int32_t* xs) {
     const hn::ScalableTag<T> d;
     const std::size_t n = hn::Lanes(d);
     const auto limit = hn::Set(d, limitValue);
@@ -64,7 +67,9 @@ bool flagRowOf(const T* g, std::size_t w, T limitValue, std::uint64_t* near, std
         near[k + 1] &= lowBits(static_cast<std::int64_t>(w) - 1 - first);
         far[k + 1] &= lowBits(static_cast<std::int64_t>(w) - 2 - first);
     }
-    std::uint64_t any = 0;
+    // Words with flags are listed without a branch per word (which would
+    // guess wrong about as often as not), and only they give positions.
+    std::size_t listed = 0;
     for (std::size_t k = 0; k < words; ++k) {
         const std::uint64_t nr = near[k + 1];
         const std::uint64_t fr = far[k + 1];
@@ -75,19 +80,43 @@ bool flagRowOf(const T* g, std::size_t w, T limitValue, std::uint64_t* near, std
         const std::uint64_t farLeft2 = fr << 2 | far[k] >> 62;
         flags[k] = (nearLeft & nr & ~farLeft) | (nr & fr & ~nearRight) |
                    (farLeft2 & nearLeft & ~nearLeft2);
-        any |= flags[k];
+        wordsWithFlags[listed] = static_cast<std::uint32_t>(k);
+        listed += flags[k] != 0 ? 1 : 0;
     }
-    return any != 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < listed; ++i) {
+        const std::size_t k = wordsWithFlags[i];
+        std::uint64_t bits = flags[k];
+        const std::size_t inWord = hwy::PopCount(bits);
+        const auto first = static_cast<std::int32_t>(64 * k);
+        // Four entries whatever the count: most words hold one to four, and
+        // a loop to the last bit would guess its end wrong. The top bit keeps
+        // the count of zeros defined; it does not move the lowest set bit.
+        for (std::size_t slot = 0; slot < 4; ++slot) {
+            xs[count + slot] = first + static_cast<std::int32_t>(
+                                           hwy::Num0BitsBelowLS1Bit_Nonzero64(bits | 1ull << 63));
+            bits &= bits - 1;
+        }
+        for (std::size_t slot = 4; slot < inWord; ++slot) {
+            xs[count + slot] =
+                first + static_cast<std::int32_t>(hwy::Num0BitsBelowLS1Bit_Nonzero64(bits));
+            bits &= bits - 1;
+        }
+        count += inWord;
+    }
+    return count;
 }
 
-bool FlagRow8(const std::uint8_t* g, std::size_t w, std::uint8_t limit, std::uint64_t* near,
-              std::uint64_t* far, std::uint64_t* flags) {
-    return flagRowOf(g, w, limit, near, far, flags);
+std::size_t FlagRow8(const std::uint8_t* g, std::size_t w, std::uint8_t limit, std::uint64_t* near,
+                     std::uint64_t* far, std::uint32_t* wordsWithFlags, std::uint64_t* flags,
+                     std::int32_t* xs) {
+    return flagRowOf(g, w, limit, near, far, wordsWithFlags, flags, xs);
 }
 
-bool FlagRow16(const std::uint16_t* g, std::size_t w, std::uint16_t limit, std::uint64_t* near,
-               std::uint64_t* far, std::uint64_t* flags) {
-    return flagRowOf(g, w, limit, near, far, flags);
+std::size_t FlagRow16(const std::uint16_t* g, std::size_t w, std::uint16_t limit,
+                      std::uint64_t* near, std::uint64_t* far, std::uint32_t* wordsWithFlags,
+                      std::uint64_t* flags, std::int32_t* xs) {
+    return flagRowOf(g, w, limit, near, far, wordsWithFlags, flags, xs);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -117,18 +146,23 @@ Detector<Sample>::Detector(int width, int abweichung)
       active_(width >= 3 && abweichung >= 0 && abweichung < std::numeric_limits<Sample>::max()),
       limit_(static_cast<Sample>(active_ ? abweichung : 0)),
       near_((static_cast<std::size_t>(std::max(width, 0)) + 63) / 64 + 3, 0),
-      far_(near_.size(), 0) {}
+      far_(near_.size(), 0),
+      wordsWithFlags_(near_.size()) {}
 
 template <>
-bool Detector<std::uint8_t>::flagRow(const std::uint8_t* grays, std::uint64_t* words) {
-    return HWY_DYNAMIC_DISPATCH(FlagRow8)(grays, static_cast<std::size_t>(width_), limit_,
-                                          near_.data(), far_.data(), words);
+int Detector<std::uint8_t>::flagRow(const std::uint8_t* grays, std::uint64_t* words,
+                                    std::int32_t* xs) {
+    return static_cast<int>(HWY_DYNAMIC_DISPATCH(FlagRow8)(grays, static_cast<std::size_t>(width_),
+                                                           limit_, near_.data(), far_.data(),
+                                                           wordsWithFlags_.data(), words, xs));
 }
 
 template <>
-bool Detector<std::uint16_t>::flagRow(const std::uint16_t* grays, std::uint64_t* words) {
-    return HWY_DYNAMIC_DISPATCH(FlagRow16)(grays, static_cast<std::size_t>(width_), limit_,
-                                           near_.data(), far_.data(), words);
+int Detector<std::uint16_t>::flagRow(const std::uint16_t* grays, std::uint64_t* words,
+                                     std::int32_t* xs) {
+    return static_cast<int>(HWY_DYNAMIC_DISPATCH(FlagRow16)(grays, static_cast<std::size_t>(width_),
+                                                            limit_, near_.data(), far_.data(),
+                                                            wordsWithFlags_.data(), words, xs));
 }
 
 template class Detector<std::uint8_t>;

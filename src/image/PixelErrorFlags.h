@@ -3,7 +3,6 @@
 // The detection pass of pixel error elimination: which pixels are the odd one
 // out of a triple of their row (see PixelErrorElimination.h for the rule).
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,15 +33,6 @@ class FlagBits {
     bool test(int x, int y) const {
         return (rowWords(y)[static_cast<std::size_t>(x) >> 6] >> (x & 63) & 1) != 0;
     }
-    // f(x) for every flagged pixel of row y, left to right.
-    template <typename F>
-    void forEachInRow(int y, F&& f) const {
-        const std::uint64_t* words = rowWords(y);
-        for (std::size_t k = 0; k < wordsPerRow_; ++k) {
-            for (std::uint64_t bits = words[k]; bits != 0; bits &= bits - 1)
-                f(static_cast<int>(64 * k) + std::countr_zero(bits));
-        }
-    }
 
   private:
     std::size_t wordsPerRow_;
@@ -60,9 +50,10 @@ class Detector {
     // every two do (abweichung negative).
     bool active() const { return active_; }
 
-    // Writes the flags of a row of width grays to words (FlagBits::rowWords);
-    // returns whether there are any.
-    bool flagRow(const Sample* grays, std::uint64_t* words);
+    // Writes the flags of a row of width grays to words (FlagBits::rowWords)
+    // and their x to xs, in increasing order (room for width + 4 entries);
+    // returns how many there are.
+    int flagRow(const Sample* grays, std::uint64_t* words, std::int32_t* xs);
 
   private:
     int width_;
@@ -71,6 +62,7 @@ class Detector {
     // The pair bits of a row, with a zero word before and room after.
     std::vector<std::uint64_t> near_;
     std::vector<std::uint64_t> far_;
+    std::vector<std::uint32_t> wordsWithFlags_;
 };
 
 // Takes the rows of a frame in order, each once: its grays, its copy into
@@ -80,28 +72,32 @@ class FlaggedRows {
   public:
     using Sample = typename P::Sample;
 
-    // keep: how many of the last rows' grays stay readable (RecentGrays).
+    // keep: how many of the last rows' grays and flag positions stay
+    // readable (RecentGrays).
     FlaggedRows(const Bitmap& frame, int abweichung, int keep)
         : frame_(frame),
           detector_(frame.width(), abweichung),
           flags_(frame.width(), frame.height()),
-          grays_(frame, keep) {}
+          rows_(frame, keep),
+          positions_(static_cast<std::size_t>(frame.width()) + 4) {}
 
     bool active() const { return detector_.active(); }
     const FlagBits& flags() const { return flags_; }
-    RecentGrays<P>& grays() { return grays_; }
+    RecentGrays<P>& rows() { return rows_; }
 
-    // Row y into out, a frame like the one flagged; returns whether it has flags.
-    bool take(int y, Bitmap& out) {
+    // Row y into out, a frame like the one flagged.
+    void take(int y, Bitmap& out) {
         std::memcpy(out.row(y), frame_.row(y), frame_.stride());
-        return detector_.flagRow(grays_.take(y), flags_.rowWords(y));
+        const int count = detector_.flagRow(rows_.take(y), flags_.rowWords(y), positions_.data());
+        rows_.keepPositions(y, {positions_.data(), static_cast<std::size_t>(count)});
     }
 
   private:
     const Bitmap& frame_;
     Detector<Sample> detector_;
     FlagBits flags_;
-    RecentGrays<P> grays_;
+    RecentGrays<P> rows_;
+    std::vector<std::int32_t> positions_;  // of the row being taken
 };
 
 }  // namespace orlenta::pixel_errors

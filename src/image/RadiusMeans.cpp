@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "image/RecurringDivisors.h"
@@ -37,6 +38,107 @@ void slideOf(S* sums, const T* entering, const T* leaving, std::size_t n) {
     }
 }
 
+// Adds columns first to end - 1 of a band's gray sums and flag counts to
+// the totals, in 32-bit lanes emptied every chunk columns, before their sums
+// could pass 2^32; the arrays are readable a vector past their end.
+template <typename S>
+struct VectorColumns {
+    const S* sums;
+    const S* flagged;
+    std::size_t chunk;
+
+    // Up to a vector of columns cost one load, however few they are.
+    std::size_t oneLoad() const { return hn::Lanes(hn::ScalableTag<std::uint32_t>()); }
+
+    void operator()(std::size_t first, std::size_t end, std::uint64_t& sum,
+                    std::uint64_t& flags) const {
+        const hn::ScalableTag<std::uint32_t> d;
+        const std::size_t lanes = hn::Lanes(d);
+        if (chunk < lanes) {
+            for (std::size_t i = first; i < end; ++i) {
+                sum += sums[i];
+                flags += flagged[i];
+            }
+            return;
+        }
+        const auto load = [d](const S* p) {
+            if constexpr (sizeof(S) == 4) {
+                return hn::LoadU(d, p);
+            } else {
+                return hn::PromoteTo(d, hn::LoadU(hn::Rebind<S, decltype(d)>(), p));
+            }
+        };
+        for (std::size_t i = first; i < end;) {
+            const std::size_t stop = std::min(end, i + chunk);
+            auto sumLanes = hn::Zero(d);
+            auto flagLanes = hn::Zero(d);
+            for (; i + lanes <= stop; i += lanes) {
+                sumLanes = hn::Add(sumLanes, load(sums + i));
+                flagLanes = hn::Add(flagLanes, load(flagged + i));
+            }
+            if (i < stop) {
+                const auto inside = hn::FirstN(d, stop - i);
+                sumLanes = hn::Add(sumLanes, hn::IfThenElseZero(inside, load(sums + i)));
+                flagLanes = hn::Add(flagLanes, hn::IfThenElseZero(inside, load(flagged + i)));
+                i = stop;
+            }
+            sum += hn::GetLane(hn::SumOfLanes(d, sumLanes));
+            flags += hn::GetLane(hn::SumOfLanes(d, flagLanes));
+        }
+    }
+};
+
+// The same for 64-bit sums, one column at a time.
+struct PlainColumns {
+    const std::uint64_t* sums;
+    const std::uint64_t* flagged;
+
+    std::size_t oneLoad() const { return 1; }
+
+    void operator()(std::size_t first, std::size_t end, std::uint64_t& sum,
+                    std::uint64_t& flags) const {
+        for (std::size_t i = first; i < end; ++i) {
+            sum += sums[i];
+            flags += flagged[i];
+        }
+    }
+};
+
+// The totals of the square columns of each flag x of a row, in increasing
+// order: columns x - radius to x + radius within the width. Each square's
+// columns are carried over to the next, which lies to its right, unless
+// starting anew is cheaper (always for squares of one load); so a row costs
+// at most about twice its width whatever the radius.
+template <typename Columns>
+void squareTotalsOf(const Columns& add, std::size_t width, const std::int32_t* xs,
+                    std::size_t count, std::int64_t radius, std::uint64_t* sums,
+                    std::uint64_t* flags) {
+    const auto w = static_cast<std::int64_t>(width);
+    std::size_t first = 0;
+    std::size_t end = 0;  // the columns summed: first to end - 1
+    std::uint64_t sum = 0;
+    std::uint64_t flagged = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto from = static_cast<std::size_t>(std::max<std::int64_t>(0, xs[k] - radius));
+        const auto to = static_cast<std::size_t>(std::min<std::int64_t>(w, xs[k] + radius + 1));
+        if (from >= end || 2 * (from - first) > to - from || to - from <= add.oneLoad()) {
+            sum = 0;
+            flagged = 0;
+            first = end = from;
+        }
+        std::uint64_t droppedSum = 0;
+        std::uint64_t droppedFlags = 0;
+        add(first, from, droppedSum, droppedFlags);
+        add(end, to, sum, flagged);
+        sum -= droppedSum;
+        flagged -= droppedFlags;
+        first = from;
+        end = to;
+        sums[k] = sum;
+        flags[k] = flagged;
+    }
+}
+
 void Slide8To16(std::uint16_t* sums, const std::uint8_t* entering, const std::uint8_t* leaving,
                 std::size_t n) {
     slideOf(sums, entering, leaving, n);
@@ -50,6 +152,25 @@ void Slide16To32(std::uint32_t* sums, const std::uint16_t* entering, const std::
     slideOf(sums, entering, leaving, n);
 }
 
+void SquareTotals16(const std::uint16_t* columnSums, const std::uint16_t* columnFlags,
+                    std::size_t chunk, std::size_t width, const std::int32_t* xs, std::size_t count,
+                    std::int64_t radius, std::uint64_t* sums, std::uint64_t* flags) {
+    squareTotalsOf(VectorColumns<std::uint16_t>{columnSums, columnFlags, chunk}, width, xs, count,
+                   radius, sums, flags);
+}
+void SquareTotals32(const std::uint32_t* columnSums, const std::uint32_t* columnFlags,
+                    std::size_t chunk, std::size_t width, const std::int32_t* xs, std::size_t count,
+                    std::int64_t radius, std::uint64_t* sums, std::uint64_t* flags) {
+    squareTotalsOf(VectorColumns<std::uint32_t>{columnSums, columnFlags, chunk}, width, xs, count,
+                   radius, sums, flags);
+}
+void SquareTotals64(const std::uint64_t* columnSums, const std::uint64_t* columnFlags,
+                    std::size_t /*chunk*/, std::size_t width, const std::int32_t* xs,
+                    std::size_t count, std::int64_t radius, std::uint64_t* sums,
+                    std::uint64_t* flags) {
+    squareTotalsOf(PlainColumns{columnSums, columnFlags}, width, xs, count, radius, sums, flags);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace orlenta::pixel_errors
 HWY_AFTER_NAMESPACE();
@@ -61,6 +182,9 @@ namespace {
 HWY_EXPORT(Slide8To16);
 HWY_EXPORT(Slide8To32);
 HWY_EXPORT(Slide16To32);
+HWY_EXPORT(SquareTotals16);
+HWY_EXPORT(SquareTotals32);
+HWY_EXPORT(SquareTotals64);
 
 void slide(std::uint16_t* sums, const std::uint8_t* entering, const std::uint8_t* leaving,
            std::size_t n) {
@@ -82,6 +206,26 @@ void slide(std::uint64_t* sums, const T* entering, const T* leaving, std::size_t
     }
 }
 
+// The totals of each flag's square columns; see squareTotalsOf.
+void squareTotals(const std::uint16_t* columnSums, const std::uint16_t* columnFlags,
+                  std::size_t chunk, std::size_t width, const std::int32_t* xs, std::size_t count,
+                  std::int64_t radius, std::uint64_t* sums, std::uint64_t* flags) {
+    HWY_DYNAMIC_DISPATCH(SquareTotals16)
+    (columnSums, columnFlags, chunk, width, xs, count, radius, sums, flags);
+}
+void squareTotals(const std::uint32_t* columnSums, const std::uint32_t* columnFlags,
+                  std::size_t chunk, std::size_t width, const std::int32_t* xs, std::size_t count,
+                  std::int64_t radius, std::uint64_t* sums, std::uint64_t* flags) {
+    HWY_DYNAMIC_DISPATCH(SquareTotals32)
+    (columnSums, columnFlags, chunk, width, xs, count, radius, sums, flags);
+}
+void squareTotals(const std::uint64_t* columnSums, const std::uint64_t* columnFlags,
+                  std::size_t chunk, std::size_t width, const std::int32_t* xs, std::size_t count,
+                  std::int64_t radius, std::uint64_t* sums, std::uint64_t* flags) {
+    HWY_DYNAMIC_DISPATCH(SquareTotals64)
+    (columnSums, columnFlags, chunk, width, xs, count, radius, sums, flags);
+}
+
 // The flags of a row, their squares' columns and the band of rows around it.
 // S holds a column's gray sum and flag count over the band.
 template <typename P, typename S>
@@ -98,9 +242,12 @@ class RadiusPass {
           side_(2 * static_cast<std::uint64_t>(radius) + 1),
           positions_(side_ * side_),
           divisors_(positions_),
-          sums_(static_cast<std::size_t>(frame.width()), 0),
+          chunk_(chunkFor(frame, radius)),
+          sums_(width() + kReadPast, 0),
           flagged_(sums_.size(), 0),
-          zeros_(sums_.size(), 0) {}
+          zeros_(width(), 0),
+          squareSums_(width()),
+          squareFlags_(width()) {}
 
     int run() {
         const int h = frame_.height();
@@ -128,72 +275,62 @@ class RadiusPass {
     }
 
   private:
+    // Vector loads of the column sums read up to this many entries past the width.
+    static constexpr std::size_t kReadPast = 64;
+
+    // How many columns' sums 32-bit lanes hold: each column's sum and flag
+    // count are at most the band's height times the largest sample.
+    static std::size_t chunkFor(const Bitmap& frame, int radius) {
+        const std::uint64_t bandRows = std::min<std::uint64_t>(
+            2 * static_cast<std::uint64_t>(radius) + 1, static_cast<std::uint64_t>(frame.height()));
+        const std::uint64_t most =
+            std::max<std::uint64_t>(1, bandRows) * std::numeric_limits<typename P::Sample>::max();
+        return static_cast<std::size_t>(std::numeric_limits<std::uint32_t>::max() / most);
+    }
+
+    std::size_t width() const { return static_cast<std::size_t>(frame_.width()); }
+
     void enter(int y) { rows_.take(y, out_); }
 
     // Row entering enters the band and row leaving leaves it; -1 for none.
     void slideBy(int entering, int leaving) {
-        const Sample* in = entering >= 0 ? rows_.grays().row(entering) : zeros_.data();
-        const Sample* gone = leaving >= 0 ? rows_.grays().row(leaving) : zeros_.data();
-        slide(sums_.data(), in, gone, sums_.size());
+        RecentGrays<P>& recent = rows_.rows();
+        const Sample* in = entering >= 0 ? recent.row(entering) : zeros_.data();
+        const Sample* gone = leaving >= 0 ? recent.row(leaving) : zeros_.data();
+        slide(sums_.data(), in, gone, width());
         // Flagged pixels are no candidates: their grays leave the sums.
-        const FlagBits& flags = rows_.flags();
         if (leaving >= 0) {
-            flags.forEachInRow(leaving, [&](int x) {
+            for (const std::int32_t x : recent.positions(leaving)) {
                 sums_[static_cast<std::size_t>(x)] += gone[x];
                 --flagged_[static_cast<std::size_t>(x)];
-            });
+            }
         }
         if (entering >= 0) {
-            flags.forEachInRow(entering, [&](int x) {
+            for (const std::int32_t x : recent.positions(entering)) {
                 sums_[static_cast<std::size_t>(x)] -= in[x];
                 ++flagged_[static_cast<std::size_t>(x)];
-            });
+            }
         }
     }
 
-    void addColumns(std::size_t first, std::size_t end, std::uint64_t& sum,
-                    std::uint64_t& flagged) const {
-        for (std::size_t i = first; i < end; ++i) {
-            sum += sums_[i];
-            flagged += flagged_[i];
-        }
-    }
-
-    // The means of row y's flags, whose band of rows is bandRows high. The
-    // columns of one square are carried over to the next, which lies to its
-    // right, unless starting anew is cheaper; so a row costs at most about
-    // twice its width whatever the radius.
+    // The means of row y's flags, whose band of rows is bandRows high.
     int writeRow(int y, std::uint64_t bandRows) {
-        const std::int64_t w = frame_.width();
+        const std::span<const std::int32_t> xs = rows_.rows().positions(y);
+        const std::size_t count = xs.size();
+        if (count == 0) return 0;
+        squareTotals(sums_.data(), flagged_.data(), chunk_, width(), xs.data(), count, radius_,
+                     squareSums_.data(), squareFlags_.data());
         Sample* target = P::row(out_, y);
         const Sample* source = P::row(frame_, y);
-        std::size_t first = 0;
-        std::size_t end = 0;  // the columns summed: first to end - 1
-        std::uint64_t sum = 0;
-        std::uint64_t flagged = 0;
-        int count = 0;
-        rows_.flags().forEachInRow(y, [&](int x) {
-            const auto from =
-                static_cast<std::size_t>(std::max<std::int64_t>(0, x - std::int64_t{radius_}));
-            const auto to =
-                static_cast<std::size_t>(std::min<std::int64_t>(w, x + std::int64_t{radius_} + 1));
-            if (from >= end || 2 * (from - first) > to - from) {
-                sum = 0;
-                flagged = 0;
-                first = end = from;
-            }
-            std::uint64_t droppedSum = 0;
-            std::uint64_t droppedFlags = 0;
-            addColumns(first, from, droppedSum, droppedFlags);
-            sum -= droppedSum;
-            flagged -= droppedFlags;
-            addColumns(end, to, sum, flagged);
-            first = from;
-            end = to;
-            write(target, source, x, (to - from) * bandRows, sum, flagged);
-            ++count;
-        });
-        return count;
+        const auto w = static_cast<std::int64_t>(width());
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::int64_t x = xs[k];
+            const std::int64_t columns =
+                std::min<std::int64_t>(w, x + radius_ + 1) - std::max<std::int64_t>(0, x - radius_);
+            write(target, source, xs[k], static_cast<std::uint64_t>(columns) * bandRows,
+                  squareSums_[k], squareFlags_[k]);
+        }
+        return static_cast<int>(count);
     }
 
     // With O positions outside the frame, U unflagged ones inside and their
@@ -221,9 +358,13 @@ class RadiusPass {
     std::uint64_t side_;
     std::uint64_t positions_;  // side^2 < 2^64 for every int radius
     RecurringDivisors divisors_;
+    std::size_t chunk_;
     std::vector<S> sums_;     // per column: the unflagged grays of the band
     std::vector<S> flagged_;  // and its flags
     std::vector<Sample> zeros_;
+    // The totals of a row's squares.
+    std::vector<std::uint64_t> squareSums_;
+    std::vector<std::uint64_t> squareFlags_;
     int top_ = 0;  // the band's rows: top_ to bottom_
     int bottom_ = -1;
 };
