@@ -48,16 +48,26 @@ std::size_t flagRowOf(const T* g, std::size_t w, T limitValue, std::uint64_t* ne
     const hn::ScalableTag<T> d;
     const std::size_t n = hn::Lanes(d);
     const auto limit = hn::Set(d, limitValue);
-    auto* nearBytes = reinterpret_cast<std::uint8_t*>(near + 1);
-    auto* farBytes = reinterpret_cast<std::uint8_t*>(far + 1);
-    std::size_t j = 0;
-    for (; j + n + 2 <= w; j += n) {
-        pairBits(d, g + j, limit, nearBytes + j / 8, farBytes + j / 8);
-    }
-    if (j < w) {  // the last pixels, from a copy with room after them
-        HWY_ALIGN T tail[HWY_MAX_BYTES / sizeof(T) + 2] = {};
-        std::copy(g + j, g + w, tail);
-        pairBits(d, tail, limit, nearBytes + j / 8, farBytes + j / 8);
+    if (n % 8 != 0) {  // a target of single lanes: bit by bit
+        std::fill(near + 1, near + 1 + (w + 63) / 64, 0);
+        std::fill(far + 1, far + 1 + (w + 63) / 64, 0);
+        const auto differ = [limitValue](T p, T q) { return (p > q ? p - q : q - p) > limitValue; };
+        for (std::size_t j = 0; j + 1 < w; ++j) {
+            near[j / 64 + 1] |= std::uint64_t{differ(g[j], g[j + 1])} << (j % 64);
+            if (j + 2 < w) far[j / 64 + 1] |= std::uint64_t{differ(g[j], g[j + 2])} << (j % 64);
+        }
+    } else {
+        auto* nearBytes = reinterpret_cast<std::uint8_t*>(near + 1);
+        auto* farBytes = reinterpret_cast<std::uint8_t*>(far + 1);
+        std::size_t j = 0;
+        for (; j + n + 2 <= w; j += n) {
+            pairBits(d, g + j, limit, nearBytes + j / 8, farBytes + j / 8);
+        }
+        if (j < w) {  // the last pixels, from a copy with room after them
+            HWY_ALIGN T tail[HWY_MAX_BYTES / sizeof(T) + 2] = {};
+            std::copy(g + j, g + w, tail);
+            pairBits(d, tail, limit, nearBytes + j / 8, farBytes + j / 8);
+        }
     }
     // Pairs that leave the row differ from nothing.
     const std::size_t words = (w + 63) / 64;
