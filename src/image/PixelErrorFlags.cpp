@@ -3,6 +3,7 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "image/PixelErrorFlags.cpp"
 #include "image/PixelErrorFlags.h"
+#include "hwy/cache_control.h"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
@@ -21,11 +22,13 @@ inline std::uint64_t lowBits(std::int64_t count) {
 }
 
 // Pair bits of the pixels from j on: near, j differs from j + 1; far, j
-// from j + 2. Bit j of the words at nearBytes and farBytes; N bits.
+// from j + 2. Bit j of the words at nearBytes and farBytes; N bits. The
+// grays go to copy too unless that is null.
 template <class D, typename T = hn::TFromD<D>>
 HWY_INLINE void pairBits(D d, const T* g, hn::Vec<D> limit, std::uint8_t* nearBytes,
-                         std::uint8_t* farBytes) {
+                         std::uint8_t* farBytes, T* copy) {
     const auto a = hn::LoadU(d, g);
+    if (copy != nullptr) hn::StoreU(a, d, copy);
     const auto b = hn::LoadU(d, g + 1);
     const auto c = hn::LoadU(d, g + 2);
     const auto differ = [limit](hn::Vec<D> p, hn::Vec<D> q) {
@@ -40,15 +43,18 @@ HWY_INLINE void pairBits(D d, const T* g, hn::Vec<D> limit, std::uint8_t* nearBy
 // flags then follow from them 64 at a time: x is the odd one out as the
 // middle of x-1, x, x+1, the left of x, x+1, x+2 or the right of x-2, x-1, x.
 // Returns the number of flags and writes their x to xs, in increasing order;
-// xs needs room for 4 entries more.
+// xs needs room for 4 entries more. Copies the grays to copy on the way,
+// unless that is null: one pass over the row instead of two; meanwhile the
+// next row and its copy are fetched into the cache, unless null.
 template <typename T>
-std::size_t flagRowOf(const T* g, std::size_t w, T limitValue, std::uint64_t* near,
-                      std::uint64_t* far, std::uint32_t* wordsWithFlags, std::uint64_t* flags,
-                      std::int32_t* xs) {
+std::size_t flagRowOf(const T* g, std::size_t w, T limitValue, T* copy, const T* next, T* nextCopy,
+                      std::uint64_t* near, std::uint64_t* far, std::uint32_t* wordsWithFlags,
+                      std::uint64_t* flags, std::int32_t* xs) {
     const hn::ScalableTag<T> d;
     const std::size_t n = hn::Lanes(d);
     const auto limit = hn::Set(d, limitValue);
     if (n % 8 != 0) {  // a target of single lanes: bit by bit
+        if (copy != nullptr) std::copy(g, g + w, copy);
         std::fill(near + 1, near + 1 + (w + 63) / 64, 0);
         std::fill(far + 1, far + 1 + (w + 63) / 64, 0);
         const auto differ = [limitValue](T p, T q) { return (p > q ? p - q : q - p) > limitValue; };
@@ -61,12 +67,18 @@ std::size_t flagRowOf(const T* g, std::size_t w, T limitValue, std::uint64_t* ne
         auto* farBytes = reinterpret_cast<std::uint8_t*>(far + 1);
         std::size_t j = 0;
         for (; j + n + 2 <= w; j += n) {
-            pairBits(d, g + j, limit, nearBytes + j / 8, farBytes + j / 8);
+            if (next != nullptr) {
+                hwy::Prefetch(next + j);
+                __builtin_prefetch(nextCopy + j, 1);
+            }
+            pairBits(d, g + j, limit, nearBytes + j / 8, farBytes + j / 8,
+                     copy != nullptr ? copy + j : nullptr);
         }
         if (j < w) {  // the last pixels, from a copy with room after them
             HWY_ALIGN T tail[HWY_MAX_BYTES / sizeof(T) + 2] = {};
             std::copy(g + j, g + w, tail);
-            pairBits(d, tail, limit, nearBytes + j / 8, farBytes + j / 8);
+            if (copy != nullptr) std::copy(g + j, g + w, copy + j);
+            pairBits(d, tail, limit, nearBytes + j / 8, farBytes + j / 8, static_cast<T*>(nullptr));
         }
     }
     // Pairs that leave the row differ from nothing.
@@ -117,16 +129,18 @@ std::size_t flagRowOf(const T* g, std::size_t w, T limitValue, std::uint64_t* ne
     return count;
 }
 
-std::size_t FlagRow8(const std::uint8_t* g, std::size_t w, std::uint8_t limit, std::uint64_t* near,
+std::size_t FlagRow8(const std::uint8_t* g, std::size_t w, std::uint8_t limit, std::uint8_t* copy,
+                     const std::uint8_t* next, std::uint8_t* nextCopy, std::uint64_t* near,
                      std::uint64_t* far, std::uint32_t* wordsWithFlags, std::uint64_t* flags,
                      std::int32_t* xs) {
-    return flagRowOf(g, w, limit, near, far, wordsWithFlags, flags, xs);
+    return flagRowOf(g, w, limit, copy, next, nextCopy, near, far, wordsWithFlags, flags, xs);
 }
 
 std::size_t FlagRow16(const std::uint16_t* g, std::size_t w, std::uint16_t limit,
+                      std::uint16_t* copy, const std::uint16_t* next, std::uint16_t* nextCopy,
                       std::uint64_t* near, std::uint64_t* far, std::uint32_t* wordsWithFlags,
                       std::uint64_t* flags, std::int32_t* xs) {
-    return flagRowOf(g, w, limit, near, far, wordsWithFlags, flags, xs);
+    return flagRowOf(g, w, limit, copy, next, nextCopy, near, far, wordsWithFlags, flags, xs);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -160,19 +174,19 @@ Detector<Sample>::Detector(int width, int abweichung)
       wordsWithFlags_(near_.size()) {}
 
 template <>
-int Detector<std::uint8_t>::flagRow(const std::uint8_t* grays, std::uint64_t* words,
-                                    std::int32_t* xs) {
-    return static_cast<int>(HWY_DYNAMIC_DISPATCH(FlagRow8)(grays, static_cast<std::size_t>(width_),
-                                                           limit_, near_.data(), far_.data(),
-                                                           wordsWithFlags_.data(), words, xs));
+int Detector<std::uint8_t>::flagRow(const std::uint8_t* grays, const Copies& copies,
+                                    std::uint64_t* words, std::int32_t* xs) {
+    return static_cast<int>(HWY_DYNAMIC_DISPATCH(FlagRow8)(
+        grays, static_cast<std::size_t>(width_), limit_, copies.to, copies.nextFrom, copies.nextTo,
+        near_.data(), far_.data(), wordsWithFlags_.data(), words, xs));
 }
 
 template <>
-int Detector<std::uint16_t>::flagRow(const std::uint16_t* grays, std::uint64_t* words,
-                                     std::int32_t* xs) {
-    return static_cast<int>(HWY_DYNAMIC_DISPATCH(FlagRow16)(grays, static_cast<std::size_t>(width_),
-                                                            limit_, near_.data(), far_.data(),
-                                                            wordsWithFlags_.data(), words, xs));
+int Detector<std::uint16_t>::flagRow(const std::uint16_t* grays, const Copies& copies,
+                                     std::uint64_t* words, std::int32_t* xs) {
+    return static_cast<int>(HWY_DYNAMIC_DISPATCH(FlagRow16)(
+        grays, static_cast<std::size_t>(width_), limit_, copies.to, copies.nextFrom, copies.nextTo,
+        near_.data(), far_.data(), wordsWithFlags_.data(), words, xs));
 }
 
 template class Detector<std::uint8_t>;

@@ -50,10 +50,19 @@ class Detector {
     // every two do (abweichung negative).
     bool active() const { return active_; }
 
+    // Where the grays of a row go as they are flagged, unless to is null,
+    // and the next row and its copy, fetched into the cache meanwhile,
+    // unless nextFrom is null.
+    struct Copies {
+        Sample* to = nullptr;
+        const Sample* nextFrom = nullptr;
+        Sample* nextTo = nullptr;
+    };
+
     // Writes the flags of a row of width grays to words (FlagBits::rowWords)
     // and their x to xs, in increasing order (room for width + 4 entries);
     // returns how many there are.
-    int flagRow(const Sample* grays, std::uint64_t* words, std::int32_t* xs);
+    int flagRow(const Sample* grays, const Copies& copies, std::uint64_t* words, std::int32_t* xs);
 
   private:
     int width_;
@@ -85,10 +94,19 @@ class FlaggedRows {
     const FlagBits& flags() const { return flags_; }
     RecentGrays<P>& rows() { return rows_; }
 
-    // Row y into out, a frame like the one flagged.
+    // Row y into out, a frame like the one flagged. A gray row is copied as
+    // it is flagged, a colour row as its grays are gathered.
     void take(int y, Bitmap& out) {
-        std::memcpy(out.row(y), frame_.row(y), frame_.stride());
-        const int count = detector_.flagRow(rows_.take(y), flags_.rowWords(y), positions_.data());
+        typename Detector<Sample>::Copies copies;
+        if constexpr (P::kChannels == 1) {
+            copies.to = P::row(out, y);
+            if (y + 1 < frame_.height()) {
+                copies.nextFrom = P::row(frame_, y + 1);
+                copies.nextTo = P::row(out, y + 1);
+            }
+        }
+        const int count =
+            detector_.flagRow(rows_.take(y, out), copies, flags_.rowWords(y), positions_.data());
         rows_.keepPositions(y, {positions_.data(), static_cast<std::size_t>(count)});
     }
 

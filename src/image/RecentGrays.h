@@ -16,8 +16,10 @@
 
 namespace orlenta::pixel_errors {
 
-// The red bytes of width Bgr24 pixels.
-void gatherRed(const std::uint8_t* bgr, int width, std::uint8_t* reds);
+// The red bytes of width Bgr24 pixels; the pixels go to copy too. The next
+// row and its copy are fetched into the cache meanwhile, unless next is null.
+void gatherRed(const std::uint8_t* bgr, int width, std::uint8_t* reds, std::uint8_t* copy,
+               const std::uint8_t* next, std::uint8_t* nextCopy);
 
 template <typename P>
 class RecentGrays {
@@ -33,13 +35,16 @@ class RecentGrays {
         }
     }
 
-    // The grays of row y, which then counts among the rows kept.
-    const Sample* take(int y) {
+    // The grays of row y, which then counts among the rows kept. A colour
+    // row is copied into row y of out on the way, in the same pass.
+    const Sample* take(int y, Bitmap& out) {
         if constexpr (P::kChannels == 1) {
             return P::row(frame_, y);
         } else {
             Sample* grays = slot(y);
-            gatherRed(P::row(frame_, y), frame_.width(), grays);
+            const bool last = y + 1 == frame_.height();
+            gatherRed(P::row(frame_, y), frame_.width(), grays, out.row(y),
+                      last ? nullptr : P::row(frame_, y + 1), last ? nullptr : out.row(y + 1));
             return grays;
         }
     }
