@@ -240,8 +240,8 @@ class RadiusPass {
           radius_(radius),
           white_(static_cast<std::uint64_t>(frame.whiteLevel())),
           side_(2 * static_cast<std::uint64_t>(radius) + 1),
-          positions_(side_ * side_),
-          divisors_(positions_),
+          squareArea_(side_ * side_),
+          divisors_(squareArea_),
           chunk_(chunkFor(frame, radius)),
           sums_(width() + kReadPast, 0),
           flagged_(sums_.size(), 0),
@@ -340,7 +340,7 @@ class RadiusPass {
     // so the divisors recur.
     void write(Sample* target, const Sample* source, int x, std::uint64_t inside, std::uint64_t sum,
                std::uint64_t flagged) {
-        if (flagged == positions_) {  // no candidate
+        if (flagged == squareArea_) {  // no candidate
             P::setGray(target, x, P::gray(source, x));
             return;
         }
@@ -356,7 +356,7 @@ class RadiusPass {
     int radius_;
     std::uint64_t white_;
     std::uint64_t side_;
-    std::uint64_t positions_;  // side^2 < 2^64 for every int radius
+    std::uint64_t squareArea_;  // side^2 < 2^64 for every int radius
     RecurringDivisors divisors_;
     std::size_t chunk_;
     std::vector<S> sums_;     // per column: the unflagged grays of the band
