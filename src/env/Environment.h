@@ -33,6 +33,8 @@ class Environment {
     QString programIniFile() const { return programIniFile_; }
     QString temporaryDirectory() const { return temporaryDirectory_; }
     QString documentsFolder() const { return documentsFolder_; }
+    // Where the file dialogs start when no file tells otherwise; may be empty.
+    QString picturesFolder() const { return picturesFolder_; }
     QString programFolder() const { return programFolder_; }
     QString executablePath() const { return executablePath_; }
     // The per-user store standing in for the registry.
@@ -45,6 +47,7 @@ class Environment {
     QString programIniFile_;
     QString temporaryDirectory_;
     QString documentsFolder_;
+    QString picturesFolder_;
     QString programFolder_;
     QString executablePath_;
     QString userStoreFile_;
