@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "image/Avx2Target.h"
 #include "image/CpuFeatures.h"
@@ -229,7 +230,43 @@ ORLENTA_AVX2 void turnBgrBlockAvx2(const std::uint8_t* in, std::size_t inStride,
 
 #endif
 
+// Turns the image by 180 degrees in place: pixel i of the rows read as one
+// line changes places with pixel n - 1 - i.
+template <int BytesPerPixel>
+void turnHalf(Bitmap& image) {
+    const int width = image.width();
+    const int height = image.height();
+    for (int top = 0, bottom = height - 1; top <= bottom; ++top, --bottom) {
+        std::uint8_t* a = image.row(top);
+        std::uint8_t* b = image.row(bottom);
+        // The middle row of an odd height meets itself half way.
+        const int columns = top == bottom ? width / 2 : width;
+        for (int x = 0; x < columns; ++x) {
+            std::uint8_t* p = a + static_cast<std::size_t>(x) * BytesPerPixel;
+            std::uint8_t* q = b + static_cast<std::size_t>(width - 1 - x) * BytesPerPixel;
+            for (int k = 0; k < BytesPerPixel; ++k)
+                std::swap(p[k], q[k]);
+        }
+    }
+}
+
 }  // namespace
+
+Bitmap rotateCounterclockwise(const Bitmap& image) {
+    Bitmap result = rotateClockwise(image);
+    switch (result.bytesPerPixel()) {
+        case 1:
+            turnHalf<1>(result);
+            break;
+        case 2:
+            turnHalf<2>(result);
+            break;
+        default:
+            turnHalf<3>(result);
+            break;
+    }
+    return result;
+}
 
 Bitmap rotateClockwise(const Bitmap& image) {
     Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
