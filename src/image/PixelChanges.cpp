@@ -26,21 +26,38 @@ std::optional<PixelChanges> PixelChanges::between(const Bitmap& before, const Bi
     const std::uint8_t* a = before.bytes().data();
     const std::uint8_t* b = after.bytes().data();
     const std::size_t size = before.bytes().size();
+    // The runs first, their bytes after: a picture changed nearly everywhere
+    // is given up after a look, before anything is copied.
+    std::size_t kept = 0;
     for (std::size_t block = 0; block < size; block += kBlock) {
         const std::size_t blockEnd = std::min(size, block + kBlock);
         if (std::memcmp(a + block, b + block, blockEnd - block) == 0) continue;
         for (std::size_t at = block; at < blockEnd; at += kWord) {
             const std::size_t length = std::min(kWord, size - at);
-            if (std::memcmp(a + at, b + at, length) == 0) continue;
+            if (length == kWord) {
+                std::uint64_t x = 0;
+                std::uint64_t y = 0;
+                std::memcpy(&x, a + at, kWord);
+                std::memcpy(&y, b + at, kWord);
+                if (x == y) continue;
+            } else if (std::memcmp(a + at, b + at, length) == 0) {
+                continue;
+            }
             if (!changes.runs_.empty() &&
                 changes.runs_.back().at + changes.runs_.back().length == at) {
                 changes.runs_.back().length += length;
             } else {
                 changes.runs_.push_back({at, length});
             }
-            changes.bytes_.insert(changes.bytes_.end(), a + at, a + at + length);
-            if (changes.size() > limit) return std::nullopt;
+            kept += length;
+            if (kept + changes.runs_.size() * sizeof(Run) > limit) return std::nullopt;
         }
+    }
+    changes.bytes_.resize(kept);
+    std::size_t to = 0;
+    for (const Run& run : changes.runs_) {
+        std::memcpy(changes.bytes_.data() + to, a + run.at, run.length);
+        to += run.length;
     }
     return changes;
 }

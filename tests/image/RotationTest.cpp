@@ -83,6 +83,8 @@ TEST(Rotation, MatchesThePixelByPixelVersionForRowsAPowerOfTwoApart) {
         const Bitmap image = randomImage(random, format, 8192, 19);
         EXPECT_TRUE(rotateClockwise(image).toBgr24() == reference::rotateClockwise(image))
             << static_cast<int>(format);
+        EXPECT_TRUE(rotateCounterclockwise(rotateClockwise(image)) == image)
+            << static_cast<int>(format);
     }
 }
 
