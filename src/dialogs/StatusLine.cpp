@@ -27,6 +27,8 @@ QString cutAtWord(const QString& text, const QFontMetrics& metrics, int width) {
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
+    // The text is cut to the room the line gets; it never asks for more.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void StatusLine::setFullText(const QString& text) {

@@ -250,6 +250,34 @@ class FileCommandsTest : public QObject {
         QVERIFY(!window.isWindowModified());
     }
 
+    // The dialogs start where the user's pictures are: the current file's
+    // folder, else the one last chosen, else the pictures folder; never the
+    // settings folder or the temporary folder.
+    void dialogsStartInTheFoldersOfThePictures() {
+        const QString folder = newFolder();
+        const QString opened = writeBmp(folder + "a.bmp");
+        const QString pictures = QDir(env::environment().picturesFolder()).absolutePath();
+        testing::ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({});
+        driver.queueFileName({});
+        window.action("oeffnen")->trigger();
+        driver.queueFileName(opened);
+        window.action("oeffnen")->trigger();
+        driver.queueFileName({});
+        window.action("oeffnen")->trigger();
+        driver.queueFileName({});
+        window.action("Speichern1")->trigger();
+        QGuiApplication::clipboard()->setImage(toQImage(ramp(3, 2)));
+        driver.queueButton(QMessageBox::No);  // the question about the rotation below
+        window.action("Rotierenum90Grad1")->trigger();
+        window.action("Einfgen1")->trigger();
+        driver.queueFileName({});
+        window.action("Speichern1")->trigger();
+        const QString chosen = QDir(folder).absolutePath();
+        QCOMPARE(driver.fileDialogFolders,
+                 QStringList({pictures, pictures, chosen, chosen, chosen}));
+    }
+
     void revertReloadsTheOpenedFileAfterChangesAndSaves() {
         const QString folder = newFolder();
         const QString opened = writeBmp(folder + "a.bmp", ramp(5, 3));

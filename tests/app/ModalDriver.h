@@ -47,6 +47,8 @@ class ModalDriver : public QObject {
     // The captions of each message box's buttons, in the box's order.
     QList<QStringList> captions;
     QStringList rejectedDialogs;
+    // The folder each file dialog showed when it was answered.
+    QStringList fileDialogFolders;
 
   private:
     void answer() {
@@ -71,6 +73,7 @@ class ModalDriver : public QObject {
                 box->accept();
             }
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            fileDialogFolders.append(dialog->directory().absolutePath());
             const QString name = fileNames_.isEmpty() ? QString() : fileNames_.takeFirst();
             const QString type = types_.isEmpty() ? QString() : types_.takeFirst();
             if (!type.isEmpty()) {
