@@ -30,6 +30,7 @@ namespace orlenta {
 
 class PictureSaveDialog;
 class PictureView;
+class PreviewWorker;
 class StatusLine;
 class SingleInstance;
 class TEinstellungsformular;
@@ -152,24 +153,25 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void Hilfe2Click();
     void Grenzwert1Click();
 
-    void connectClipboardCommands();
     void Einfgen1Click();
     void Kopieren1Click();
     void loadNextDroppedFile();
 
     std::optional<PixelErrorParams> pixelErrorParams() const;
-    LineErrorJob lineErrorJob() const;
-    RowFillingJob rowFillingJob() const;
+    LineErrorParams lineErrorJob() const;
+    RowFillingParams rowFillingJob() const;
 
-    void connectRepairCommands();
     void createDialogs();
+    // Runs a repair step as its definition says, records it and reports;
+    // shown: its result as the live preview worked it out, if any.
+    void runCommand(const commands::Operation& step, std::optional<Repaired> shown = {});
     void Zeilenauffllen1Click();
     void Pixelfehlereliminieren1Click();
     void Fehlendepixelsclick();
     void Maskeentfernen1Click();
     // The mask command as a step, from the state its dialog was closed in;
     // handedOver: the number of the reference this command handed over, if any.
-    commands::MaskJob maskJob(int handedOver) const;
+    commands::MaskParams maskJob(int handedOver) const;
     void Farbpalette1Click();
     void Zeilenfehlereliminieren1Click();
     void Schrfen1Click();
@@ -181,7 +183,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
 
     // The commands that changed the working image since it was loaded, in
     // orlenta-cli's words: a recipe, and the way back one step.
-    void createSeriesCommands(QMenu* datei, QMenu* bearbeiten);
+    // before: the repair item the step commands come before.
+    void createSeriesCommands(QMenu* datei, QMenu* bearbeiten, QAction* before);
     void enableStepCommands();
     void recordStep(commands::Operation step);
     // A load, revert or paste: the steps begin anew from this picture.
@@ -204,6 +207,10 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
 
     QAction* addItem(QMenu* menu, const char* objectName, const QString& caption,
                      const QKeySequence& shortcut, bool imageCommand);
+    // An item that runs handler; what the handler throws is reported.
+    QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
+                        const QKeySequence& shortcut, bool imageCommand,
+                        void (TOrlentaRuzaruVazovizadud::*handler)());
 
     Bitmap Bmp;
     // Stands for the open dialog's file name: what revert reloads and saving proposes.
@@ -218,6 +225,9 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QAction* Beenden1 = nullptr;
     QAction* Vorschau = nullptr;
     QAction* Vorher = nullptr;
+    QAction* NeueVersionholen1 = nullptr;
+    // Works out the repair dialogs' live previews.
+    PreviewWorker* previewWorker_ = nullptr;
     QLabel* readout = nullptr;
     QFileDialog* OpenDialog = nullptr;
     PictureSaveDialog* SaveDialog = nullptr;

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <filesystem>
-#include <type_traits>
 #include <variant>
 
 #include "app/ErrorReport.h"
@@ -41,9 +40,9 @@ const QString kRecipeFilter = QStringLiteral("Rezepte (*.rezept)");
 const QString kDefectListFilter = QStringLiteral("Defektlisten (*.txt)");
 const QString kAllFiles = QStringLiteral("Alle Dateien (*)");
 const QString kMoreWarnings = QStringLiteral("… und %1 weitere");
-// A defect list for a larger sensor warns once for each entry outside; the
-// box shows the first ones.
-constexpr int kWarningsShown = 12;
+// A recipe's steps may each warn; the box shows the first lines, room for a
+// defect list's named entries outside the picture and the count of the rest.
+constexpr int kWarningsShown = 20;
 
 // Made on first use and kept, so each dialog remembers its folder.
 QFileDialog& fileDialog(QFileDialog*& kept, QWidget* parent, const QString& title,
@@ -82,7 +81,8 @@ fs::path nameInRecipe(const fs::path& file, const fs::path& recipeFolder) {
 
 }  // namespace
 
-void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbeiten) {
+void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbeiten,
+                                                     QAction* before) {
     // After "Speichern" and after "Widerrufen", their kin.
     RezeptSpeichern = new QAction(QStringLiteral("Rezept speichern…"), datei);
     datei->insertAction(Beenden1, RezeptSpeichern);
@@ -91,14 +91,14 @@ void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbe
             [this] { runHandler(this, [this] { RezeptSpeichernClick(); }); });
 
     LetzterSchritt = new QAction(QStringLiteral("Letzten Schritt zurücknehmen"), bearbeiten);
-    bearbeiten->insertAction(action(QStringLiteral("Zeilenauffllen1")), LetzterSchritt);
+    bearbeiten->insertAction(before, LetzterSchritt);
     LetzterSchritt->setObjectName(QStringLiteral("LetzterSchritt"));
     // Strg+Z stays the reload of the file; Alt+Rücktaste is the other usual undo key.
     LetzterSchritt->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
     connect(LetzterSchritt, &QAction::triggered, this,
             [this] { runHandler(this, [this] { LetztenSchrittClick(); }); });
     SchrittWiederholen = new QAction(QStringLiteral("Schritt wiederholen"), bearbeiten);
-    bearbeiten->insertAction(action(QStringLiteral("Zeilenauffllen1")), SchrittWiederholen);
+    bearbeiten->insertAction(before, SchrittWiederholen);
     SchrittWiederholen->setObjectName(QStringLiteral("SchrittWiederholen"));
     SchrittWiederholen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     connect(SchrittWiederholen, &QAction::triggered, this,
@@ -136,28 +136,10 @@ void TOrlentaRuzaruVazovizadud::startNewSteps() {
 }
 
 QString TOrlentaRuzaruVazovizadud::stepCaption(const commands::Operation& step) const {
-    // The menu item each operation's command is; its caption without "&" or "…".
-    const char* item = std::visit(
-        [](const auto& job) -> const char* {
-            using Job = std::decay_t<decltype(job)>;
-            if constexpr (std::is_same_v<Job, PixelErrorParams>) return "Pixelfehlereliminieren1";
-            if constexpr (std::is_same_v<Job, MissingPixelParams>) return "FehlendePixels";
-            if constexpr (std::is_same_v<Job, commands::MaskJob>) return "Maskeentfernen";
-            if constexpr (std::is_same_v<Job, LineErrorJob>) return "Zeilenfehlereliminieren1";
-            if constexpr (std::is_same_v<Job, RowFillingJob>) return "Zeilenauffllen1";
-            if constexpr (std::is_same_v<Job, commands::StretchJob>) return "Schrfen1";
-            if constexpr (std::is_same_v<Job, commands::PaletteJob>) return "Farbpalette1";
-            if constexpr (std::is_same_v<Job, commands::RotationJob>) return "Rotierenum90Grad1";
-            if constexpr (std::is_same_v<Job, commands::DefectRemovalJob>) {
-                return "DefektlisteAnwenden";
-            }
-            return nullptr;
-        },
-        step);
-    QString caption = action(QString::fromLatin1(item))->text();
-    caption.remove(QLatin1Char('&'));
-    if (caption.endsWith(QStringLiteral("…"))) caption.chop(1);
-    return caption;
+    return QString::fromStdString(
+        commands::withDefinition(step, [](const auto& definition, const auto&) {
+            return commands::plainCaption(definition.caption);
+        }));
 }
 
 void TOrlentaRuzaruVazovizadud::showWarnings(const std::vector<std::string>& warnings) {
@@ -179,7 +161,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
     const fs::path folder = recipe.parent_path();
     std::vector<commands::Operation> steps = history_.steps();
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (auto* mask = std::get_if<commands::MaskJob>(&steps[i])) {
+        if (auto* mask = std::get_if<commands::MaskParams>(&steps[i])) {
             if (mask->inMemory && !mask->vorlage) {
                 // A reference no file holds goes beside the recipe.
                 const fs::path file =
@@ -191,7 +173,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
                 mask->vorlage = nameInRecipe(*mask->vorlage, folder);
                 mask->inMemory.reset();
             }
-        } else if (auto* defects = std::get_if<commands::DefectRemovalJob>(&steps[i])) {
+        } else if (auto* defects = std::get_if<commands::DefectRemovalParams>(&steps[i])) {
             defects->liste = nameInRecipe(defects->liste, folder);
         }
     }
@@ -241,16 +223,11 @@ void TOrlentaRuzaruVazovizadud::DefektlisteAnwendenClick() {
                               "DefectListDialog", kDefectListFilter, QFileDialog::AcceptOpen));
     if (!name) return;
     const fs::path file = toFilePath(QFileInfo(*name).absoluteFilePath());
-    const commands::DefectRemovalJob job{.liste = file,
-                                         .loaded = std::make_shared<const commands::DefectListFile>(
-                                             commands::readDefectList(toFilePath(*name)))};
-    endBeforeView();
-    const BusyCursor busy;
-    commands::Outcome outcome = commands::runOperation(stepInput(job), job);
-    Neuladen(std::move(outcome.image));
-    recordStep(job);
-    setStatusText(QString::fromStdString(outcome.status));
-    showWarnings(outcome.warnings);
+    const commands::DefectRemovalParams job{
+        .liste = file,
+        .loaded = std::make_shared<const commands::DefectListFile>(
+            commands::readDefectList(toFilePath(*name)))};
+    runCommand(job);
 }
 
 Bitmap TOrlentaRuzaruVazovizadud::replayFromFile(std::size_t count) const {
@@ -312,7 +289,7 @@ Picture TOrlentaRuzaruVazovizadud::stepInput(const commands::Operation& step) co
     // Palette colouring alone starts from the displayed picture, as its
     // menu command does; the file's bytes are not needed for that.
     Picture input;
-    if (std::holds_alternative<commands::PaletteJob>(step)) {
+    if (std::holds_alternative<commands::PaletteParams>(step)) {
         input.bitmap = img->picture().bitmap;
         input.bitsPerPixel = img->picture().bitsPerPixel;
     } else {

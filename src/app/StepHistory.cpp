@@ -25,7 +25,7 @@ void StepHistory::restart(const Bitmap& image, bool saved) {
 StepHistory::Way StepHistory::wayBack(const commands::Operation& step, const Bitmap& before,
                                       const Bitmap& after) const {
     Way way;
-    if (std::holds_alternative<commands::RotationJob>(step)) {
+    if (std::holds_alternative<commands::RotationParams>(step)) {
         way.turn = true;
         return way;
     }

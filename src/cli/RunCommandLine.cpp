@@ -194,7 +194,7 @@ int runCommandLine(std::span<const std::string> arguments, std::ostream& out, st
     try {
         const CommandLine commandLine = parseCommandLine(arguments);
         if (std::holds_alternative<HelpRequest>(commandLine)) {
-            out << kHelpText;
+            out << helpText();
             return kExitSuccess;
         }
         if (const auto* find = std::get_if<FindDefectsRequest>(&commandLine)) {

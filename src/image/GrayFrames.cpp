@@ -94,6 +94,12 @@ Bitmap asGrayFrame(Bitmap bitmap) {
     return grayFromBgr(bitmap);
 }
 
+Bitmap asWorkingFrame(Bitmap picture) {
+    Bitmap frame = asGrayFrame(std::move(picture));
+    if (frame.format() == PixelFormat::Indexed8) return frame.toBgr24();
+    return frame;
+}
+
 Bitmap reducedToEightBits(Bitmap frame) {
     if (!frame.isGray()) return frame;
     const int white = frame.whiteLevel();

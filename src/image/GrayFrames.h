@@ -18,6 +18,10 @@ bool holdsOnlyGrays(const Bitmap& bitmap);
 // An Indexed8 bitmap whose table is the identity gray shares its pixels.
 Bitmap asGrayFrame(Bitmap bitmap);
 
+// What an operation works on: a gray frame where the picture holds only
+// grays (asGrayFrame), else the picture with 24 bits per pixel.
+Bitmap asWorkingFrame(Bitmap picture);
+
 // A gray frame's 8-bit reduction: Gray8 of white level 255, each sample
 // round(v * 255 / whiteLevel). A frame of white level 255 shares its pixels
 // when it is Gray8; every other bitmap comes back unchanged.

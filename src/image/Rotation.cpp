@@ -234,8 +234,9 @@ ORLENTA_AVX2 void turnBgrBlockAvx2(const std::uint8_t* in, Stride inStride, std:
 #endif
 
 void turnPlanes(const Planes& planes, const Bitmap& image, Bitmap& result) {
-    if (image.format() == PixelFormat::Indexed8) {
+    if (image.bytesPerPixel() == 1) {
         result.setColourTable(image.colourTable());
+        if (image.isGray()) result.setWhiteLevel(image.whiteLevel());
 #if defined(__SSE2__)
         turn<1, 16>(planes, turnIndexedBlock);
 #else
@@ -255,6 +256,7 @@ void turnPlanes(const Planes& planes, const Bitmap& image, Bitmap& result) {
 }  // namespace
 
 Bitmap rotateClockwise(const Bitmap& image) {
+    if (image.format() == PixelFormat::Gray16) return rotateClockwise(image.toBgr24());
     Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
     const Planes planes{image.bytes().data(),  static_cast<Stride>(image.stride()),
                         result.bytes().data(), static_cast<Stride>(result.stride()),
@@ -266,6 +268,7 @@ Bitmap rotateClockwise(const Bitmap& image) {
 // The clockwise turn of the image read from its last row up, written from
 // the result's last row up.
 Bitmap rotateCounterclockwise(const Bitmap& image) {
+    if (image.format() == PixelFormat::Gray16) return rotateCounterclockwise(image.toBgr24());
     if (image.isEmpty()) return rotateClockwise(image);
     Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
     const Planes planes{image.row(image.height() - 1),

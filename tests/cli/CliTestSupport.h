@@ -3,8 +3,11 @@
 // Running the real orlenta-cli executable from tests, and the small input
 // pictures the tests feed it.
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +23,11 @@ struct CliResult {
     std::string err;
 };
 
-// Runs the tool with these arguments in the given working folder.
-CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
+// Runs the tool with these arguments in the given working folder, with
+// SIGXFSZ at its default; fileSizeLimit: the most bytes a file of the tool
+// may grow to (ulimit -f).
+CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                 std::optional<rlim_t> fileSizeLimit = std::nullopt);
 
 // A folder of its own, removed with everything in it.
 class TempDir {
