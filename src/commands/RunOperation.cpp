@@ -79,7 +79,7 @@ std::string stepPrefix(std::size_t index, const Operation& step) {
     return "Schritt " + std::to_string(index + 1) + " (" + std::string(operationName(step)) + "): ";
 }
 
-Outcome runSteps(Picture picture, std::span<const Step> steps) {
+Outcome runSteps(Picture picture, std::span<const Step> steps, const StepDone& done) {
     if (steps.empty()) return {workingImageOf(std::move(picture)), stepsStatus(0, {}), {}};
     Bitmap image;
     std::vector<std::string> statuses;
@@ -95,6 +95,7 @@ Outcome runSteps(Picture picture, std::span<const Step> steps) {
         }
         image = std::move(outcome.image);
         ran.push_back(std::move(outcome.ran.front()));
+        if (done) done(i, ran.back(), image);
         if (!outcome.status.empty()) statuses.push_back(std::move(outcome.status));
         for (const std::string& warning : outcome.warnings)
             warnings.push_back(stepPrefix(i, steps[i].operation) + warning);
