@@ -1,5 +1,7 @@
 #include "commands/Step.h"
 
+#include <algorithm>
+
 namespace orlenta::commands {
 
 Operation inScaleOf(const Step& step, int whiteLevel) {

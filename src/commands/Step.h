@@ -9,7 +9,6 @@
 //   recorded by the window      the white level of the frame it ran on
 //   left out (tool, recipe)     the 8-bit defaults, at 255
 
-#include <algorithm>
 #include <optional>
 #include <span>
 #include <string_view>
