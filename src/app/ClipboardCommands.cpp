@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/ClipboardPicture.h"
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
 #include "app/Orlentabildverbesserermain.h"
@@ -54,10 +55,14 @@ void TOrlentaRuzaruVazovizadud::connectClipboardCommands() {
 
 void TOrlentaRuzaruVazovizadud::Einfgen1Click() {
     const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
-    if (offered == nullptr || !offered->hasImage()) return;
-    const QImage image = qvariant_cast<QImage>(offered->imageData());
-    if (image.isNull()) throw UserError(kClipboardUnreadable);
-    Neuladen(fromQImage(image));
+    if (const auto* own = qobject_cast<const ClipboardPicture*>(offered)) {
+        Neuladen(own->picture());
+    } else {
+        if (offered == nullptr || !offered->hasImage()) return;
+        const QImage image = qvariant_cast<QImage>(offered->imageData());
+        if (image.isNull()) throw UserError(kClipboardUnreadable);
+        Neuladen(fromQImage(image));
+    }
     // Revert reloads the pasted picture from here.
     writeFileAtomically(toFilePath(pasteFileName()), bmp24FileBytes(Bmp), WriteMode::Scratch);
     currentFileName_ = pasteFileName();
@@ -67,7 +72,8 @@ void TOrlentaRuzaruVazovizadud::Einfgen1Click() {
 void TOrlentaRuzaruVazovizadud::Kopieren1Click() {
     // The picture as shown, not the working image: right after opening, the
     // file's picture in its own pixel format.
-    QGuiApplication::clipboard()->setImage(toQImage(img->picture().bitmap));
+    // The clipboard owns it.
+    QGuiApplication::clipboard()->setMimeData(new ClipboardPicture(img->picture().bitmap));
     setStatusText(kCopied);
 }
 

@@ -1,6 +1,8 @@
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "codecs/CodecSupport.h"
 #include "codecs/Writers.h"
 
 namespace orlenta {
@@ -80,6 +82,13 @@ FileBytes bmp24FileBytes(const Bitmap& bitmap) {
 }
 
 FileBytes bmpFileBytes(const Bitmap& bitmap) {
+    return writeBitmap(bitmap);
+}
+
+FileBytes compactBmpFileBytes(const Bitmap& bitmap) {
+    if (bitmap.format() == PixelFormat::Bgr24) {
+        if (const std::optional<Bitmap> gray = codec::grayLevels(bitmap)) return writeBitmap(*gray);
+    }
     return writeBitmap(bitmap);
 }
 

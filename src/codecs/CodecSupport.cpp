@@ -1,5 +1,6 @@
 #include "codecs/CodecSupport.h"
 
+#include <array>
 #include <new>
 
 #include "codecs/Readers.h"
@@ -21,6 +22,43 @@ std::vector<Colour> grayColourTable(int levels) {
             Graufarbe(static_cast<std::uint8_t>(levels > 1 ? i * 255 / (levels - 1) : 0));
     }
     return table;
+}
+
+std::optional<Bitmap> grayLevels(const Bitmap& bitmap) {
+    const std::vector<Colour> grays = grayColourTable();
+    const int width = bitmap.width();
+    if (bitmap.format() == PixelFormat::Indexed8) {
+        if (bitmap.colourTable() == grays) return bitmap;
+        std::array<std::uint8_t, 256> levels{};  // indices past the table read black
+        const std::vector<Colour>& table = bitmap.colourTable();
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const Colour c = table[i];
+            if (redOf(c) != greenOf(c) || greenOf(c) != blueOf(c)) return std::nullopt;
+            levels[i] = redOf(c);
+        }
+        Bitmap gray = Bitmap::forOverwrite(width, bitmap.height(), PixelFormat::Indexed8);
+        for (int y = 0; y < bitmap.height(); ++y) {
+            const std::uint8_t* in = bitmap.row(y);
+            std::uint8_t* out = gray.row(y);
+            for (int x = 0; x < width; ++x)
+                out[x] = levels[in[x]];
+        }
+        gray.setColourTable(grays);
+        return gray;
+    }
+    Bitmap gray = Bitmap::forOverwrite(width, bitmap.height(), PixelFormat::Indexed8);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const std::uint8_t* in = bitmap.row(y);
+        std::uint8_t* out = gray.row(y);
+        std::uint8_t differs = 0;
+        for (int x = 0; x < width; ++x, in += 3) {
+            differs |= static_cast<std::uint8_t>((in[0] ^ in[1]) | (in[1] ^ in[2]));
+            out[x] = in[2];
+        }
+        if (differs != 0) return std::nullopt;
+    }
+    gray.setColourTable(grays);
+    return gray;
 }
 
 bool appendBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t size) noexcept {
