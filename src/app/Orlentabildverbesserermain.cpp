@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,7 +18,9 @@
 #include "app/SingleInstance.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/Einstellungen.h"
+#include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
 #include "dialogs/PictureView.h"
 #include "env/Environment.h"
@@ -265,7 +266,7 @@ void TOrlentaRuzaruVazovizadud::Beenden1Click() {
 }
 
 void TOrlentaRuzaruVazovizadud::Hilfe2Click() {
-    QDesktopServices::openUrl(env::helpPage(kHelpPage));
+    openInDesktop(this, env::helpPage(kHelpPage));
 }
 
 void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
@@ -282,7 +283,7 @@ void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
         img->setPicture(std::move(picture), ViewOnChange::Reset);
         Bmp = std::move(working);
     } catch (const std::exception&) {
-        QMessageBox::critical(this, kErrorTitle, name + kCannotLoad);
+        showMessage(this, QMessageBox::Critical, kErrorTitle, name + kCannotLoad);
         return;
     }
     enableImageCommands(true);

@@ -2,7 +2,6 @@
 // operation, commit or show, report.
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDialog>
 
 #include "app/ErrorReport.h"
@@ -11,6 +10,7 @@
 #include "app/Orlentabildverbesserermain.h"
 #include "commands/RunOperation.h"
 #include "dialogs/BusyCursor.h"
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/Maskeneinstellungen.h"
 #include "dialogs/MessageBoxes.h"
@@ -162,7 +162,7 @@ void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
         Neuladen(std::move(result.image));
         recordStep(params);
     } else {
-        QDesktopServices::openUrl(env::helpPage(kMissingPixelsHelpPage));
+        openInDesktop(this, env::helpPage(kMissingPixelsHelpPage));
         Neuladen(std::move(result.image));
     }
     setStatusText(QString::number(result.count) + kPixelCorrected);

@@ -10,12 +10,14 @@
 #include "app/GermanButtons.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "app/SingleInstance.h"
+#include "dialogs/DesktopOpen.h"
 #include "env/Environment.h"
 
 int main(int argc, char** argv) {
     orlenta::Application app(argc, argv);
 
     orlenta::installGermanStandardButtons(app);
+    orlenta::waitForXdgOpen();
 
     try {
         orlenta::env::initialiseEnvironment();

@@ -12,6 +12,7 @@
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
+#include "dialogs/MessageBoxes.h"
 #include "env/Environment.h"
 #include "env/FileLock.h"
 #include "env/Formpos.h"
@@ -63,7 +64,7 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* objectName, const QString& 
 
 TEinstellungsformular::TEinstellungsformular(QWidget* parent)
     : QDialog(parent), errorReport_([this](const QString& text) {
-          QMessageBox::critical(this, kErrorTitle, text);
+          showMessage(this, QMessageBox::Critical, kErrorTitle, text);
       }) {
     setObjectName(QStringLiteral("Einstellungsformular"));
     setWindowTitle(QStringLiteral("Einstellungen"));

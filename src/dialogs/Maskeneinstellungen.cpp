@@ -51,7 +51,7 @@ bool leavesForAnotherControl(const QEvent& event) {
 
 TMaskendaten::TMaskendaten(QWidget* parent)
     : QDialog(parent), errorReport_([this](const QString& text) {
-          QMessageBox::critical(this, kErrorTitle, text);
+          showMessage(this, QMessageBox::Critical, kErrorTitle, text);
       }) {
     setObjectName(QStringLiteral("Maskendaten"));
     setWindowTitle(QStringLiteral("Maskendaten"));

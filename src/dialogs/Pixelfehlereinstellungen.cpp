@@ -1,10 +1,10 @@
 #include "dialogs/Pixelfehlereinstellungen.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
@@ -109,7 +109,7 @@ void Tpixelfehlerform::Mittelwertclick() {
 
 void Tpixelfehlerform::Bitbtn3Click() {
     // This page was always a file of the program, never one of the web site.
-    QDesktopServices::openUrl(env::localHelpPage(kHelpFile));
+    openInDesktop(this, env::localHelpPage(kHelpFile));
 }
 
 int Tpixelfehlerform::mittelwertIndex() const {

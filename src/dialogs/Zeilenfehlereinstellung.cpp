@@ -1,11 +1,11 @@
 #include "dialogs/Zeilenfehlereinstellung.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/EnhancedEdit.h"
@@ -98,7 +98,7 @@ void TZeilenkorrekturform::createControls() {
 }
 
 void TZeilenkorrekturform::Helpbutclick() {
-    QDesktopServices::openUrl(env::helpPage(kHelpPage));
+    openInDesktop(this, env::helpPage(kHelpPage));
 }
 
 int TZeilenkorrekturform::maxpixels() const {
