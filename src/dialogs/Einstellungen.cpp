@@ -11,6 +11,7 @@
 
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogOpening.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/MessageBoxes.h"
 #include "env/Environment.h"
@@ -74,6 +75,8 @@ TEinstellungsformular::TEinstellungsformular(QWidget* parent)
     // a stored size below it grows to it.
     startAtDesignedSize(*this, {178, 267});
     FormCreate();
+    openFresh(
+        *this, [this] { return helligkeitsgrenzwert; }, *BitBtn1);
 }
 
 TEinstellungsformular::~TEinstellungsformular() {

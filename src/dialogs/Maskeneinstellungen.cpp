@@ -18,6 +18,7 @@
 #include "dialogs/BusyCursor.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogOpening.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
@@ -59,6 +60,8 @@ TMaskendaten::TMaskendaten(QWidget* parent)
     createControls();
     createFileDialog();
     startAtDesignedSize(*this, {665, 487});
+    openFresh(
+        *this, [this] { return dateiname_; }, *okbbut);
 }
 
 void TMaskendaten::createControls() {

@@ -32,7 +32,8 @@ class Tpixelfehlerform : public QDialog {
     void setAbweichung(int value);
     void setRadius(int value);
 
-    // What the values would do, shown below the buttons; empty for nothing.
+    // What the values would do, shown below the buttons; empty for nothing,
+    // which while no mean is chosen asks for one.
     void setPreviewText(const QString& text);
     // The text of the count line for a count.
     static QString countText(int count);

@@ -8,6 +8,7 @@
 #include "dialogs/DesktopOpen.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogOpening.h"
 #include "dialogs/EnhancedEdit.h"
 #include "env/HelpPages.h"
 
@@ -36,7 +37,8 @@ TZeilenkorrekturform::TZeilenkorrekturform(QWidget* parent) : QDialog(parent) {
     setFont(dialogFont(QStringLiteral("Tahoma"), 10));
     createControls();
     startAtDesignedSize(*this, {245, 180});
-    move(0, 0);
+    openFresh(
+        *this, [this] { return maxpixels_; }, *okbut);
 }
 
 void TZeilenkorrekturform::createControls() {

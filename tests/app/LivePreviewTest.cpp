@@ -96,7 +96,7 @@ class LivePreviewTest : public QObject {
         QVERIFY(expected.count > 0);
         driver.queueDialog([&](QDialog& dialog) {
             auto& form = static_cast<Tpixelfehlerform&>(dialog);
-            QCOMPARE(form.previewText(), QString());  // no mode chosen yet
+            QCOMPARE(form.previewText(), QString("Bitte eine Mittelwertbildung wählen"));
             chooseMode(dialog, mode);
             type(dialog, "abweichung", abweichung);
             type(dialog, "radius", radius);
