@@ -4,9 +4,10 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <algorithm>
 #include <optional>
 #include <utility>
+
+#include "env/Formpos.h"
 
 namespace orlenta {
 
@@ -45,7 +46,7 @@ class Opening : public QObject {
             }
             const QScreen* screen = main != nullptr ? main->screen() : dialog_.screen();
             if (screen != nullptr)
-                frame.moveTopLeft(keptInside(frame, screen->availableGeometry()));
+                frame.moveTopLeft(env::keptInside(frame, screen->availableGeometry()));
             dialog_.move(frame.topLeft());
         }
         if (QWidget* field = firstField_()) field->setFocus(Qt::TabFocusReason);
@@ -68,12 +69,6 @@ class Opening : public QObject {
 
 void openFresh(QDialog& dialog, std::function<QWidget*()> firstField, QPushButton& ok) {
     new Opening(dialog, std::move(firstField), ok);  // the dialog owns it
-}
-
-QPoint keptInside(const QRect& frame, const QRect& area) {
-    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
-    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    return {x, y};
 }
 
 }  // namespace orlenta

@@ -8,8 +8,6 @@
 // already (a stored place); later where the user left it, as seen from the
 // main window, so that it follows a main window that was moved meanwhile.
 
-#include <QPoint>
-#include <QRect>
 #include <functional>
 
 class QDialog;
@@ -20,9 +18,5 @@ namespace orlenta {
 
 // firstField names the control to focus when the dialog opens.
 void openFresh(QDialog& dialog, std::function<QWidget*()> firstField, QPushButton& ok);
-
-// The frame moved as little as it takes to lie inside the area (its top-left
-// corner first where it is larger).
-QPoint keptInside(const QRect& frame, const QRect& area);
 
 }  // namespace orlenta

@@ -157,21 +157,6 @@ class DialogOpeningTest : public QObject {
                                                       .arg(shown.width())
                                                       .arg(shown.height())));
     }
-
-    void keptInsideMovesAsLittleAsItTakes_data() {
-        QTest::addColumn<QRect>("frame");
-        QTest::addColumn<QPoint>("corner");
-        const QRect area(0, 20, 1000, 700);  // a panel along the top
-        QTest::newRow("inside") << QRect(100, 100, 300, 200) << QPoint(100, 100);
-        QTest::newRow("past the right and bottom") << QRect(900, 650, 300, 200) << QPoint(700, 520);
-        QTest::newRow("under the panel") << QRect(-40, 5, 300, 200) << QPoint(0, 20);
-        QTest::newRow("larger than the area") << QRect(50, 50, 1200, 900) << QPoint(0, 20);
-    }
-    void keptInsideMovesAsLittleAsItTakes() {
-        QFETCH(QRect, frame);
-        QFETCH(QPoint, corner);
-        QCOMPARE(keptInside(frame, QRect(0, 20, 1000, 700)), corner);
-    }
 };
 
 QTEST_MAIN(DialogOpeningTest)
