@@ -5,7 +5,9 @@
 // the picture view in place of the working image and its count in the
 // dialog. Nothing is committed: when the preview ends, the view shows the
 // picture again, and OK takes a result only when it was worked out for the
-// very values and working image it commits.
+// very values and working image it commits. While the result of the values
+// shown is still being worked out, the preview is pending: OK waits for it,
+// so that the count it commits is the one the dialog showed.
 
 #include <QString>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "app/PreviewRunner.h"
+#include "dialogs/CommandDialog.h"
 #include "dialogs/PictureView.h"
 #include "image/Bitmap.h"
 #include "image/Operation.h"
@@ -34,7 +37,9 @@ class LivePreview {
           showText_(std::move(showText)),
           countText_(std::move(countText)),
           operation_(std::move(operation)),
-          runner_([this](std::uint64_t job, Repaired result) { ready(job, std::move(result)); }) {}
+          runner_([this](std::uint64_t job, std::optional<Repaired> result) {
+              ready(job, std::move(result));
+          }) {}
 
     ~LivePreview() {
         runner_.drop();
@@ -50,17 +55,26 @@ class LivePreview {
         if (!params || image.isEmpty()) {
             runner_.drop();
             latest_.reset();
+            pending_ = false;
             if (view_ != nullptr) view_->showPicture();
             showText_(QString());
             return;
         }
         if (latest_ && latest_->params == *params && latest_->image.sharesPixelsWith(image)) return;
+        // A count of another picture is no count of this one.
+        if (latest_ && !latest_->image.sharesPixelsWith(image)) showText_(QString());
         // The job takes its own copy, which shares the pixels and is only read.
         Request request{image, *params};
         latest_ = request;
+        pending_ = true;
         latestJob_ = runner_.request(
             [request, operation = operation_] { return operation(request.image, request.params); });
     }
+
+    // The result of the newest values is still being worked out.
+    bool pending() const { return pending_; }
+    // Called each time the newest result has been shown, or found impossible.
+    void whenSettled(std::function<void()> settled) { settled_ = std::move(settled); }
 
     // The result shown for exactly these values and this working image, if any.
     std::optional<Repaired> take(const Bitmap& image, const Params& params) {
@@ -81,11 +95,19 @@ class LivePreview {
         Repaired result;
     };
 
-    void ready(std::uint64_t job, Repaired result) {
+    void ready(std::uint64_t job, std::optional<Repaired> result) {
         if (!latest_ || job != latestJob_) return;
-        showText_(countText_(result.count));
-        if (view_ != nullptr) view_->showInstead(result.image);
-        done_ = Done{latest_->image, latest_->params, std::move(result)};
+        pending_ = false;
+        if (result) {
+            showText_(countText_(result->count));
+            if (view_ != nullptr) view_->showInstead(result->image);
+            done_ = Done{latest_->image, latest_->params, std::move(*result)};
+        } else {
+            // Nothing to show; OK works the result out itself.
+            showText_(QString());
+            if (view_ != nullptr) view_->showPicture();
+        }
+        if (settled_) settled_();
     }
 
     PictureView* view_;
@@ -95,7 +117,40 @@ class LivePreview {
     std::optional<Request> latest_;
     std::uint64_t latestJob_ = 0;
     std::optional<Done> done_;
+    bool pending_ = false;
+    std::function<void()> settled_;
     PreviewRunner runner_;  // last: it goes first, before what its jobs report into
+};
+
+// While it lives, OK in the dialog waits for a pending preview and then
+// closes the dialog itself: the count committed is the one the dialog showed.
+template <class Params>
+class OkWaitsForPreview {
+  public:
+    OkWaitsForPreview(CommandDialog& dialog, LivePreview<Params>& preview)
+        : dialog_(dialog), preview_(preview) {
+        dialog.setAcceptCheck([this] {
+            waiting_ = preview_.pending();
+            return !waiting_;
+        });
+        preview.whenSettled([this] {
+            if (!waiting_) return;
+            waiting_ = false;
+            dialog_.accept();
+        });
+    }
+    ~OkWaitsForPreview() {
+        dialog_.setAcceptCheck({});
+        preview_.whenSettled({});
+    }
+
+    OkWaitsForPreview(const OkWaitsForPreview&) = delete;
+    OkWaitsForPreview& operator=(const OkWaitsForPreview&) = delete;
+
+  private:
+    CommandDialog& dialog_;
+    LivePreview<Params>& preview_;
+    bool waiting_ = false;
 };
 
 }  // namespace orlenta

@@ -290,6 +290,7 @@ void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     currentFileName_ = name;
     startNewSteps();
     setStatusText(name + kLoaded);
+    emit workingImageReplaced();
 }
 
 void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
@@ -302,11 +303,13 @@ void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
     Bmp = std::move(committed);
     enableImageCommands(true);
     setStatusText(commitFileName() + kLoaded);  // as the load would; callers write their own next
+    emit workingImageReplaced();
 }
 
 void TOrlentaRuzaruVazovizadud::showWorkingImage() {
     endBeforeView();
     img->setPicture(Picture::fromBitmap(Bmp), ViewOnChange::Keep);
+    emit workingImageReplaced();
 }
 
 }  // namespace orlenta

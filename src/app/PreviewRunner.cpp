@@ -46,17 +46,19 @@ void PreviewRunner::start(Job job) {
         running_ = number;
     } catch (const std::system_error&) {
         // Without a thread there is no preview; OK still works the result out.
+        QMetaObject::invokeMethod(
+            this, [this, number] { finished(number, std::nullopt); }, Qt::QueuedConnection);
     }
 }
 
 void PreviewRunner::finished(std::uint64_t job, std::optional<Repaired> result) {
-    running_ = 0;
+    if (job == running_) running_ = 0;
     if (waiting_) {
         Job next = std::move(*waiting_);
         waiting_.reset();
         start(std::move(next));
     }
-    if (job == requested_ && result) ready_(job, std::move(*result));
+    if (job == requested_) ready_(job, std::move(result));
 }
 
 }  // namespace orlenta

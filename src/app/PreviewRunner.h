@@ -20,8 +20,9 @@ class PreviewRunner : public QObject {
     Q_OBJECT
   public:
     using Job = std::function<Repaired()>;
-    // Called on the user interface thread with the result of the newest job.
-    using Ready = std::function<void(std::uint64_t job, Repaired result)>;
+    // Called on the user interface thread with the result of the newest job,
+    // none when it could not be worked out (no memory, no thread).
+    using Ready = std::function<void(std::uint64_t job, std::optional<Repaired> result)>;
 
     explicit PreviewRunner(Ready ready, QObject* parent = nullptr);
     // Waits for a running job, whose result goes nowhere.

@@ -80,9 +80,13 @@ void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
     auto update = [this, &preview] { preview.update(Bmp, rowFillingJob()); };
     const QMetaObject::Connection changes =
         connect(Einstellungsformular, &TEinstellungsformular::valuesChanged, this, update);
+    // A picture handed over meanwhile (a second start, a drop) is counted anew.
+    const QMetaObject::Connection pictures =
+        connect(this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, this, update);
     update();
     Einstellungsformular->exec();
     disconnect(changes);
+    disconnect(pictures);
 }
 
 RowFillingJob TOrlentaRuzaruVazovizadud::rowFillingJob() const {
@@ -132,9 +136,13 @@ void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
     auto update = [this, &preview] { preview.update(Bmp, pixelErrorParams()); };
     const QMetaObject::Connection changes =
         connect(pixelfehlerform, &Tpixelfehlerform::valuesChanged, this, update);
+    const QMetaObject::Connection pictures =
+        connect(this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, this, update);
+    const OkWaitsForPreview okWaits(*pixelfehlerform, preview);
     update();
     const int answer = pixelfehlerform->exec();
     disconnect(changes);
+    disconnect(pictures);
     if (answer != QDialog::Accepted) return;
     const std::optional<PixelErrorParams> params = pixelErrorParams();
     if (!params) return;
@@ -180,7 +188,13 @@ void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
         Maskendaten->setReference(commitFileName(), Picture::fromBitmap(Bmp.toBgr24()));
         handedOver = Maskendaten->referenceNumber();
     }
-    if (Maskendaten->exec() != QDialog::Accepted) return;
+    // Its mask and reference belong to the picture it was opened for, and
+    // there is no count to work out anew: another picture cancels it.
+    const QMetaObject::Connection pictures = connect(
+        this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, Maskendaten, &QDialog::reject);
+    const int answer = Maskendaten->exec();
+    disconnect(pictures);
+    if (answer != QDialog::Accepted) return;
     if (!Maskendaten->vorschau()) Maskendaten->Helpbutclick();
     const BusyCursor busy;
     Repaired result = removeMask(Bmp, Maskendaten->mask());
@@ -231,9 +245,13 @@ void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     auto update = [this, &preview] { preview.update(Bmp, lineErrorJob()); };
     const QMetaObject::Connection changes =
         connect(Zeilenkorrekturform, &TZeilenkorrekturform::valuesChanged, this, update);
+    const QMetaObject::Connection pictures =
+        connect(this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, this, update);
+    const OkWaitsForPreview okWaits(*Zeilenkorrekturform, preview);
     update();
     const int answer = Zeilenkorrekturform->exec();
     disconnect(changes);
+    disconnect(pictures);
     if (answer != QDialog::Accepted) return;
     const BusyCursor busy;
     const LineErrorJob job = lineErrorJob();

@@ -27,7 +27,7 @@ constexpr int kLargestCount = 999999999;
 
 }  // namespace
 
-Tpixelfehlerform::Tpixelfehlerform(QWidget* parent) : QDialog(parent) {
+Tpixelfehlerform::Tpixelfehlerform(QWidget* parent) : CommandDialog(parent) {
     setObjectName(QStringLiteral("pixelfehlerform"));
     setWindowTitle(QStringLiteral("Pixelfehler Einstellungen"));
     setFont(dialogFont(QStringLiteral("MS Sans Serif"), 13));

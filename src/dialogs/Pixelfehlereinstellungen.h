@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/CommandDialog.h"
 
 class QLabel;
 class QPushButton;
@@ -15,7 +15,7 @@ class TRadioGroup;
 // use, so the values last for the run; nothing is stored. OK accepts,
 // "Abbrechen" and the close box reject, "Hilfe" opens the local help page and
 // leaves the dialog open.
-class Tpixelfehlerform : public QDialog {
+class Tpixelfehlerform : public CommandDialog {
     Q_OBJECT
   public:
     explicit Tpixelfehlerform(QWidget* parent = nullptr);

@@ -31,7 +31,7 @@ TEnhancedEdit* makeEdit(QWidget* parent, const char* objectName, int value) {
 
 }  // namespace
 
-TZeilenkorrekturform::TZeilenkorrekturform(QWidget* parent) : QDialog(parent) {
+TZeilenkorrekturform::TZeilenkorrekturform(QWidget* parent) : CommandDialog(parent) {
     setObjectName(QStringLiteral("Zeilenkorrekturform"));
     setWindowTitle(QStringLiteral("Zeilenfehler beheben"));
     setFont(dialogFont(QStringLiteral("Tahoma"), 10));

@@ -6,10 +6,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -19,6 +21,8 @@
 namespace orlenta::testing {
 
 class ModalDriver : public QObject {
+    static constexpr int kClosingTime = 10000;  // ms
+
   public:
     ModalDriver() {
         connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
@@ -89,6 +93,12 @@ class ModalDriver : public QObject {
             connect(&nested, &QTimer::timeout, this, [this] { answer(); });
             nested.start(5);
             callback(*other);
+            // OK may wait for the command to be ready (a count still being
+            // worked out) before it closes the dialog.
+            const QPointer<QDialog> answered(other);
+            QDeadlineTimer closing(kClosingTime);
+            while (answered && answered->isVisible() && !closing.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             handling_.removeOne(other);
         }
     }
