@@ -185,9 +185,10 @@ void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
                         QMessageBox::Yes) == QMessageBox::Yes) {
         // The default reference is the working image as the commit file
         // would give it back; it is handed over without the disk.
-        Maskendaten->setReference(commitFileName(), Picture::fromBitmap(Bmp.toBgr24()));
+        Maskendaten->setReference(Picture::fromBitmap(Bmp.toBgr24()));
         handedOver = Maskendaten->referenceNumber();
     }
+    Maskendaten->describeReference(Bmp);
     // Its mask and reference belong to the picture it was opened for, and
     // there is no count to work out anew: another picture cancels it.
     const QMetaObject::Connection pictures = connect(
