@@ -188,8 +188,14 @@ void TEinstellungsformular::Formclose() {
     ini.save();
 }
 
+void TEinstellungsformular::showEvent(QShowEvent* event) {
+    shown_ = true;
+    QDialog::showEvent(event);
+}
+
 void TEinstellungsformular::FormDestroy() {
     geometrySaved_ = true;
+    if (!shown_) return;
     env::SaveFormPosition(*this);
 }
 
