@@ -55,7 +55,7 @@ void Copy(benchmark::State& state) {
 
 void PixelErrors(benchmark::State& state, Averaging averaging, int radius) {
     const Bitmap& image = imageOf(state);
-    const PixelErrorParams params{.maxDeviation = 64, .averaging = averaging, .radius = radius};
+    const PixelErrorParams params{.abweichung = 64, .averaging = averaging, .radius = radius};
     for (auto _ : state) {
         Repaired result = eliminatePixelErrors(image, params);
         benchmark::DoNotOptimize(result);
@@ -119,14 +119,13 @@ void MaskTool(benchmark::State& state, int presses) {
 }
 
 void LineErrors(benchmark::State& state) {
-    inPlace(state, [](Bitmap input) {
-        return eliminateLineErrors(std::move(input), LineErrorSettings{}, false);
-    });
+    inPlace(state,
+            [](Bitmap input) { return eliminateLineErrors(std::move(input), LineErrorParams{}); });
 }
 
 void RowFilling(benchmark::State& state, bool wholeRow) {
     inPlace(state, [wholeRow](Bitmap input) {
-        return fillRows(std::move(input), {.gesamteZeile = wholeRow}, false);
+        return fillRows(std::move(input), {.gesamteZeile = wholeRow});
     });
 }
 

@@ -32,10 +32,12 @@ enum class Kind : std::uint8_t { Bmp, Png };
 QByteArray joined(const FileBytes& file) {
     QByteArray bytes(static_cast<qsizetype>(file.size()), Qt::Uninitialized);
     char* at = bytes.data();
-    for (const std::span<const std::uint8_t> piece : file.pieces()) {
-        std::memcpy(at, piece.data(), piece.size());
-        at += piece.size();
-    }
+    file.forEachBatch([&at](FileBytes::Batch batch) {
+        for (const std::span<const std::uint8_t> piece : batch) {
+            std::memcpy(at, piece.data(), piece.size());
+            at += piece.size();
+        }
+    });
     return bytes;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
 // A command's result shown while its dialog is open: each change of the
-// dialog's values works out the result anew on another thread, shows it in
-// the picture view in place of the working image and its count in the
-// dialog. Nothing is committed: when the preview ends, the view shows the
-// picture again, and OK takes a result only when it was worked out for the
-// very values and working image it commits. While the result of the values
-// shown is still being worked out, the preview is pending: OK waits for it,
-// so that the count it commits is the one the dialog showed.
+// dialog's values works out the result anew on the preview worker's thread,
+// shows it in the picture view in place of the working image and its count
+// in the dialog (or, when it fails, why). Nothing is committed: when the
+// preview ends, the view shows the picture again, and OK takes a result only
+// when it was worked out for the very values and working image it commits.
+// While the result of the values shown is still being worked out, the
+// preview is pending: OK waits for it, so that the count it commits is the
+// one the dialog showed.
 
 #include <QString>
 #include <cstdint>
@@ -31,15 +32,15 @@ class LivePreview {
 
     // view: where the result shows; none for a preview of the count alone.
     // countText turns a count into the dialog's text.
-    LivePreview(PictureView* view, ShowText showText, std::function<QString(int)> countText,
-                Operation operation)
+    LivePreview(PreviewWorker& worker, PictureView* view, ShowText showText,
+                std::function<QString(int)> countText, Operation operation)
         : view_(view),
           showText_(std::move(showText)),
           countText_(std::move(countText)),
           operation_(std::move(operation)),
-          runner_([this](std::uint64_t job, std::optional<Repaired> result) {
-              ready(job, std::move(result));
-          }) {}
+          runner_(
+              worker, [this](std::uint64_t job, Repaired result) { ready(job, std::move(result)); },
+              [this](const QString& problem) { failed(problem); }) {}
 
     ~LivePreview() {
         runner_.drop();
@@ -95,18 +96,24 @@ class LivePreview {
         Repaired result;
     };
 
-    void ready(std::uint64_t job, std::optional<Repaired> result) {
+    // OK then works the result out itself.
+    void failed(const QString& problem) {
+        done_.reset();
+        if (view_ != nullptr) view_->showPicture();
+        showText_(problem);
+        settle();
+    }
+
+    void ready(std::uint64_t job, Repaired result) {
         if (!latest_ || job != latestJob_) return;
+        showText_(countText_(result.count));
+        if (view_ != nullptr) view_->showInstead(result.image);
+        done_ = Done{latest_->image, latest_->params, std::move(result)};
+        settle();
+    }
+
+    void settle() {
         pending_ = false;
-        if (result) {
-            showText_(countText_(result->count));
-            if (view_ != nullptr) view_->showInstead(result->image);
-            done_ = Done{latest_->image, latest_->params, std::move(*result)};
-        } else {
-            // Nothing to show; OK works the result out itself.
-            showText_(QString());
-            if (view_ != nullptr) view_->showPicture();
-        }
         if (settled_) settled_();
     }
 

@@ -1,9 +1,11 @@
 #include "codecs/CodecSupport.h"
 
-#include <array>
+#include <cstring>
 #include <new>
 
+#include "codecs/PictureGate.h"
 #include "codecs/Readers.h"
+#include "image/GrayFrames.h"
 
 namespace orlenta::codec {
 
@@ -13,6 +15,7 @@ void checkPictureSize(std::int64_t width, std::int64_t height) {
     if (width > kMaxPixelCount || height > kMaxPixelCount || width * height > kMaxPixelCount) {
         throw LoadError("Das Bild ist zu groß");
     }
+    announcePictureSize(width, height);
 }
 
 std::vector<Colour> grayColourTable(int levels) {
@@ -25,40 +28,17 @@ std::vector<Colour> grayColourTable(int levels) {
 }
 
 std::optional<Bitmap> grayLevels(const Bitmap& bitmap) {
+    if (!holdsOnlyGrays(bitmap)) return std::nullopt;
     const std::vector<Colour> grays = grayColourTable();
-    const int width = bitmap.width();
-    if (bitmap.format() == PixelFormat::Indexed8) {
-        if (bitmap.colourTable() == grays) return bitmap;
-        std::array<std::uint8_t, 256> levels{};  // indices past the table read black
-        const std::vector<Colour>& table = bitmap.colourTable();
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            const Colour c = table[i];
-            if (redOf(c) != greenOf(c) || greenOf(c) != blueOf(c)) return std::nullopt;
-            levels[i] = redOf(c);
-        }
-        Bitmap gray = Bitmap::forOverwrite(width, bitmap.height(), PixelFormat::Indexed8);
-        for (int y = 0; y < bitmap.height(); ++y) {
-            const std::uint8_t* in = bitmap.row(y);
-            std::uint8_t* out = gray.row(y);
-            for (int x = 0; x < width; ++x)
-                out[x] = levels[in[x]];
-        }
-        gray.setColourTable(grays);
-        return gray;
+    if (bitmap.format() == PixelFormat::Indexed8 && bitmap.colourTable() == grays) return bitmap;
+    const Bitmap frame = reducedToEightBits(asGrayFrame(bitmap));
+    Bitmap levels = Bitmap::forOverwrite(frame.width(), frame.height(), PixelFormat::Indexed8);
+    for (int y = 0; y < frame.height(); ++y) {
+        std::memcpy(levels.row(y), frame.samples<std::uint8_t>(y),
+                    static_cast<std::size_t>(frame.width()));
     }
-    Bitmap gray = Bitmap::forOverwrite(width, bitmap.height(), PixelFormat::Indexed8);
-    for (int y = 0; y < bitmap.height(); ++y) {
-        const std::uint8_t* in = bitmap.row(y);
-        std::uint8_t* out = gray.row(y);
-        std::uint8_t differs = 0;
-        for (int x = 0; x < width; ++x, in += 3) {
-            differs |= static_cast<std::uint8_t>((in[0] ^ in[1]) | (in[1] ^ in[2]));
-            out[x] = in[2];
-        }
-        if (differs != 0) return std::nullopt;
-    }
-    gray.setColourTable(grays);
-    return gray;
+    levels.setColourTable(grays);
+    return levels;
 }
 
 bool appendBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t size) noexcept {

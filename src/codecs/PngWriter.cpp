@@ -11,6 +11,7 @@
 #include "codecs/CodecSupport.h"
 #include "codecs/PngRowFilter.h"
 #include "codecs/Writers.h"
+#include "image/GrayFrames.h"
 #include "image/PixelMemory.h"
 
 namespace orlenta {
@@ -68,11 +69,32 @@ struct Buffer {
     std::span<const std::uint8_t> span() const noexcept { return {memory.data(), size}; }
 };
 
-Buffer filteredRows(const Bitmap& bgr) {
+// The Sub-filtered RGB rows of a gray frame of white level 255: all three
+// channels of a pixel are its sample, so each byte is the sample less the
+// one to its left.
+void filterGrayRowsSub(const Bitmap& gray, std::uint8_t* out) {
+    for (int y = 0; y < gray.height(); ++y) {
+        const std::uint8_t* row = gray.samples<std::uint8_t>(y);
+        *out++ = kSubFilter;
+        std::uint8_t left = 0;
+        for (int x = 0; x < gray.width(); ++x, out += 3) {
+            const auto d = static_cast<std::uint8_t>(row[x] - left);
+            out[0] = out[1] = out[2] = d;
+            left = row[x];
+        }
+    }
+}
+
+// bitmap: Bgr24, or Gray8 of white level 255.
+Buffer filteredRows(const Bitmap& bitmap) {
     const std::size_t size =
-        codec::subFilteredRowSize(bgr.width()) * static_cast<std::size_t>(bgr.height());
+        codec::subFilteredRowSize(bitmap.width()) * static_cast<std::size_t>(bitmap.height());
     Buffer rows{PixelMemory(size, PixelMemory::Start::ForOverwrite), size};
-    codec::filterRowsSub(bgr, rows.memory.data());
+    if (bitmap.isGray()) {
+        filterGrayRowsSub(bitmap, rows.memory.data());
+    } else {
+        codec::filterRowsSub(bitmap, rows.memory.data());
+    }
     return rows;
 }
 
@@ -138,21 +160,22 @@ int quickLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize) {
                : kQuickLevel;
 }
 
-Buffer compressedRows(const Bitmap& bgr) {
-    const Buffer rows = filteredRows(bgr);
+Buffer compressedRows(const Bitmap& bitmap) {
+    const Buffer rows = filteredRows(bitmap);
     const Compressor compressor =
-        compressorAt(compressionLevelFor(rows.span(), codec::subFilteredRowSize(bgr.width())));
+        compressorAt(compressionLevelFor(rows.span(), codec::subFilteredRowSize(bitmap.width())));
     return zlibStream(compressor.get(), rows.span());
 }
 
-// Sub on one sample a pixel: the filter byte, then each gray less the one to its left.
+// Sub on one sample a pixel: the filter byte, then each gray less the one to
+// its left. gray: Gray8 of white level 255.
 Buffer filteredGrayRows(const Bitmap& gray) {
     const int width = gray.width();
     const std::size_t rowSize = 1 + static_cast<std::size_t>(width);
     const std::size_t size = rowSize * static_cast<std::size_t>(gray.height());
     Buffer rows{PixelMemory(size, PixelMemory::Start::ForOverwrite), size};
     for (int y = 0; y < gray.height(); ++y) {
-        const std::uint8_t* __restrict in = gray.row(y);
+        const std::uint8_t* __restrict in = gray.samples<std::uint8_t>(y);
         std::uint8_t* __restrict out = rows.memory.data() + rowSize * static_cast<std::size_t>(y);
         out[0] = kSubFilter;
         out[1] = in[0];
@@ -233,11 +256,11 @@ std::vector<std::uint8_t> pngFile(int width, int height, std::uint8_t colourType
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
     if (bitmap.isEmpty()) fail(kEmpty);
     try {
-        const codec::Bgr24Pixels pixels(bitmap);
-        const Bitmap& bgr = pixels.bitmap();
+        const codec::EightBitPixels pixels(bitmap);
+        const Bitmap& input = pixels.bitmap();
         // The filtered rows, as large as the picture, are gone before the file is put together.
-        const Buffer stream = compressedRows(bgr);
-        return pngFile(bgr.width(), bgr.height(), kColourTypeRgb, stream.span());
+        const Buffer stream = compressedRows(input);
+        return pngFile(input.width(), input.height(), kColourTypeRgb, stream.span());
     } catch (const std::bad_alloc&) {
         fail(kNoMemory);
     }
@@ -246,11 +269,12 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
 void encodeQuickPngInto(const Bitmap& bitmap, const OutputMemory& output) {
     if (bitmap.isEmpty()) fail(kEmpty);
     try {
-        const std::optional<Bitmap> gray = codec::grayLevels(bitmap);
-        const Buffer rows = gray ? filteredGrayRows(*gray) : [&bitmap] {
-            const codec::Bgr24Pixels pixels(bitmap);
-            return filteredRows(pixels.bitmap());
-        }();
+        const bool gray = holdsOnlyGrays(bitmap);
+        const Buffer rows =
+            gray ? filteredGrayRows(reducedToEightBits(asGrayFrame(bitmap))) : [&bitmap] {
+                const codec::EightBitPixels pixels(bitmap);
+                return filteredRows(pixels.bitmap());
+            }();
         const std::size_t rowSize = rows.size / static_cast<std::size_t>(bitmap.height());
         const Compressor compressor = compressorAt(quickLevelFor(rows.span(), rowSize));
         const Buffer stream = zlibStream(compressor.get(), rows.span());

@@ -46,6 +46,12 @@ std::vector<Operation> parseRecipe(std::string_view text, const std::string& nam
                 checkHeader(words, name);
             } else if (!words.empty()) {
                 steps.push_back(parseOperation(words));
+                const std::string place = linePlace(name, line.number);
+                if (auto* mask = std::get_if<MaskParams>(&steps.back()); mask && mask->vorlage) {
+                    mask->namedAt = place;
+                } else if (auto* defects = std::get_if<DefectRemovalParams>(&steps.back())) {
+                    defects->namedAt = place;
+                }
             }
         } catch (const WordError& error) {
             throw FileFormatError(lineMessage(name, line.number, error.what()));
@@ -66,9 +72,9 @@ std::vector<Operation> readRecipe(const fs::path& file) {
     std::vector<Operation> steps = parseRecipe(readSmallFile(file, kMaxRecipeBytes), file.string());
     const fs::path folder = file.parent_path();
     for (Operation& step : steps) {
-        if (auto* mask = std::get_if<MaskJob>(&step); mask != nullptr && mask->vorlage) {
+        if (auto* mask = std::get_if<MaskParams>(&step); mask != nullptr && mask->vorlage) {
             resolveAgainst(folder, *mask->vorlage);
-        } else if (auto* defects = std::get_if<DefectRemovalJob>(&step)) {
+        } else if (auto* defects = std::get_if<DefectRemovalParams>(&step)) {
             resolveAgainst(folder, defects->liste);
         }
     }

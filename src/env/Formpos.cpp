@@ -1,7 +1,6 @@
 #include "env/Formpos.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -143,10 +142,6 @@ void RestoreFormPosition(QWidget& form, const QString& iniFile, QSize screen) {
     if (const auto top = readValue(ini, section, kTop)) form.move(form.x(), *top);
     setTop(form, std::max(form.y(), 0));
     setTop(form, std::min(form.y(), screen.height() - kMargin));
-
-    const QString settingsDirectory = environment().settingsDirectory();
-    for (QFileDialog* dialog : form.findChildren<QFileDialog*>())
-        dialog->setDirectory(settingsDirectory);
 }
 
 }  // namespace orlenta::env

@@ -17,9 +17,7 @@
 // leaves the window's current one. Then the whole window, its frame
 // included, is moved (and if need be shrunk) into the screen's available
 // area, which panels leave free: a place stored at another scale, or on a
-// larger screen, never hides the window's status line. It also makes the
-// settings directory the starting folder of every file dialog the window
-// owns.
+// larger screen, never hides the window's status line.
 
 #include <QMargins>
 #include <QPoint>

@@ -1,5 +1,6 @@
 #include "image/Bitmap.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -62,11 +63,31 @@ Bitmap Bitmap::forOverwrite(int width, int height, PixelFormat format) {
     return Bitmap(width, height, format, PixelBuffer::Start::ForOverwrite);
 }
 
+Bitmap Bitmap::likeForOverwrite(const Bitmap& model) {
+    Bitmap frame = forOverwrite(model.width_, model.height_, model.format_);
+    frame.whiteLevel_ = model.whiteLevel_;
+    frame.colourTable_ = model.colourTable_;
+    return frame;
+}
+
 Bitmap::Bitmap(int width, int height, PixelFormat format, PixelBuffer::Start start)
-    : width_(width), height_(height), format_(format) {
+    : width_(width),
+      height_(height),
+      format_(format),
+      whiteLevel_(format == PixelFormat::Gray16 ? kMaxWhiteLevel : kEightBitWhite) {
     if (width < 0 || height < 0) throw std::invalid_argument("negative bitmap size");
     if (std::int64_t{width} * height > kMaxPixelCount) throw ImageTooLarge();
     data_ = PixelBuffer(stride() * static_cast<std::size_t>(height), start);
+}
+
+void Bitmap::setWhiteLevel(int whiteLevel) {
+    const int highest = format_ == PixelFormat::Gray16  ? kMaxWhiteLevel
+                        : format_ == PixelFormat::Gray8 ? kEightBitWhite
+                                                        : 0;
+    if (whiteLevel < 1 || whiteLevel > highest) {
+        throw std::invalid_argument("white level outside the frame's sample range");
+    }
+    whiteLevel_ = whiteLevel;
 }
 
 void Bitmap::setColourTable(std::vector<Colour> table) {
@@ -77,43 +98,121 @@ void Bitmap::setColourTable(std::vector<Colour> table) {
 Colour Bitmap::pixel(int x, int y) const noexcept {
     if (!contains(x, y)) return kOutsideColour;
     const std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * bytesPerPixel();
-    if (format_ == PixelFormat::Bgr24) return rgbColour(p[2], p[1], p[0]);
-    return *p < colourTable_.size() ? colourTable_[*p] : Colour{0};
+    switch (format_) {
+        case PixelFormat::Bgr24:
+            return rgbColour(p[2], p[1], p[0]);
+        case PixelFormat::Indexed8:
+            return *p < colourTable_.size() ? colourTable_[*p] : Colour{0};
+        case PixelFormat::Gray8:
+        case PixelFormat::Gray16:
+            return Graufarbe(eightBitGray(gray(x, y), whiteLevel_));
+    }
+    return Colour{0};
+}
+
+int Bitmap::gray(int x, int y) const noexcept {
+    if (!contains(x, y)) return whiteLevel_;
+    switch (format_) {
+        case PixelFormat::Gray8:
+            return samples<std::uint8_t>(y)[x];
+        case PixelFormat::Gray16:
+            return samples<std::uint16_t>(y)[x];
+        default:
+            return redOf(pixel(x, y));
+    }
 }
 
 void Bitmap::setPixel(int x, int y, Colour c) {
     if (!contains(x, y)) return;
     const Colour colour = resolveColour(c);
     std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * bytesPerPixel();
-    if (format_ == PixelFormat::Bgr24) {
-        p[0] = blueOf(colour);
-        p[1] = greenOf(colour);
-        p[2] = redOf(colour);
-    } else {
-        *p = nearestIndex(colourTable_, colour);
+    switch (format_) {
+        case PixelFormat::Bgr24:
+            p[0] = blueOf(colour);
+            p[1] = greenOf(colour);
+            p[2] = redOf(colour);
+            break;
+        case PixelFormat::Indexed8:
+            *p = nearestIndex(colourTable_, colour);
+            break;
+        case PixelFormat::Gray8:
+        case PixelFormat::Gray16:
+            if (colour != Graufarbe(redOf(colour))) {
+                throw std::logic_error("a colour written into a gray frame");
+            }
+            setGray(x, y, sampleOfEightBit(redOf(colour), whiteLevel_));
+            break;
     }
 }
+
+void Bitmap::setGray(int x, int y, int v) {
+    if (!contains(x, y)) return;
+    switch (format_) {
+        case PixelFormat::Gray8:
+            samples<std::uint8_t>(y)[x] = static_cast<std::uint8_t>(v);
+            break;
+        case PixelFormat::Gray16:
+            samples<std::uint16_t>(y)[x] = static_cast<std::uint16_t>(v);
+            break;
+        default:
+            setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(v)));
+    }
+}
+
+namespace {
+
+// Each of 2^bits entries as the four bytes blue, green, red, 0.
+using Bgr0Table = std::vector<std::uint32_t>;
+
+std::uint32_t bgr0(Colour c) {
+    return std::uint32_t{blueOf(c)} | std::uint32_t{greenOf(c)} << 8 |
+           std::uint32_t{redOf(c)} << 16;
+}
+
+// Writes pixel i as the entry of index(i): one four-byte store, whose last
+// byte the next pixel overwrites.
+template <typename Index>
+void expandThroughTable(const Index* src, std::size_t pixels, const Bgr0Table& table,
+                        std::uint8_t* dst) {
+    if (pixels == 0) return;
+    for (std::size_t i = 0; i + 1 < pixels; ++i, dst += 3) {
+        std::memcpy(dst, &table[src[i]], 4);
+    }
+    std::memcpy(dst, &table[src[pixels - 1]], 3);
+}
+
+}  // namespace
 
 Bitmap Bitmap::toBgr24() const {
     if (format_ == PixelFormat::Bgr24) return *this;
     Bitmap result = forOverwrite(width_, height_, PixelFormat::Bgr24);
-    // Each entry as the four bytes blue, green, red, 0: a pixel is one
-    // four-byte store, whose last byte the next pixel overwrites.
-    std::array<std::uint32_t, 256> bgr0{};
-    for (std::size_t i = 0; i < colourTable_.size(); ++i) {
-        const Colour c = colourTable_[i];
-        bgr0[i] = std::uint32_t{blueOf(c)} | std::uint32_t{greenOf(c)} << 8 |
-                  std::uint32_t{redOf(c)} << 16;
-    }
     const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    if (pixels == 0) return result;
-    const std::uint8_t* src = data_.data();
-    std::uint8_t* dst = result.data_.data();
-    for (std::size_t i = 0; i + 1 < pixels; ++i, dst += 3) {
-        std::memcpy(dst, &bgr0[src[i]], 4);
+    Bgr0Table table(format_ == PixelFormat::Gray16 ? 65536 : 256, 0);
+    if (format_ == PixelFormat::Indexed8) {
+        for (std::size_t i = 0; i < colourTable_.size(); ++i)
+            table[i] = bgr0(colourTable_[i]);
+    } else {
+        for (int v = 0; v < static_cast<int>(table.size()); ++v)
+            table[static_cast<std::size_t>(v)] =
+                bgr0(Graufarbe(eightBitGray(std::min(v, whiteLevel_), whiteLevel_)));
     }
-    std::memcpy(dst, &bgr0[src[pixels - 1]], 3);
+    if (format_ == PixelFormat::Gray16) {
+        expandThroughTable(samples<std::uint16_t>(0), pixels, table, result.data_.data());
+    } else {
+        expandThroughTable(data_.data(), pixels, table, result.data_.data());
+    }
     return result;
+}
+
+Bitmap Bitmap::withFormat(PixelFormat format) const {
+    Bitmap other = *this;
+    other.format_ = format;
+    if (other.bytesPerPixel() != bytesPerPixel()) {
+        throw std::invalid_argument("another number of bytes a pixel");
+    }
+    other.colourTable_.clear();
+    other.whiteLevel_ = format == PixelFormat::Gray16 ? kMaxWhiteLevel : kEightBitWhite;
+    return other;
 }
 
 Bitmap Bitmap::clone() const {

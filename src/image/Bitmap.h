@@ -18,6 +18,14 @@
 // Gray value: the red byte of the colour read; 255 outside the bitmap.
 // Gray colour of a value v: v * 0x010101 (Graufarbe).
 //
+// Gray frames (Gray8, Gray16) hold one sample a pixel, 0 .. whiteLevel().
+// Their gray value is the sample itself, and outside the frame it is the
+// white level, which takes the place of 255. As a colour a sample reads as
+// the gray colour of its 8-bit reduction round(v * 255 / whiteLevel), so a
+// Gray8 frame of white level 255 reads exactly like the 24-bit bitmap with
+// red = green = blue. A gray frame holds no colour: writing one that is not
+// a gray is an error; convert the frame to Bgr24 first.
+//
 // Operations may work on raw rows for speed, but must give exactly the values
 // these rules give, borders included.
 //
@@ -64,23 +72,59 @@ Colour resolveColour(Colour c) noexcept;
 enum class PixelFormat : std::uint8_t {
     Bgr24,     // 3 bytes per pixel: blue, green, red
     Indexed8,  // 1 byte per pixel, an index into the colour table
+    Gray8,     // 1 byte per pixel, a sample 0 .. white level (at most 255)
+    Gray16,    // 2 bytes per pixel in the machine's order, a sample 0 .. white level
 };
+
+inline constexpr int kEightBitWhite = 255;
+inline constexpr int kMaxWhiteLevel = 65535;
+
+// round(v * 255 / whiteLevel), halves up: a sample's 8-bit reduction.
+constexpr std::uint8_t eightBitGray(int v, int whiteLevel) {
+    return static_cast<std::uint8_t>((2 * 255 * v + whiteLevel) / (2 * whiteLevel));
+}
+
+// The sample of white level whiteLevel nearest to the 8-bit gray v.
+constexpr int sampleOfEightBit(int v, int whiteLevel) {
+    return (2 * whiteLevel * v + 255) / (2 * 255);
+}
 
 class Bitmap {
   public:
     Bitmap() = default;
     // All bytes zero: black for Bgr24, index 0 for Indexed8.
     // Throws ImageTooLarge beyond kMaxPixelCount, std::invalid_argument for negative sizes.
+    // A Gray16 frame starts with white level 65535, every other with 255.
     Bitmap(int width, int height, PixelFormat format = PixelFormat::Bgr24);
     // The same, but the bytes are left unset: only for a result whose every
     // byte the caller writes before anything reads it.
     static Bitmap forOverwrite(int width, int height, PixelFormat format = PixelFormat::Bgr24);
+    // A frame of the model's size, format, white level and colour table,
+    // its bytes left unset as with forOverwrite.
+    static Bitmap likeForOverwrite(const Bitmap& model);
 
     int width() const noexcept { return width_; }
     int height() const noexcept { return height_; }
     bool isEmpty() const noexcept { return width_ == 0 || height_ == 0; }
     PixelFormat format() const noexcept { return format_; }
-    int bytesPerPixel() const noexcept { return format_ == PixelFormat::Bgr24 ? 3 : 1; }
+    bool isGray() const noexcept {
+        return format_ == PixelFormat::Gray8 || format_ == PixelFormat::Gray16;
+    }
+    // 255 for every format but the gray frames, whose samples run up to it.
+    int whiteLevel() const noexcept { return whiteLevel_; }
+    // Gray frames only: 1 .. 255 for Gray8, 1 .. 65535 for Gray16.
+    // Throws std::invalid_argument otherwise.
+    void setWhiteLevel(int whiteLevel);
+    int bytesPerPixel() const noexcept {
+        switch (format_) {
+            case PixelFormat::Bgr24:
+                return 3;
+            case PixelFormat::Gray16:
+                return 2;
+            default:
+                return 1;
+        }
+    }
     // Rows are packed: no padding between them.
     std::size_t stride() const noexcept {
         return static_cast<std::size_t>(width_) * static_cast<std::size_t>(bytesPerPixel());
@@ -93,6 +137,17 @@ class Bitmap {
     std::span<std::uint8_t> bytes() { return data_.span(); }
     std::span<const std::uint8_t> bytes() const noexcept { return data_.span(); }
 
+    // The samples of row y of a gray frame: std::uint8_t for Gray8,
+    // std::uint16_t for Gray16.
+    template <typename Sample>
+    Sample* samples(int y) {
+        return reinterpret_cast<Sample*>(row(y));
+    }
+    template <typename Sample>
+    const Sample* samples(int y) const noexcept {
+        return reinterpret_cast<const Sample*>(row(y));
+    }
+
     // Indexed8 only: up to 256 colours (0x00BBGGRR). Indices past the end read as black.
     const std::vector<Colour>& colourTable() const noexcept { return colourTable_; }
     void setColourTable(std::vector<Colour> table);
@@ -102,15 +157,24 @@ class Bitmap {
     }
 
     Colour pixel(int x, int y) const noexcept;
-    // Indexed8 takes the nearest entry of its colour table.
+    // Indexed8 takes the nearest entry of its colour table; a gray frame
+    // takes the sample of a gray colour and throws std::logic_error for any other.
     void setPixel(int x, int y, Colour c);
-    std::uint8_t gray(int x, int y) const noexcept {
-        return contains(x, y) ? redOf(pixel(x, y)) : kOutsideGray;
-    }
+    // The sample of a gray frame, else the red byte; the white level outside.
+    int gray(int x, int y) const noexcept;
+    // Writes the gray value v (0 .. white level): the sample of a gray
+    // frame, else the gray colour of v. Outside nothing happens.
+    void setGray(int x, int y, int v);
 
     // The same picture with 24 bits per pixel ("set to 24 bits per pixel");
-    // a Bgr24 bitmap gives a copy that shares its pixels.
+    // a Bgr24 bitmap gives a copy that shares its pixels, a gray frame its
+    // 8-bit reduction in every channel.
     Bitmap toBgr24() const;
+
+    // The same bytes read in another format of as many bytes a pixel
+    // (Indexed8 and Gray8), sharing them; the colour table goes, and the
+    // white level is the new format's first one.
+    Bitmap withFormat(PixelFormat format) const;
 
     // Copies share their pixels until one of them is written to (see
     // PixelBuffer); a clone has pixels of its own at once.
@@ -127,6 +191,7 @@ class Bitmap {
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Bgr24;
+    int whiteLevel_ = kEightBitWhite;
     PixelBuffer data_;
     std::vector<Colour> colourTable_;
 };

@@ -36,8 +36,7 @@ Grays graysOf(const Bitmap& frame) {
             if (frame.format() == PixelFormat::Bgr24) {
                 grays.values.push_back(row[3 * x + 2]);
             } else {
-                const auto& table = frame.colourTable();
-                grays.values.push_back(row[x] < table.size() ? redOf(table[row[x]]) : 0);
+                grays.values.push_back(frame.gray(x, y));
             }
         }
     }

@@ -82,22 +82,22 @@ int interpolateRun(Bitmap& image, int first, int last, bool preview) {
 
 }  // namespace
 
-Repaired eliminateLineErrors(Bitmap image, const LineErrorSettings& settings, bool preview) {
+Repaired eliminateLineErrors(Bitmap image, const LineErrorParams& params) {
     if (image.format() != PixelFormat::Bgr24) image = image.toBgr24();
-    const ExtremeTable extreme = extremeGrays(settings.abweichung);
+    const ExtremeTable extreme = extremeGrays(params.abweichung);
     int count = 0;
     bool open = false;
     int first = 0;
     int last = 0;
     for (int y = 0; y < image.height(); ++y) {
         // Interpolation writes only rows above y, so y is tested on its original values.
-        const bool blank = isBlankRow(image.row(y), image.width(), extreme, settings.maxpixels);
+        const bool blank = isBlankRow(image.row(y), image.width(), extreme, params.maxpixels);
         if (blank) {
             if (!open) first = y;
             last = y;
             open = true;
         } else if (open) {
-            count += interpolateRun(image, first, last, preview);
+            count += interpolateRun(image, first, last, params.preview);
             open = false;
         }
     }

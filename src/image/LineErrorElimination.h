@@ -20,21 +20,14 @@
 
 namespace orlenta {
 
-struct LineErrorSettings {
+struct LineErrorParams {
     int maxpixels = 800;  // longer runs of extreme pixels make a row blank
     int abweichung = 10;  // deviation from black or white still counted as extreme
-
-    friend bool operator==(const LineErrorSettings&, const LineErrorSettings&) = default;
-};
-
-Repaired eliminateLineErrors(Bitmap image, const LineErrorSettings& settings, bool preview);
-
-// The command as the window and the tool run it: the settings and the preview switch.
-struct LineErrorJob {
-    LineErrorSettings settings;
     bool preview = false;
 
-    friend bool operator==(const LineErrorJob&, const LineErrorJob&) = default;
+    friend bool operator==(const LineErrorParams&, const LineErrorParams&) = default;
 };
+
+Repaired eliminateLineErrors(Bitmap image, const LineErrorParams& params);
 
 }  // namespace orlenta

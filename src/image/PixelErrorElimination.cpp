@@ -89,7 +89,7 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
     }
     if (image.format() != PixelFormat::Bgr24) return eliminatePixelErrors(image.toBgr24(), params);
 
-    pixel_errors::Detector detector(image, params.maxDeviation);
+    pixel_errors::Detector detector(image, params.abweichung);
     if (!detector.active()) return {image, 0};
     // Detection copies each row into the result; the corrections follow while
     // the rows are in the cache.

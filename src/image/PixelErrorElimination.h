@@ -5,9 +5,9 @@
 //
 // Detection, row by row: of every three horizontally adjacent pixels with gray
 // values a, b, c, the one that differs from both others while those two agree
-// is flagged; two values differ when |difference| > maxDeviation. Flags only
+// is flagged; two values differ when |difference| > abweichung. Flags only
 // accumulate (a pixel lies in up to three triples); rows are never compared.
-// A negative maxDeviation, one of 255 or more, or an image narrower than 3
+// A negative abweichung, one of 255 or more, or an image narrower than 3
 // flags nothing.
 //
 // Correction, into a copy; every read comes from the unchanged image, so the
@@ -34,7 +34,7 @@ enum class Averaging {
 };
 
 struct PixelErrorParams {
-    int maxDeviation = 64;
+    int abweichung = 64;
     Averaging averaging = Averaging::LeftRight;
     int radius = 2;  // used by Averaging::Radius only
     bool preview = false;

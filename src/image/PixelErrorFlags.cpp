@@ -434,10 +434,10 @@ std::size_t grayRowSize(int width) {
     return (words + 1) * 64;
 }
 
-Detector::Detector(const Bitmap& image, int maxDeviation)
+Detector::Detector(const Bitmap& image, int abweichung)
     : image_(image),
-      active_(image.width() >= 3 && maxDeviation >= 0 && maxDeviation < 255),
-      limit_(static_cast<Byte>(active_ ? maxDeviation : 0)),
+      active_(image.width() >= 3 && abweichung >= 0 && abweichung < 255),
+      limit_(static_cast<Byte>(active_ ? abweichung : 0)),
       avx2_(cpu::hasAvx2()),
       grays_(grayRowSize(image.width()), 0),
       words_((static_cast<std::size_t>(image.width()) + 63) / 64),

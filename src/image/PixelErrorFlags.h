@@ -56,7 +56,7 @@ int rowsPerTurn(std::size_t stride);
 // Flags the rows of one image, one row at a time.
 class Detector {
   public:
-    Detector(const Bitmap& image, int maxDeviation);
+    Detector(const Bitmap& image, int abweichung);
 
     // False when nothing can be flagged: no triple fits, or gray distances
     // (0..255) never or always exceed the maximum deviation.

@@ -19,8 +19,7 @@ using GrayTest = std::array<std::uint8_t, 256>;  // 1 where the test holds
 // One row being filled, with its neighbours; rows outside the image are white rows.
 class RowFiller {
   public:
-    RowFiller(const RowFillingSettings& settings, bool preview)
-        : settings_(settings), preview_(preview) {
+    RowFiller(const RowFillingParams& settings) : settings_(settings), preview_(settings.preview) {
         for (int g = 0; g < 256; ++g) {
             dark_[g] = g < settings.grenzwert;
             bright_[g] = g > settings.differenz;
@@ -132,7 +131,7 @@ class RowFiller {
         return n;
     }
 
-    const RowFillingSettings settings_;
+    const RowFillingParams settings_;
     const bool preview_;
     GrayTest dark_{};
     GrayTest bright_{};
@@ -145,14 +144,14 @@ class RowFiller {
 
 }  // namespace
 
-Repaired fillRows(Bitmap image, const RowFillingSettings& settings, bool preview) {
+Repaired fillRows(Bitmap image, const RowFillingParams& params) {
     if (image.format() != PixelFormat::Bgr24) image = image.toBgr24();
     const int height = image.height();
     const std::vector<std::uint8_t> white(image.stride(), kOutsideGray);
     auto rowOrWhite = [&](int y) -> const std::uint8_t* {
         return y >= 0 && y < height ? image.row(y) : white.data();
     };
-    RowFiller filler(settings, preview);
+    RowFiller filler(params);
     int count = 0;
     auto process = [&](int y) {
         // Only an image without rows processes a row outside it: it reads white

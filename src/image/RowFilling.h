@@ -23,25 +23,18 @@
 
 namespace orlenta {
 
-struct RowFillingSettings {
+struct RowFillingParams {
     int grenzwert = 32;              // gray values below it are dark
     int anstieg = 8;                 // a larger rise towards the left ends a whole-row scan
     int differenz = 16;              // the rows above and below must be brighter than it
     bool anstiegskriterium = false;  // use only grenzwert: no neighbour test
     bool gesamteZeile = false;       // scan the whole row, not only its ends
     bool linksrechts = false;        // in edge mode fill the left end too
-
-    friend bool operator==(const RowFillingSettings&, const RowFillingSettings&) = default;
-};
-
-Repaired fillRows(Bitmap image, const RowFillingSettings& settings, bool preview);
-
-// The command as the window and the tool run it: the settings and the preview switch.
-struct RowFillingJob {
-    RowFillingSettings settings;
     bool preview = false;
 
-    friend bool operator==(const RowFillingJob&, const RowFillingJob&) = default;
+    friend bool operator==(const RowFillingParams&, const RowFillingParams&) = default;
 };
+
+Repaired fillRows(Bitmap image, const RowFillingParams& params);
 
 }  // namespace orlenta

@@ -271,6 +271,8 @@ class ClipboardAndDropsTest : public QObject {
         }
         // Pasted here again, it is the picture as copied.
         window.action("Rotierenum90Grad1")->trigger();
+        testing::ModalDriver driver;
+        driver.queueButton(QMessageBox::No);  // the rotation need not be saved
         window.action("Einfgen1")->trigger();
         QVERIFY(window.workingImage() == picture);
     }

@@ -104,7 +104,7 @@ inline ModalDriver::DialogAnswer lineErrorAnswer(int maxpixels, int abweichung,
     };
 }
 
-inline ModalDriver::DialogAnswer settingsAnswer(const RowFillingSettings& settings) {
+inline ModalDriver::DialogAnswer settingsAnswer(const RowFillingParams& settings) {
     return [=](QDialog& dialog) {
         typeInto(dialog, "helligkeitsgrenzwert", settings.grenzwert);
         typeInto(dialog, "helligkeitsanstieg", settings.anstieg);

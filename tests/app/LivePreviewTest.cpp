@@ -113,7 +113,7 @@ class LivePreviewTest : public QObject {
         TOrlentaRuzaruVazovizadud window({file_});
         const Bitmap loaded = window.workingImage();
         const Repaired expected = eliminatePixelErrors(
-            loaded, {.maxDeviation = abweichung, .averaging = Averaging(mode), .radius = radius});
+            loaded, {.abweichung = abweichung, .averaging = Averaging(mode), .radius = radius});
         QVERIFY(expected.count > 0);
         driver.queueDialog([&](QDialog& dialog) {
             auto& form = static_cast<Tpixelfehlerform&>(dialog);
@@ -137,7 +137,7 @@ class LivePreviewTest : public QObject {
         ModalDriver driver;
         TOrlentaRuzaruVazovizadud window({file_});
         const Bitmap loaded = window.workingImage();
-        const Repaired shown = eliminateLineErrors(loaded, {.maxpixels = 50}, false);
+        const Repaired shown = eliminateLineErrors(loaded, {.maxpixels = 50});
         QVERIFY(shown.count > 0);
         driver.queueDialog([&](QDialog& dialog) {
             auto& form = static_cast<TZeilenkorrekturform&>(dialog);
@@ -160,8 +160,7 @@ class LivePreviewTest : public QObject {
         ModalDriver driver;
         TOrlentaRuzaruVazovizadud window({file_});
         const Bitmap loaded = window.workingImage();
-        const Repaired last =
-            eliminateLineErrors(loaded, {.maxpixels = 40, .abweichung = 12}, false);
+        const Repaired last = eliminateLineErrors(loaded, {.maxpixels = 40, .abweichung = 12});
         driver.queueDialog([&](QDialog& dialog) {
             auto& form = static_cast<TZeilenkorrekturform&>(dialog);
             for (int value : {1, 12, 120, 12, 1, 10, 11, 12})
@@ -183,8 +182,8 @@ class LivePreviewTest : public QObject {
     void okAtOnceWorksTheResultOut() {
         ModalDriver driver;
         TOrlentaRuzaruVazovizadud window({file_});
-        const Repaired expected = eliminatePixelErrors(window.workingImage(), {.maxDeviation = 20});
-        const Repaired before = eliminatePixelErrors(window.workingImage(), {.maxDeviation = 40});
+        const Repaired expected = eliminatePixelErrors(window.workingImage(), {.abweichung = 20});
+        const Repaired before = eliminatePixelErrors(window.workingImage(), {.abweichung = 40});
         QVERIFY(before.count != expected.count);
         driver.queueDialog([&](QDialog& dialog) {
             chooseMode(dialog, 0);
@@ -204,8 +203,8 @@ class LivePreviewTest : public QObject {
         ModalDriver driver;
         TOrlentaRuzaruVazovizadud window({file_});
         const Bitmap loaded = window.workingImage();
-        const RowFillingSettings settings{.grenzwert = 40, .gesamteZeile = true};
-        const Repaired expected = fillRows(loaded, settings, false);
+        const RowFillingParams settings{.grenzwert = 40, .gesamteZeile = true};
+        const Repaired expected = fillRows(loaded, settings);
         QVERIFY(expected.count > 0);
         driver.queueDialog([&](QDialog& dialog) {
             auto& form = static_cast<TEinstellungsformular&>(dialog);
@@ -248,8 +247,8 @@ class LivePreviewTest : public QObject {
         const Bitmap before = window.workingImage();
         const Bitmap after = readPicture(toFilePath(other_)).bitmap.toBgr24();
         const auto run = [lines](const Bitmap& image) {
-            return lines ? eliminateLineErrors(image, {.maxpixels = 50}, false)
-                         : eliminatePixelErrors(image, {.maxDeviation = 40});
+            return lines ? eliminateLineErrors(image, {.maxpixels = 50})
+                         : eliminatePixelErrors(image, {.abweichung = 40});
         };
         const Repaired first = run(before);
         const Repaired second = run(after);
@@ -298,9 +297,9 @@ class LivePreviewTest : public QObject {
         ModalDriver driver;
         TOrlentaRuzaruVazovizadud window({file_});
         const Bitmap after = readPicture(toFilePath(other_)).bitmap.toBgr24();
-        const RowFillingSettings settings{.grenzwert = 40, .gesamteZeile = true};
-        const int expected = fillRows(after, settings, false).count;
-        QVERIFY(expected != fillRows(window.workingImage(), settings, false).count);
+        const RowFillingParams settings{.grenzwert = 40, .gesamteZeile = true};
+        const int expected = fillRows(after, settings).count;
+        QVERIFY(expected != fillRows(window.workingImage(), settings).count);
         driver.queueDialog([&](QDialog& dialog) {
             auto& form = static_cast<TEinstellungsformular&>(dialog);
             form.setGrenzwert(settings.grenzwert);

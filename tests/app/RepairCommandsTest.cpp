@@ -151,7 +151,7 @@ class RepairCommandsTest : public QObject {
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
     static void setSettings(ModalDriver& driver, TOrlentaRuzaruVazovizadud& window,
-                            const RowFillingSettings& settings) {
+                            const RowFillingParams& settings) {
         driver.queueDialog(settingsAnswer(settings));
         window.action("Grenzwert1")->trigger();
     }
@@ -199,7 +199,7 @@ class RepairCommandsTest : public QObject {
         window.action("Pixelfehlereliminieren1")->trigger();
 
         const Repaired expected =
-            eliminatePixelErrors(before, {.maxDeviation = abweichung,
+            eliminatePixelErrors(before, {.abweichung = abweichung,
                                           .averaging = static_cast<Averaging>(mode),
                                           .radius = radius,
                                           .preview = preview});
@@ -551,7 +551,7 @@ class RepairCommandsTest : public QObject {
         window.action("Zeilenfehlereliminieren1")->trigger();
 
         const Repaired expected = eliminateLineErrors(
-            before, {.maxpixels = maxpixels, .abweichung = abweichung}, preview);
+            before, {.maxpixels = maxpixels, .abweichung = abweichung, .preview = preview});
         QCOMPARE(expected.count, maxpixels < kWidth ? 2 : 0);
         checkCommitted(window, expected.image,
                        QString::number(expected.count) + " Zeilen korrigiert", file);
@@ -591,12 +591,13 @@ class RepairCommandsTest : public QObject {
         QFETCH(bool, gesamteZeile);
         QFETCH(bool, linksRechts);
         QFETCH(bool, preview);
-        const RowFillingSettings settings{.grenzwert = grenzwert,
-                                          .anstieg = anstieg,
-                                          .differenz = differenz,
-                                          .anstiegskriterium = nurGrenzwert,
-                                          .gesamteZeile = gesamteZeile,
-                                          .linksrechts = linksRechts};
+        const RowFillingParams settings{.grenzwert = grenzwert,
+                                        .anstieg = anstieg,
+                                        .differenz = differenz,
+                                        .anstiegskriterium = nurGrenzwert,
+                                        .gesamteZeile = gesamteZeile,
+                                        .linksrechts = linksRechts,
+                                        .preview = preview};
         const QString file = userFile();
         ModalDriver driver;
         TOrlentaRuzaruVazovizadud window({file});
@@ -605,7 +606,7 @@ class RepairCommandsTest : public QObject {
         setSettings(driver, window, settings);
         window.action("Zeilenauffllen1")->trigger();
 
-        const Repaired expected = fillRows(before, settings, preview);
+        const Repaired expected = fillRows(before, settings);
         QVERIFY(expected.count > 0);
         QVERIFY(!(expected.image == before));
         QVERIFY(window.workingImage() == expected.image);
@@ -732,8 +733,7 @@ class RepairCommandsTest : public QObject {
         const Bitmap result =
             command == "Farbpalette1"
                 ? colourBelowThreshold(shown, 0, [] { return std::uint8_t{0}; })
-                : eliminatePixelErrors(loaded, {.maxDeviation = 64, .averaging = Averaging(0)})
-                      .image;
+                : eliminatePixelErrors(loaded, {.abweichung = 64, .averaging = Averaging(0)}).image;
         const QString roundTrip = pictures_ + "rundreise.bmp";
         writeFileAtomically(toFilePath(roundTrip), encodeBmp24(result));
         const Picture reloaded = readPicture(toFilePath(roundTrip));
@@ -743,7 +743,7 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(window.currentFileName(), file);
         QVERIFY(!QFile::exists(window.commitFileName()));
 
-        for (const char* saved : {"bmp", "xyz", "png", "jpg", "gif"}) {
+        for (const char* saved : {"bmp", "png", "jpg", "gif"}) {
             const QString ours = pictures_ + "gespeichert." + saved;
             driver.queueFileName(ours);
             window.action("Speichern1")->trigger();

@@ -13,35 +13,34 @@ using Words = std::vector<std::string>;
 // Every setting survives the way to words and back, the defaults included,
 // so a recipe does not depend on the defaults of the day it is run.
 TEST(OperationWords, GiveBackEveryValue) {
-    RowFillingJob rows;
-    rows.settings = {.grenzwert = -5,
-                     .anstieg = 2147483647,
-                     .differenz = 0,
-                     .anstiegskriterium = true,
-                     .gesamteZeile = true,
-                     .linksrechts = true};
-    rows.preview = true;
+    const RowFillingParams rows{.grenzwert = -5,
+                                .anstieg = 2147483647,
+                                .differenz = 0,
+                                .anstiegskriterium = true,
+                                .gesamteZeile = true,
+                                .linksrechts = true,
+                                .preview = true};
     const std::vector<Operation> operations = {
         PixelErrorParams{},
-        PixelErrorParams{.maxDeviation = -1,
+        PixelErrorParams{.abweichung = -1,
                          .averaging = Averaging::Radius,
                          .radius = -2147483647 - 1,
                          .preview = true},
-        PixelErrorParams{.maxDeviation = 300, .averaging = Averaging::FourNeighbours},
+        PixelErrorParams{.abweichung = 300, .averaging = Averaging::FourNeighbours},
         MissingPixelParams{},
         MissingPixelParams{.method = CompletionMethod::Extended, .preview = true},
-        MaskJob{},
-        MaskJob{.vergleich = 0, .vorlage = "-staub auf dem sensor #2.png", .wachsen = 7},
-        LineErrorJob{},
-        LineErrorJob{.settings = {.maxpixels = -1, .abweichung = 255}, .preview = true},
-        RowFillingJob{},
+        MaskParams{},
+        MaskParams{.vergleich = 0, .vorlage = "-staub auf dem sensor #2.png", .wachsen = 7},
+        LineErrorParams{},
+        LineErrorParams{.maxpixels = -1, .abweichung = 255, .preview = true},
+        RowFillingParams{},
         rows,
-        StretchJob{},
-        PaletteJob{},
-        PaletteJob{.grenzwert = 256, .seed = 4294967295u},
-        PaletteJob{.grenzwert = 1, .seed = 0},
-        RotationJob{},
-        DefectRemovalJob{.liste = "kamera 3/defekte.txt", .loaded = nullptr},
+        StretchParams{},
+        PaletteParams{},
+        PaletteParams{.grenzwert = 256, .seed = 4294967295u},
+        PaletteParams{.grenzwert = 1, .seed = 0},
+        RotationParams{},
+        DefectRemovalParams{.liste = "kamera 3/defekte.txt", .loaded = nullptr},
     };
     for (const Operation& operation : operations) {
         const Words words = operationWords(operation);
@@ -50,13 +49,12 @@ TEST(OperationWords, GiveBackEveryValue) {
 }
 
 TEST(OperationWords, WriteTheNameThenTheOptionsInTheirOrder) {
-    EXPECT_EQ(
-        operationWords(PixelErrorParams{
-            .maxDeviation = 40, .averaging = Averaging::Radius, .radius = 3, .preview = false}),
-        (Words{"pixelfehler", "--mittelwert", "2", "--radius", "3", "--abweichung", "40"}));
-    EXPECT_EQ(operationWords(PaletteJob{.grenzwert = 32, .seed = 17}),
+    EXPECT_EQ(operationWords(PixelErrorParams{
+                  .abweichung = 40, .averaging = Averaging::Radius, .radius = 3, .preview = false}),
+              (Words{"pixelfehler", "--mittelwert", "2", "--radius", "3", "--abweichung", "40"}));
+    EXPECT_EQ(operationWords(PaletteParams{.grenzwert = 32, .seed = 17}),
               (Words{"farbpalette", "--grenzwert", "32", "--seed", "17"}));
-    EXPECT_EQ(operationWords(RotationJob{}), Words{"rotieren"});
+    EXPECT_EQ(operationWords(RotationParams{}), Words{"rotieren"});
 }
 
 TEST(OperationWords, RefuseWhatIsNotAnOperation) {

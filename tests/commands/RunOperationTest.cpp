@@ -59,7 +59,7 @@ TEST(MaskGrowth, LimitedPressesGiveTheResultOfAllPresses) {
         }
         const Repaired expected = removeMask(image, mask);
 
-        MaskJob job;
+        MaskParams job;
         job.wachsen = presses;
         const Outcome outcome = runOperation(Picture::fromBitmap(image), job);
 
@@ -73,7 +73,7 @@ TEST(MaskGrowth, LimitedPressesGiveTheResultOfAllPresses) {
 TEST(DefectRemovalStep, SkipsEntriesOutsideThePictureWithAWarning) {
     const DefectListFile list = parseDefectList("1 0 0\n\nzeile 5\n9 9 0\n", "liste.txt");
     const Bitmap image = imageOf({{10, 250, 30}, {10, 20, 30}});
-    DefectRemovalJob job;
+    DefectRemovalParams job;
     job.liste = "liste.txt";
     job.loaded = std::make_shared<const DefectListFile>(list);
 
@@ -94,9 +94,9 @@ TEST(RunSteps, ReportsTheRecipeAndNamesTheStepOfEachMessage) {
     const Bitmap image = imageOf({{10, 20, 30}, {40, 50, 60}});
     const auto list =
         std::make_shared<const DefectListFile>(parseDefectList("0 0 0\nzeile 9\n", "l.txt"));
-    const std::vector<Operation> steps = {RotationJob{},
-                                          DefectRemovalJob{.liste = "l.txt", .loaded = list},
-                                          LineErrorJob{}, StretchJob{}};
+    const std::vector<Operation> steps = {RotationParams{},
+                                          DefectRemovalParams{.liste = "l.txt", .loaded = list},
+                                          LineErrorParams{}, StretchParams{}};
 
     const Outcome outcome = runSteps(Picture::fromBitmap(image), steps);
 
@@ -107,7 +107,7 @@ TEST(RunSteps, ReportsTheRecipeAndNamesTheStepOfEachMessage) {
                                        "liegt außerhalb des Bildes (2 x 3) und wird übersprungen"});
     EXPECT_EQ(outcome.image.width(), 2);
 
-    const std::vector<Operation> failing = {RotationJob{}, StretchJob{}, StretchJob{}};
+    const std::vector<Operation> failing = {RotationParams{}, StretchParams{}, StretchParams{}};
     const Bitmap uniform = imageOf({{7, 7}});
     try {
         runSteps(Picture::fromBitmap(uniform), failing);

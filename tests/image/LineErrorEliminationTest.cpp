@@ -19,12 +19,12 @@ using reference::rowsOf;
 TEST(LineErrorElimination, RebuildsRunsOfBlankRows) {
     struct Case {
         std::string what;
-        LineErrorSettings settings;
+        LineErrorParams settings;
         GrayRows before;
         GrayRows after;
         int count;
     };
-    const LineErrorSettings narrow{2, 10};  // three extreme positions make a row blank
+    const LineErrorParams narrow{2, 10};  // three extreme positions make a row blank
     const Case cases[] = {
         {"single blank row copies the row below",
          narrow,
@@ -45,7 +45,7 @@ TEST(LineErrorElimination, RebuildsRunsOfBlankRows) {
          3},
         // The second column breaks the runs of the rows around the blank ones.
         {"0 to 255 over three rows",
-         LineErrorSettings{1, 10},
+         LineErrorParams{1, 10},
          {{0, 128}, {0, 0}, {0, 0}, {0, 0}, {255, 128}},
          {{0, 128}, {84, 128}, {169, 128}, {255, 128}, {255, 128}},
          3},
@@ -85,24 +85,24 @@ TEST(LineErrorElimination, RebuildsRunsOfBlankRows) {
          {row(5, 90), {0, 0, 10, 0, 90}, {0, 0, 245, 0, 90}, row(5, 30), row(5, 30)},
          1},
         {"abweichung 0: no row is blank",
-         LineErrorSettings{0, 0},
+         LineErrorParams{0, 0},
          {row(3, 90), row(3, 0), row(3, 30)},
          {row(3, 90), row(3, 0), row(3, 30)},
          0},
         {"maxpixels below 0: every row is blank, the last one has nothing below",
-         LineErrorSettings{-1, 10},
+         LineErrorParams{-1, 10},
          {row(3, 90), row(3, 100), row(3, 30)},
          {row(3, 90), row(3, 100), row(3, 30)},
          0},
         {"abweichung 128: every pixel is extreme",
-         LineErrorSettings{3, 128},
+         LineErrorParams{3, 128},
          {row(3, 128), row(3, 128)},
          {row(3, 128), row(3, 128)},
          0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Repaired result = eliminateLineErrors(imageOf(c.before), c.settings, false);
+        const Repaired result = eliminateLineErrors(imageOf(c.before), c.settings);
         EXPECT_EQ(rowsOf(result.image), c.after);
         EXPECT_EQ(result.count, c.count);
     }
@@ -111,8 +111,8 @@ TEST(LineErrorElimination, RebuildsRunsOfBlankRows) {
 TEST(LineErrorElimination, DefaultLimitNeedsARowWiderThan799) {
     for (const auto& [width, blank] : {std::pair{800, true}, std::pair{799, false}}) {
         SCOPED_TRACE(width);
-        const Repaired result = eliminateLineErrors(
-            imageOf({row(width, 100), row(width, 0), row(width, 60)}), {}, false);
+        const Repaired result =
+            eliminateLineErrors(imageOf({row(width, 100), row(width, 0), row(width, 60)}), {});
         EXPECT_EQ(result.count, blank ? 1 : 0);
         EXPECT_EQ(result.image.gray(width - 1, 1), blank ? 60 : 0);
     }
@@ -121,7 +121,7 @@ TEST(LineErrorElimination, DefaultLimitNeedsARowWiderThan799) {
 TEST(LineErrorElimination, PreviewMarksRewrittenRowsRedAndCountsThem) {
     Bitmap before = imageOf({row(2, 100), row(2, 0), row(2, 0), row(2, 60), row(2, 0)});
     before.setPixel(0, 1, rgbColour(3, 200, 7));
-    const Repaired result = eliminateLineErrors(before, {1, 10}, true);
+    const Repaired result = eliminateLineErrors(before, {1, 10, true});
     EXPECT_EQ(result.count, 2);
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 2; ++x) {
@@ -140,17 +140,18 @@ TEST(LineErrorElimination, MatchesThePixelByPixelVersion) {
     for (int i = 0; i < 3000; ++i) {
         const Bitmap image = random.image();
         const int width = image.width();
-        const LineErrorSettings settings{
+        LineErrorParams settings{
             random.chance(50) ? width - random.between(-2, 3)
                               : random.pick({kIntMin, -5, -1, 0, 1, 2, 3, 5, 10, 20, 800, kIntMax}),
             random.pick(
                 {kIntMin, -3, 0, 1, 6, 10, 13, 100, 127, 128, 200, 255, 256, 300, kIntMax})};
         const bool preview = random.chance(20);
+        settings.preview = preview;
         SCOPED_TRACE(testing::Message() << "case " << i << ": " << width << "x" << image.height()
                                         << " maxpixels " << settings.maxpixels << " abweichung "
                                         << settings.abweichung << " preview " << preview);
-        const Repaired fast = eliminateLineErrors(image, settings, preview);
-        const Repaired slow = reference::eliminateLineErrors(image, settings, preview);
+        const Repaired fast = eliminateLineErrors(image, settings);
+        const Repaired slow = reference::eliminateLineErrors(image, settings);
         ASSERT_EQ(fast.count, slow.count);
         ASSERT_TRUE(fast.image == slow.image);
     }
@@ -165,9 +166,9 @@ TEST(LineErrorElimination, LongRunMatchesThePixelByPixelVersion) {
         image.setPixel(x, 0, Graufarbe(static_cast<std::uint8_t>(random.between(20, 60))));
         image.setPixel(x, 2052, Graufarbe(static_cast<std::uint8_t>(random.between(100, 240))));
     }
-    const Repaired fast = eliminateLineErrors(image, {2, 10}, false);
+    const Repaired fast = eliminateLineErrors(image, {2, 10});
     EXPECT_EQ(fast.count, 2051);
-    EXPECT_TRUE(fast.image == reference::eliminateLineErrors(image, {2, 10}, false).image);
+    EXPECT_TRUE(fast.image == reference::eliminateLineErrors(image, {2, 10}).image);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using testing_support::sameBitmap;
 
 ::testing::Message describe(const Bitmap& image, const PixelErrorParams& p) {
     return ::testing::Message() << image.width() << "x" << image.height()
-                                << " deviation=" << p.maxDeviation
+                                << " deviation=" << p.abweichung
                                 << " mode=" << static_cast<int>(p.averaging)
                                 << " radius=" << p.radius << " preview=" << p.preview;
 }

@@ -16,15 +16,15 @@ using reference::imageOf;
 using reference::row;
 using reference::rowsOf;
 
-RowFillingSettings edges(bool linksrechts = false, bool anstiegskriterium = false) {
-    RowFillingSettings s;
+RowFillingParams edges(bool linksrechts = false, bool anstiegskriterium = false) {
+    RowFillingParams s;
     s.linksrechts = linksrechts;
     s.anstiegskriterium = anstiegskriterium;
     return s;
 }
 
-RowFillingSettings wholeRow(int anstieg = 8, bool anstiegskriterium = false) {
-    RowFillingSettings s;
+RowFillingParams wholeRow(int anstieg = 8, bool anstiegskriterium = false) {
+    RowFillingParams s;
     s.gesamteZeile = true;
     s.anstieg = anstieg;
     s.anstiegskriterium = anstiegskriterium;
@@ -34,7 +34,7 @@ RowFillingSettings wholeRow(int anstieg = 8, bool anstiegskriterium = false) {
 TEST(RowFilling, FillsDarkPixelsFromTheRowsAround) {
     struct Case {
         std::string what;
-        RowFillingSettings settings;
+        RowFillingParams settings;
         GrayRows before;
         GrayRows after;
         int count;
@@ -128,7 +128,7 @@ TEST(RowFilling, FillsDarkPixelsFromTheRowsAround) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Repaired result = fillRows(imageOf(c.before), c.settings, false);
+        const Repaired result = fillRows(imageOf(c.before), c.settings);
         EXPECT_EQ(rowsOf(result.image), c.after);
         EXPECT_EQ(result.count, c.count);
     }
@@ -137,8 +137,9 @@ TEST(RowFilling, FillsDarkPixelsFromTheRowsAround) {
 TEST(RowFilling, PreviewWritesWhiteWhereItWouldFill) {
     Bitmap before = imageOf({row(4, 100), {5, 90, 5, 5}, row(4, 200)});
     before.setPixel(3, 1, rgbColour(5, 1, 2));
-    for (const RowFillingSettings& settings : {edges(true), wholeRow(255)}) {
-        const Repaired result = fillRows(before, settings, true);
+    for (RowFillingParams settings : {edges(true), wholeRow(255)}) {
+        settings.preview = true;
+        const Repaired result = fillRows(before, settings);
         EXPECT_EQ(rowsOf(result.image), (GrayRows{row(4, 100), {255, 90, 255, 255}, row(4, 200)}));
         EXPECT_EQ(result.count, 1);
     }
@@ -150,7 +151,7 @@ TEST(RowFilling, MatchesThePixelByPixelVersion) {
     reference::RandomImages random(77);
     for (int i = 0; i < 6000; ++i) {
         const Bitmap image = random.image();
-        RowFillingSettings s;
+        RowFillingParams s;
         s.grenzwert =
             random.pick({kIntMin, -1, 0, 1, 6, 10, 32, 33, 41, 100, 200, 255, 256, 300, kIntMax});
         s.anstieg = random.pick({kIntMin, -1, 0, 5, 8, 30, 200, 255, 256, kIntMax});
@@ -159,14 +160,15 @@ TEST(RowFilling, MatchesThePixelByPixelVersion) {
         s.gesamteZeile = random.chance(50);
         s.linksrechts = random.chance(50);
         const bool preview = random.chance(20);
+        s.preview = preview;
         SCOPED_TRACE(testing::Message()
                      << "case " << i << ": " << image.width() << "x" << image.height()
                      << " grenzwert " << s.grenzwert << " anstieg " << s.anstieg << " differenz "
                      << s.differenz << " anstiegskriterium " << s.anstiegskriterium
                      << " gesamteZeile " << s.gesamteZeile << " linksrechts " << s.linksrechts
                      << " preview " << preview);
-        const Repaired fast = fillRows(image, s, preview);
-        const Repaired slow = reference::fillRows(image, s, preview);
+        const Repaired fast = fillRows(image, s);
+        const Repaired slow = reference::fillRows(image, s);
         ASSERT_EQ(fast.count, slow.count);
         ASSERT_TRUE(fast.image == slow.image);
     }

@@ -38,7 +38,7 @@ class Run {
     }
 
     void detect() {
-        const int d = params_.maxDeviation;
+        const int d = params_.abweichung;
         for (int y = 0; y < image_.height(); ++y) {
             for (int j = 0; j <= image_.width() - 3; ++j) {
                 const int a = image_.gray(j, y);

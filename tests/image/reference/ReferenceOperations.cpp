@@ -17,7 +17,7 @@ std::uint8_t byte(long long v) {
 
 // ---- line error elimination
 
-bool isBlankRow(const Bitmap& bmp, int y, const LineErrorSettings& settings) {
+bool isBlankRow(const Bitmap& bmp, int y, const LineErrorParams& settings) {
     int c = 0;
     for (int x = 0; x <= bmp.width(); ++x) {
         const int g = bmp.gray(x, y);
@@ -56,7 +56,7 @@ void interpolateRun(Bitmap& bmp, int first, int last, bool preview, int& count) 
 
 struct RowFill {
     Bitmap& bmp;
-    const RowFillingSettings& s;
+    const RowFillingParams& s;
     bool preview;
 
     int gray(int x, int y) const { return bmp.gray(x, y); }
@@ -127,7 +127,7 @@ struct RowFill {
 
 }  // namespace
 
-Repaired eliminateLineErrors(Bitmap image, const LineErrorSettings& settings, bool preview) {
+Repaired eliminateLineErrors(Bitmap image, const LineErrorParams& settings) {
     int count = 0;
     bool open = false;
     int first = 0;
@@ -140,15 +140,15 @@ Repaired eliminateLineErrors(Bitmap image, const LineErrorSettings& settings, bo
             first = last = y;
             open = true;
         } else if (open) {
-            interpolateRun(image, first, last, preview, count);
+            interpolateRun(image, first, last, settings.preview, count);
             open = false;
         }
     }
     return {image, count};
 }
 
-Repaired fillRows(Bitmap image, const RowFillingSettings& settings, bool preview) {
-    RowFill fill{image, settings, preview};
+Repaired fillRows(Bitmap image, const RowFillingParams& settings) {
+    RowFill fill{image, settings, settings.preview};
     int count = 0;
     for (int y = 1; y < image.height() - 1; ++y) {
         if (fill.row(y) > 0) ++count;

@@ -17,8 +17,8 @@ namespace orlenta::reference {
 // only such a long double reproduces them.
 inline constexpr bool kHasExtendedPrecision = std::numeric_limits<long double>::digits == 64;
 
-Repaired eliminateLineErrors(Bitmap image, const LineErrorSettings& settings, bool preview);
-Repaired fillRows(Bitmap image, const RowFillingSettings& settings, bool preview);
+Repaired eliminateLineErrors(Bitmap image, const LineErrorParams& settings);
+Repaired fillRows(Bitmap image, const RowFillingParams& settings);
 Bitmap stretchBrightness(Bitmap image);
 Bitmap colourBelowThreshold(const Bitmap& picture, int grenzwert, const BlueSource& nextBlue);
 // Bgr24 only: setPixel into an Indexed8 bitmap would pick nearest entries.

@@ -1,0 +1,141 @@
+#include "image/DefectRemoval.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace orlenta {
+
+namespace {
+
+// For each position along a line of n: the nearest unlisted position before
+// and after it, -1 where there is none.
+struct Neighbours {
+    std::vector<int> before;
+    std::vector<int> after;
+};
+
+Neighbours unlistedNeighbours(const std::vector<bool>& listed) {
+    const int n = static_cast<int>(listed.size());
+    Neighbours result{std::vector<int>(listed.size()), std::vector<int>(listed.size())};
+    int last = -1;
+    for (int i = 0; i < n; ++i) {
+        result.before[i] = last;
+        if (!listed[i]) last = i;
+    }
+    last = -1;
+    for (int i = n - 1; i >= 0; --i) {
+        result.after[i] = last;
+        if (!listed[i]) last = i;
+    }
+    return result;
+}
+
+std::vector<bool> listedLines(const std::vector<int>& lines, int count) {
+    std::vector<bool> listed(static_cast<std::size_t>(count), false);
+    for (const int line : lines) {
+        if (line >= 0 && line < count) listed[line] = true;
+    }
+    return listed;
+}
+
+// The value at position at between the pixels a (at position l) and b (at
+// r), l < at < r; either may be missing (null), not both.
+void interpolate(std::uint8_t* out, const std::uint8_t* a, int l, const std::uint8_t* b, int r,
+                 int at) {
+    for (int c = 0; c < 3; ++c) {
+        if (a == nullptr) {
+            out[c] = b[c];
+        } else if (b == nullptr) {
+            out[c] = a[c];
+        } else {
+            const int d = r - l;
+            out[c] = static_cast<std::uint8_t>((a[c] * (r - at) + b[c] * (at - l) + d / 2) / d);
+        }
+    }
+}
+
+}  // namespace
+
+Repaired removeDefects(Bitmap image, const DefectList& defects) {
+    if (image.format() != PixelFormat::Bgr24) image = image.toBgr24();
+    const int width = image.width();
+    const int height = image.height();
+    const std::vector<bool> listedRow = listedLines(defects.rows, height);
+    const std::vector<bool> listedColumn = listedLines(defects.columns, width);
+    int count = 0;
+
+    const Neighbours columns = unlistedNeighbours(listedColumn);
+    for (int x = 0; x < width; ++x) {
+        const int l = columns.before[x];
+        const int r = columns.after[x];
+        if (!listedColumn[x] || (l < 0 && r < 0)) continue;
+        for (int y = 0; y < height; ++y) {
+            if (listedRow[y]) continue;
+            std::uint8_t* row = image.row(y);
+            interpolate(row + 3 * x, l < 0 ? nullptr : row + 3 * l, l,
+                        r < 0 ? nullptr : row + 3 * r, r, x);
+            ++count;
+        }
+    }
+
+    const Neighbours rows = unlistedNeighbours(listedRow);
+    for (int y = 0; y < height; ++y) {
+        const int above = rows.before[y];
+        const int below = rows.after[y];
+        if (!listedRow[y] || (above < 0 && below < 0)) continue;
+        std::uint8_t* row = image.row(y);
+        const std::uint8_t* a = above < 0 ? nullptr : image.row(above);
+        const std::uint8_t* b = below < 0 ? nullptr : image.row(below);
+        for (int x = 0; x < width; ++x) {
+            interpolate(row + 3 * x, a == nullptr ? nullptr : a + 3 * x, above,
+                        b == nullptr ? nullptr : b + 3 * x, below, y);
+        }
+        count += width;
+    }
+
+    if (defects.pixels.empty()) return {std::move(image), count};
+    // One bit per pixel; the lists are small, the images not.
+    std::vector<bool> listedPixel(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), false);
+    const auto at = [width](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(x);
+    };
+    for (const PixelPosition& p : defects.pixels) {
+        if (image.contains(p.x, p.y)) listedPixel[at(p.x, p.y)] = true;
+    }
+    const auto unlisted = [&](int x, int y) {
+        return image.contains(x, y) && !listedRow[y] && !listedColumn[x] && !listedPixel[at(x, y)];
+    };
+    std::vector<PixelPosition> pixels = defects.pixels;
+    std::sort(pixels.begin(), pixels.end());
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    for (const PixelPosition& p : pixels) {
+        if (!image.contains(p.x, p.y) || listedRow[p.y] || listedColumn[p.x]) continue;
+        // Unlisted pixels never change here, so the order of the pixels does not matter.
+        int sums[3] = {0, 0, 0};
+        int n = 0;
+        for (int radius = 1; radius <= kDefectSearchRadius && n == 0; ++radius) {
+            for (int y = p.y - radius; y <= p.y + radius; ++y) {
+                const bool edgeRow = y == p.y - radius || y == p.y + radius;
+                const int step = edgeRow ? 1 : 2 * radius;
+                for (int x = p.x - radius; x <= p.x + radius; x += step) {
+                    if (!unlisted(x, y)) continue;
+                    const std::uint8_t* source = image.row(y) + 3 * x;
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += source[c];
+                    ++n;
+                }
+            }
+        }
+        if (n == 0) continue;
+        std::uint8_t* out = image.row(p.y) + 3 * p.x;
+        for (int c = 0; c < 3; ++c)
+            out[c] = static_cast<std::uint8_t>((sums[c] + n / 2) / n);
+        ++count;
+    }
+    return {std::move(image), count};
+}
+
+}  // namespace orlenta

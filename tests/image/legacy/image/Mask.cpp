@@ -1,0 +1,163 @@
+#include "image/Mask.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "image/PixelBits.h"
+#include "image/RawPixels.h"
+
+namespace orlenta {
+namespace {
+
+using Byte = std::uint8_t;
+using Word = MaskMarks::Word;
+constexpr int kWordBits = MaskMarks::kWordBits;
+
+// Left, up, right, down: the order in which removal looks for an unmarked
+// neighbour.
+constexpr std::array<int, 4> kStepX = {-1, 0, 1, 0};
+constexpr std::array<int, 4> kStepY = {0, -1, 0, 1};
+constexpr std::size_t kUp = 1;
+
+// For each set of marked neighbours (bit i for neighbour i), the first
+// unmarked one, or up when all four are marked. A table rather than a chain
+// of tests, as marks come in no order the branch predictor could follow.
+constexpr std::array<std::uint8_t, 16> kReplacement = [] {
+    std::array<std::uint8_t, 16> table{};
+    for (std::size_t marked = 0; marked < table.size(); ++marked) {
+        std::size_t first = kUp;
+        for (std::size_t i = 4; i-- > 0;) {
+            if ((marked & (std::size_t{1} << i)) == 0) first = i;
+        }
+        table[marked] = static_cast<std::uint8_t>(first);
+    }
+    return table;
+}();
+
+bool anyMark(std::span<const Word> marks) {
+    Word any = 0;
+    for (const Word word : marks) {
+        any |= word;
+    }
+    return any != 0;
+}
+
+bool markAt(std::span<const Word> marks, int x) {
+    const auto i = static_cast<std::size_t>(x);
+    return ((marks[i / kWordBits] >> (i % kWordBits)) & 1u) != 0;
+}
+
+// How many image rows ahead of the row being repaired removal asks for.
+constexpr int kRowsAhead = 2;
+
+// Pixels of bits (bits of word i of a row's marks) take the bytes offset from them.
+void copyFrom(Byte* row, std::size_t i, Word bits, std::ptrdiff_t offset) {
+    forEachMark(bits, i, [row, offset](int x) {
+        Byte* p = raw::at(row, x);
+        std::memcpy(p, p + offset, 3);
+    });
+}
+
+}  // namespace
+
+Mask::Mask(Bitmap picture)
+    : picture_(picture.format() == PixelFormat::Bgr24 ? std::move(picture) : picture.toBgr24()),
+      marks_(redPixels(picture_)) {}
+
+Mask buildMask(const Bitmap& reference, int comparison) {
+    Bitmap picture;
+    MaskMarks marks = findMarks(reference, comparison, &picture);
+    return Mask(std::move(picture), std::move(marks));
+}
+
+void growMask(Mask& mask) {
+    MaskMarks more = grown(mask.marks_);
+    if (!mask.shown_) mask.shown_ = std::move(mask.marks_);
+    mask.marks_ = std::move(more);
+}
+
+void Mask::paintGrownMarks() const {
+    const std::size_t n = marks_.wordsPerRow() - 1;
+    for (int y = 0; y < marks_.height(); ++y) {
+        Byte* row = picture_.row(y);
+        const std::span<const Word> now = marks_.row(y);
+        const std::span<const Word> before = shown_->row(y);
+        for (std::size_t i = 0; i < n; ++i) {
+            forEachMark(now[i] & ~before[i], i,
+                        [row](int x) { raw::store(raw::at(row, x), kMaskColour); });
+        }
+    }
+    shown_.reset();
+}
+
+Repaired removeMask(Bitmap image, const MaskMarks& marks) {
+    if (image.format() != PixelFormat::Bgr24) image = image.toBgr24();
+
+    Repaired result{std::move(image), 0};
+    Bitmap& target = result.image;
+    // Positions outside the mask are unmarked, so only the common area is visited.
+    const int rows = std::min(target.height(), marks.height());
+    const int columns = std::min(target.width(), marks.width());
+    if (rows < 2 || columns < 2) return result;
+    const auto stride = static_cast<std::ptrdiff_t>(target.stride());
+    const std::size_t n = marks.wordsPerRow() - 1;
+    const std::vector<Word> clear(marks.wordsPerRow(), 0);
+    const std::vector<Word> visited = marks.columns(1, columns);
+    // Away from the right and bottom edges every choice lies inside the image.
+    const std::vector<Word> inside = marks.columns(1, target.width() - 1);
+    bool currentAny = anyMark(marks.row(1));
+    for (int y = 1; y < rows; ++y) {
+        const std::span<const Word> above = marks.row(y - 1);
+        const std::span<const Word> current = marks.row(y);
+        const std::span<const Word> below = y + 1 < marks.height() ? marks.row(y + 1) : clear;
+        const bool belowAny = anyMark(below);
+        // Marks come in areas: rows near marked ones probably have some, and
+        // rows far from any need not be fetched.
+        if ((currentAny || belowAny) && y + kRowsAhead < rows) {
+            raw::prefetchRow(target, y + kRowsAhead);
+        }
+        if (currentAny) {
+            Byte* row = target.row(y);
+            const bool lastRow = y + 1 == target.height();
+            for (std::size_t i = 0; i < n; ++i) {
+                const Word marked = current[i] & visited[i];
+                if (marked == 0) continue;
+                result.count += bits::setBitCount(marked);
+                const Word left = current[i] << 1 | (i > 0 ? current[i - 1] >> (kWordBits - 1) : 0);
+                const Word right = current[i] >> 1 | current[i + 1] << (kWordBits - 1);
+                const Word up = above[i];
+                const Word down = below[i];
+                // A marked pixel takes an unmarked one or one of the row above, which
+                // is done, so the pixels of a row may be filled in any order.
+                const Word inner = lastRow ? 0 : marked & inside[i];
+                copyFrom(row, i, inner & ~left, -3);
+                copyFrom(row, i, inner & left & (~up | (right & down)), -stride);
+                copyFrom(row, i, inner & left & up & ~right, 3);
+                copyFrom(row, i, inner & left & up & right & ~down, stride);
+                forEachMark(marked & ~inner, i, [&](int x) {
+                    const std::size_t neighbours = std::size_t{markAt(current, x - 1)} |
+                                                   std::size_t{markAt(above, x)} << 1 |
+                                                   std::size_t{markAt(current, x + 1)} << 2 |
+                                                   std::size_t{markAt(below, x)} << 3;
+                    const std::size_t step = kReplacement[neighbours];
+                    const int sourceX = x + kStepX[step];
+                    const int sourceY = y + kStepY[step];
+                    raw::store(raw::at(row, x),
+                               target.contains(sourceX, sourceY)
+                                   ? raw::colourOf(raw::at(target.row(sourceY), sourceX))
+                                   : resolveColour(kOutsideColour));
+                });
+            }
+        }
+        currentAny = belowAny;
+    }
+    return result;
+}
+
+}  // namespace orlenta

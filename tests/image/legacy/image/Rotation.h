@@ -1,0 +1,13 @@
+#pragma once
+
+// Rotation by 90 degrees clockwise: the pixel at (x, y) of a W x H image moves
+// to (H - 1 - y, x) of the H x W result, with its full colour (or, in an
+// Indexed8 image, its index; the colour table is kept).
+
+#include "image/Bitmap.h"
+
+namespace orlenta {
+
+Bitmap rotateClockwise(const Bitmap& image);
+
+}  // namespace orlenta
