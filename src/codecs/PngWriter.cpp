@@ -6,8 +6,11 @@
 #include <new>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "codecs/CodecSupport.h"
+#include "codecs/GrayOutput.h"
 #include "codecs/PngRowFilter.h"
 #include "codecs/Writers.h"
 #include "image/PixelMemory.h"
@@ -135,10 +138,19 @@ void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
     out.insert(out.end(), end.begin(), end.end());
 }
 
-std::vector<std::uint8_t> pngFile(int width, int height, std::span<const std::uint8_t> stream) {
+// How the samples are laid out, as IHDR and sBIT say it.
+struct PngLayout {
+    std::uint8_t bitDepth = kBitDepth;
+    std::uint8_t colourType = kColourTypeRgb;
+    // The sBIT chunk's one byte for a gray picture; 0: no such chunk.
+    std::uint8_t significantGrayBits = 0;
+};
+
+std::vector<std::uint8_t> pngFile(int width, int height, std::span<const std::uint8_t> stream,
+                                  PngLayout layout = {}) {
     const std::size_t chunks = (stream.size() + kIdatChunkSize - 1) / kIdatChunkSize;
     std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
-    out.reserve(kSignature.size() + kChunkFraming + kIhdrSize + chunks * kChunkFraming +
+    out.reserve(kSignature.size() + 2 * kChunkFraming + kIhdrSize + 1 + chunks * kChunkFraming +
                 stream.size() + kChunkFraming);
 
     // Compression method, filter method and interlacing stay 0: deflate, the
@@ -146,15 +158,87 @@ std::vector<std::uint8_t> pngFile(int width, int height, std::span<const std::ui
     std::array<std::uint8_t, kIhdrSize> header{};
     putBigEndian(header.data(), static_cast<std::uint32_t>(width));
     putBigEndian(header.data() + 4, static_cast<std::uint32_t>(height));
-    header[8] = kBitDepth;
-    header[9] = kColourTypeRgb;
+    header[8] = layout.bitDepth;
+    header[9] = layout.colourType;
     appendChunk(out, "IHDR", header);
+    if (layout.significantGrayBits != 0) {
+        appendChunk(out, "sBIT", std::span(&layout.significantGrayBits, 1));
+    }
 
     for (std::size_t at = 0; at < stream.size(); at += kIdatChunkSize) {
         appendChunk(out, "IDAT", stream.subspan(at, std::min(kIdatChunkSize, stream.size() - at)));
     }
     appendChunk(out, "IEND", {});
     return out;
+}
+
+// Gray pictures at their own depth.
+
+constexpr std::uint8_t kColourTypeGray = 0;
+constexpr std::uint8_t kSubFilter = 1;
+// Against libpng at zlib's level 6 with the same filter, on a noisy 16-bit frame.
+constexpr int kGrayCompressionLevel = 4;
+
+// The file's sample of each frame sample: the value's bits repeated from the
+// top down to fill the file's depth (PNG's left-bit replication), which a
+// reader shifting down by the sBIT count undoes. Samples above the white
+// level, which a frame should not hold, are written as white.
+std::vector<std::uint16_t> replicatedSamples(int whiteLevel, int bits, int depth) {
+    std::vector<std::uint16_t> table(65536);
+    for (int v = 0; v < static_cast<int>(table.size()); ++v) {
+        const auto value = static_cast<std::uint32_t>(std::min(v, whiteLevel));
+        std::uint32_t filled = 0;
+        int count = 0;
+        while (count < depth) {
+            filled = (filled << bits) | value;
+            count += bits;
+        }
+        table[static_cast<std::size_t>(v)] = static_cast<std::uint16_t>(filled >> (count - depth));
+    }
+    return table;
+}
+
+// Filter Sub over rows of the file's samples: each byte less the one a
+// pixel to its left, modulo 256.
+void filterGrayRowSub(const std::uint16_t* __restrict v, std::uint8_t* __restrict out, int width,
+                      int depth) {
+    *out++ = kSubFilter;
+    if (width <= 0) return;
+    if (depth == 16) {
+        out[0] = static_cast<std::uint8_t>(v[0] >> 8);
+        out[1] = static_cast<std::uint8_t>(v[0]);
+        for (int x = 1; x < width; ++x) {
+            out[2 * x] = static_cast<std::uint8_t>((v[x] >> 8) - (v[x - 1] >> 8));
+            out[2 * x + 1] = static_cast<std::uint8_t>(v[x] - v[x - 1]);
+        }
+    } else {
+        out[0] = static_cast<std::uint8_t>(v[0]);
+        for (int x = 1; x < width; ++x)
+            out[x] = static_cast<std::uint8_t>(v[x] - v[x - 1]);
+    }
+}
+
+template <typename Sample>
+Buffer grayFilteredRows(const Bitmap& frame, int depth, const std::vector<std::uint16_t>& toFile) {
+    const std::size_t bytes = depth == 16 ? 2 : 1;
+    const std::size_t rowSize = 1 + bytes * static_cast<std::size_t>(frame.width());
+    const std::size_t size = rowSize * static_cast<std::size_t>(frame.height());
+    Buffer rows{PixelMemory(size, PixelMemory::Start::ForOverwrite), size};
+    std::vector<std::uint16_t> line(static_cast<std::size_t>(frame.width()));
+    for (int y = 0; y < frame.height(); ++y) {
+        const Sample* in = frame.samples<Sample>(y);
+        const std::uint16_t* values = line.data();
+        if constexpr (std::is_same_v<Sample, std::uint16_t>) {
+            if (toFile.empty()) values = in;
+        }
+        if (values == line.data()) {
+            for (int x = 0; x < frame.width(); ++x)
+                line[static_cast<std::size_t>(x)] = toFile.empty() ? in[x] : toFile[in[x]];
+        }
+        filterGrayRowSub(values, rows.memory.data() + rowSize * static_cast<std::size_t>(y),
+                         frame.width(), depth);
+    }
+    return rows;
 }
 
 }  // namespace
@@ -167,6 +251,34 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
         // The filtered rows, as large as the picture, are gone before the file is put together.
         const Buffer stream = compressedRows(bgr);
         return pngFile(bgr.width(), bgr.height(), stream.span());
+    } catch (const std::bad_alloc&) {
+        fail(kNoMemory);
+    }
+}
+
+}  // namespace orlenta
+
+namespace orlenta {
+
+std::vector<std::uint8_t> encodePngGray(const Bitmap& bitmap) {
+    if (bitmap.isEmpty()) fail(kEmpty);
+    try {
+        const Bitmap frame = codec::grayFrameToWrite(bitmap);
+        const int white = frame.whiteLevel();
+        const int bits = codec::bitsForWhiteLevel(white);
+        const int depth = bits <= 8 ? 8 : 16;
+        // A frame of white level 65535, or 255, is the file's samples as they are.
+        const bool asTheyAre = bits == depth && white == (1 << depth) - 1;
+        const std::vector<std::uint16_t> toFile =
+            asTheyAre ? std::vector<std::uint16_t>{} : replicatedSamples(white, bits, depth);
+        const Buffer rows = frame.format() == PixelFormat::Gray16
+                                ? grayFilteredRows<std::uint16_t>(frame, depth, toFile)
+                                : grayFilteredRows<std::uint8_t>(frame, depth, toFile);
+        const Compressor compressor = compressorAt(kGrayCompressionLevel);
+        const Buffer stream = zlibStream(compressor.get(), rows.span());
+        PngLayout layout{static_cast<std::uint8_t>(depth), kColourTypeGray,
+                         static_cast<std::uint8_t>(bits == depth ? 0 : bits)};
+        return pngFile(frame.width(), frame.height(), stream.span(), layout);
     } catch (const std::bad_alloc&) {
         fail(kNoMemory);
     }

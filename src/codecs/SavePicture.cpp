@@ -23,7 +23,17 @@ FileBytes encodeForExtension(const std::string& extension, const Bitmap& working
                              const Picture& displayed) {
     if (extension == ".jpg" || extension == ".jpeg") return FileBytes(encodeJpegGray(workingImage));
     if (extension == ".gif") return FileBytes(encodeGif216(workingImage));
-    if (extension == ".png") return FileBytes(encodePng(workingImage));
+    if (extension == ".png") {
+        // Gray frames of another depth than 8 bits keep it.
+        const bool deep = workingImage.isGray() && (workingImage.format() == PixelFormat::Gray16 ||
+                                                    workingImage.whiteLevel() != kEightBitWhite);
+        return FileBytes(deep ? encodePngGray(workingImage) : encodePng(workingImage));
+    }
+    if (extension == ".tif" || extension == ".tiff") return FileBytes(encodeTiff(workingImage));
+    if (extension == ".pgm") return pgmFileBytes(workingImage);
+    if (extension == ".fits" || extension == ".fit" || extension == ".fts") {
+        return FileBytes(encodeFits(workingImage));
+    }
     // A picture still as read from its file writes that file's bytes,
     // whatever the extension says.
     if (displayed.source) return sourceFileBytes(displayed);

@@ -55,6 +55,30 @@ std::vector<std::uint8_t> encodeGif216(const Bitmap& bitmap);
 // 64 KiB, and no other chunks.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
 
+// Gray formats at the frame's own depth. A gray frame is written as it is;
+// a palette or 24-bit picture of grays only as its Gray8 frame; a colour
+// picture as the gray a gray JPEG of it holds (the TIFF writer keeps colour
+// as 8-bit RGB instead). Reading the file back gives the same samples and,
+// where the format can say it, the same white level W:
+//
+//   PNG   gray of 8 bits (W < 256) or 16, the samples' bits repeated
+//         downwards to the file's depth (left-bit replication) and an sBIT
+//         chunk of n bits, n the fewest that hold W, when n is below the
+//         depth; the reader shifts them back and takes W = 2^n - 1, so a W
+//         not of that form reads back as 2^n - 1 with the same samples.
+//         A Gray8 frame of W 255 is not for this writer (encodePng).
+//   TIFF  gray of 8 bits (W < 256) or 16, Deflate with the horizontal
+//         predictor; a W other than 255 or 65535 goes into MaxSampleValue.
+//   PGM   P5 with maxval W (two bytes a sample, most significant first,
+//         above 255).
+//   FITS  BITPIX 8, or BITPIX 16 with BZERO 32768 (unsigned); the bottom
+//         row first, as FITS readers show the first row at the bottom; a W
+//         other than 255 or 65535 as the DATAMAX keyword.
+std::vector<std::uint8_t> encodePngGray(const Bitmap& frame);
+std::vector<std::uint8_t> encodeTiff(const Bitmap& bitmap);
+FileBytes pgmFileBytes(const Bitmap& bitmap);
+std::vector<std::uint8_t> encodeFits(const Bitmap& bitmap);
+
 enum class WriteMode {
     // Before an existing file is replaced, the new one is waited for on the
     // disk, so that a crash leaves one of the two whole; a new file, which
@@ -72,9 +96,11 @@ void writeFileAtomically(const std::filesystem::path& file, const std::vector<st
                          WriteMode mode = WriteMode::KeepOldSafe);
 
 // Saves under the name's extension in lower case: ".jpg"/".jpeg" the working
-// image as gray JPEG, ".gif" and ".png" the working image in that format, any
-// other the displayed picture in its own format (the file it was read from
-// while it has one, else a bitmap of its own pixel format).
+// image as gray JPEG, ".gif" and ".png" the working image in that format (a
+// gray frame of another depth than 8 bits as a gray PNG of its depth),
+// ".tif"/".tiff", ".pgm", ".fits"/".fit"/".fts" the working image by the
+// writers above, any other the displayed picture in its own format (the file
+// it was read from while it has one, else a bitmap of its own pixel format).
 void savePicture(const std::filesystem::path& file, const Bitmap& workingImage,
                  const Picture& displayed);
 
