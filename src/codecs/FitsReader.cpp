@@ -167,7 +167,9 @@ Picture readScaled(fitsfile* file, const ImageHeader& header) {
     const auto readRow = [&](int fileRow) {
         FirstPixel first(fileRow);
         int status = 0;
-        fits_read_pix(file, TDOUBLE, first.at, width, &undefined, row.data(), nullptr, &status);
+        int anyUndefined = 0;  // cfitsio writes it whenever it checks for undefined values
+        fits_read_pix(file, TDOUBLE, first.at, width, &undefined, row.data(), &anyUndefined,
+                      &status);
         check(status);
     };
     codec::RangeFinder finder;

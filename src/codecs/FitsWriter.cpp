@@ -43,6 +43,7 @@ std::vector<std::uint8_t> encodeFits(const Bitmap& bitmap) {
     memory.data = std::malloc(memory.size);
     if (memory.data == nullptr) throw std::bad_alloc();
     int status = 0;
+    std::size_t fileSize = 0;
     {
         fitsfile* created = nullptr;
         fits_create_memfile(&created, &memory.data, &memory.size, kBlock * 64, std::realloc,
@@ -74,13 +75,20 @@ std::vector<std::uint8_t> encodeFits(const Bitmap& bitmap) {
                 fits_write_pix(file.get(), TBYTE, first, frame.width(), narrow.data(), &status);
             }
         }
+        // The file ends with its data's last block; the memory may go on.
+        LONGLONG headerStart = 0;
+        LONGLONG dataStart = 0;
+        LONGLONG dataEnd = 0;
+        fits_get_hduaddrll(file.get(), &headerStart, &dataStart, &dataEnd, &status);
+        fileSize = (static_cast<std::size_t>(dataEnd) + kBlock - 1) / kBlock * kBlock;
         if (status != 0) fail(status);
         // Closing writes what is left; its status must be seen.
         fits_close_file(file.release(), &status);
         if (status != 0) fail(status);
     }
+    if (fileSize > memory.size) fail(WRITE_ERROR);
     const auto* bytes = static_cast<const std::uint8_t*>(memory.data);
-    return std::vector<std::uint8_t>(bytes, bytes + memory.size);
+    return std::vector<std::uint8_t>(bytes, bytes + fileSize);
 }
 
 }  // namespace orlenta

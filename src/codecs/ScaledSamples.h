@@ -27,8 +27,8 @@ class RangeFinder {
   public:
     void add(double v) noexcept {
         if (!(v - v == 0)) return;  // NaN and infinities
-        low_ = v < low_ ? v : low_;
-        high_ = v > high_ ? v : high_;
+        low_ = v < low_ || !any_ ? v : low_;
+        high_ = v > high_ || !any_ ? v : high_;
         any_ = true;
     }
     // The range for floating-point values, and for other values.

@@ -48,7 +48,10 @@ TEST(SavePicture, ChoosesTheWriterByTheLowerCaseExtension) {
         {"out.PNG", openedJpeg, encodePng(working)},
         {"opened jpeg saved as.bmp", openedJpeg, openedJpeg.source->bytes},
         {"no extension", openedJpeg, openedJpeg.source->bytes},
-        {"out.tif", openedJpeg, openedJpeg.source->bytes},
+        {"out.xyz", openedJpeg, openedJpeg.source->bytes},
+        {"out.tif", openedJpeg, encodeTiff(working)},
+        {"out.PGM", openedJpeg, pgmFileBytes(working).joined()},
+        {"out.fits", openedJpeg, encodeFits(working)},
         {"committed.bmp", committed, encodeBmp(committed.bitmap)},
         {".jpg", committed, encodeJpegGray(working)},
     };
