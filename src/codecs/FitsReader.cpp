@@ -34,6 +34,7 @@ using codec::FitsHandle;
 constexpr const char* kNotFits = "FITS: keine FITS-Datei";
 constexpr const char* kNoImage = "FITS: kein Bild mit zwei Achsen";
 constexpr int kMaxAxes = 9;
+constexpr std::size_t kBlock = 2880;
 
 [[noreturn]] void fail(int status) {
     throw LoadError("FITS: " + codec::fitsStatusText(status));
@@ -203,9 +204,20 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
         std::string_view(reinterpret_cast<const char*>(data.data()), kStart.size()) != kStart) {
         throw LoadError(kNotFits);
     }
+    // cfitsio reads whole blocks of 2880 bytes, also past the end of a file
+    // whose last block is short (FITS files never are, but damaged ones
+    // may be): such a file is read from a copy padded with zeros, and the
+    // data it lacks is refused below.
+    std::vector<std::uint8_t> padded;
+    std::span<const std::uint8_t> blocks = data;
+    if (data.size() % kBlock != 0) {
+        padded.assign(data.begin(), data.end());
+        padded.resize((data.size() / kBlock + 1) * kBlock, 0);
+        blocks = padded;
+    }
     // Opened read-only: cfitsio reads the bytes and never changes them.
-    void* buffer = const_cast<std::uint8_t*>(data.data());
-    std::size_t size = data.size();
+    void* buffer = const_cast<std::uint8_t*>(blocks.data());
+    std::size_t size = blocks.size();
     fitsfile* opened = nullptr;
     int status = 0;
     fits_open_memfile(&opened, "speicher.fits", READONLY, &buffer, &size, 0, nullptr, &status);
@@ -213,13 +225,23 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
     check(status);
     const ImageHeader header = findImage(file.get());
     codec::checkPictureSize(header.width, header.height);
-    // Uncompressed data must be there before any pixel memory is taken.
+    // The data must be in the file before any pixel memory is taken: all of
+    // an image's bytes, all blocks of a compressed one's table.
+    LONGLONG headerStart = 0;
+    LONGLONG dataStart = 0;
+    LONGLONG dataEnd = 0;
+    fits_get_hduaddrll(file.get(), &headerStart, &dataStart, &dataEnd, &status);
     const int compressed = fits_is_compressed_image(file.get(), &status);
     check(status);
     const auto needed = static_cast<std::uint64_t>(header.width) *
                         static_cast<std::uint64_t>(header.height) *
                         static_cast<std::uint64_t>(std::abs(header.bitpix) / 8);
-    if (!compressed && needed > data.size()) codec::throwTruncated();
+    const auto present = static_cast<std::uint64_t>(data.size());
+    const auto start = static_cast<std::uint64_t>(dataStart);
+    if (compressed ? static_cast<std::uint64_t>(dataEnd) > blocks.size()
+                   : start > present || needed > present - start) {
+        codec::throwTruncated();
+    }
     switch (header.equivalentType) {
         case BYTE_IMG:
         case SBYTE_IMG:

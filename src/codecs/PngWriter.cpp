@@ -95,7 +95,8 @@ Buffer zlibStream(libdeflate_compressor* compressor, std::span<const std::uint8_
     return stream;
 }
 
-int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize) {
+int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize,
+                        int usualLevel = kCompressionLevel) {
     const std::size_t rowCount = rows.size() / rowSize;
     const std::size_t bandRows =
         std::max<std::size_t>(1, rowCount / (kSampleBands * kSampleFraction));
@@ -105,9 +106,9 @@ int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize)
         const auto bytes = rows.subspan(first * rowSize, bandRows * rowSize);
         sample.insert(sample.end(), bytes.begin(), bytes.end());
     }
-    const Compressor compressor = compressorAt(kCompressionLevel);
+    const Compressor compressor = compressorAt(usualLevel);
     const Buffer compressed = zlibStream(compressor.get(), sample);
-    return compressed.size * kSmoothRatio < sample.size() ? kSmoothLevel : kCompressionLevel;
+    return compressed.size * kSmoothRatio < sample.size() ? kSmoothLevel : usualLevel;
 }
 
 Buffer compressedRows(const Bitmap& bgr) {
@@ -176,8 +177,10 @@ std::vector<std::uint8_t> pngFile(int width, int height, std::span<const std::ui
 
 constexpr std::uint8_t kColourTypeGray = 0;
 constexpr std::uint8_t kSubFilter = 1;
-// Against libpng at zlib's level 6 with the same filter, on a noisy 16-bit frame.
-constexpr int kGrayCompressionLevel = 4;
+// On noisy 16-bit frames libdeflate's level 1 writes smaller files than its
+// levels 2 to 6 and zlib's 6, in a fifth of the time libpng takes at 6 with
+// the same filter; smooth frames get kSmoothLevel as the 8-bit writer's do.
+constexpr int kGrayCompressionLevel = 1;
 
 // The file's sample of each frame sample: the value's bits repeated from the
 // top down to fill the file's depth (PNG's left-bit replication), which a
@@ -274,7 +277,9 @@ std::vector<std::uint8_t> encodePngGray(const Bitmap& bitmap) {
         const Buffer rows = frame.format() == PixelFormat::Gray16
                                 ? grayFilteredRows<std::uint16_t>(frame, depth, toFile)
                                 : grayFilteredRows<std::uint8_t>(frame, depth, toFile);
-        const Compressor compressor = compressorAt(kGrayCompressionLevel);
+        const std::size_t rowSize = rows.size / static_cast<std::size_t>(frame.height());
+        const Compressor compressor =
+            compressorAt(compressionLevelFor(rows.span(), rowSize, kGrayCompressionLevel));
         const Buffer stream = zlibStream(compressor.get(), rows.span());
         PngLayout layout{static_cast<std::uint8_t>(depth), kColourTypeGray,
                          static_cast<std::uint8_t>(bits == depth ? 0 : bits)};

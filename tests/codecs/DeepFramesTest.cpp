@@ -426,6 +426,9 @@ TEST(FitsReader, AppliesScaleAndShowsTheFirstRowAtTheBottom) {
     const Bytes extensionData = bigEndian({65535 - 32768, 1 - 32768}, 2);
     extension.insert(extension.end(), extensionData.begin(), extensionData.end());
     padTo2880(extension, 0);
+    // Found by fuzzing: cfitsio read a whole block past such a file's end.
+    Bytes unpadded = fitsFile(16, 2, 1, {bzero32768}, bigEndian({1 - 32768, 2 - 32768}, 2));
+    unpadded.resize(2880 + 4);
     // Three axes: the first of two planes.
     Bytes cube = fitsHeader({card("SIMPLE", "T"), card("BITPIX", "8"), card("NAXIS", "3"),
                              card("NAXIS1", "2"), card("NAXIS2", "1"), card("NAXIS3", "2")});
@@ -473,6 +476,8 @@ TEST(FitsReader, AppliesScaleAndShowsTheFirstRowAtTheBottom) {
         {"no image in the primary HDU: the first image extension",
          extension, {PixelFormat::Gray16, 2, 1, 65535, {65535, 1}}},
         {"three axes: the first plane", cube, {PixelFormat::Gray8, 2, 1, 255, {7, 8}}},
+        {"the last block without its padding", unpadded,
+         {PixelFormat::Gray16, 2, 1, 65535, {1, 2}}},
     };
     // clang-format on
     for (const Case& c : cases) {
