@@ -96,10 +96,11 @@ Buffer zlibStream(libdeflate_compressor* compressor, std::span<const std::uint8_
 }
 
 int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize,
-                        int usualLevel = kCompressionLevel) {
+                        int usualLevel = kCompressionLevel,
+                        std::size_t sampleFraction = kSampleFraction) {
     const std::size_t rowCount = rows.size() / rowSize;
     const std::size_t bandRows =
-        std::max<std::size_t>(1, rowCount / (kSampleBands * kSampleFraction));
+        std::max<std::size_t>(1, rowCount / (kSampleBands * sampleFraction));
     std::vector<std::uint8_t> sample;
     for (std::size_t band = 0; band < kSampleBands; ++band) {
         const std::size_t first = std::min(band * rowCount / kSampleBands, rowCount - bandRows);
@@ -181,6 +182,9 @@ constexpr std::uint8_t kSubFilter = 1;
 // levels 2 to 6 and zlib's 6, in a fifth of the time libpng takes at 6 with
 // the same filter; smooth frames get kSmoothLevel as the 8-bit writer's do.
 constexpr int kGrayCompressionLevel = 1;
+// Telling smooth frames apart takes a sixth of the compression's time with
+// the 8-bit writer's sample; a quarter of it tells them as well.
+constexpr std::size_t kGraySampleFraction = 64;
 
 // The file's sample of each frame sample: the value's bits repeated from the
 // top down to fill the file's depth (PNG's left-bit replication), which a
@@ -278,8 +282,8 @@ std::vector<std::uint8_t> encodePngGray(const Bitmap& bitmap) {
                                 ? grayFilteredRows<std::uint16_t>(frame, depth, toFile)
                                 : grayFilteredRows<std::uint8_t>(frame, depth, toFile);
         const std::size_t rowSize = rows.size / static_cast<std::size_t>(frame.height());
-        const Compressor compressor =
-            compressorAt(compressionLevelFor(rows.span(), rowSize, kGrayCompressionLevel));
+        const Compressor compressor = compressorAt(
+            compressionLevelFor(rows.span(), rowSize, kGrayCompressionLevel, kGraySampleFraction));
         const Buffer stream = zlibStream(compressor.get(), rows.span());
         PngLayout layout{static_cast<std::uint8_t>(depth), kColourTypeGray,
                          static_cast<std::uint8_t>(bits == depth ? 0 : bits)};
