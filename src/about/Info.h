@@ -56,6 +56,10 @@ class TInfoDialog : public QDialog {
     // a check runs does nothing.
     void Getnewversionclick();
     bool updateCheckRunning() const { return checking_; }
+    // Ends a running check at once and quietly: its transfer stops, nothing
+    // more is asked, shown or saved. For the main window when it closes,
+    // since the check would otherwise go on behind a window nobody sees.
+    void abandonUpdateCheck();
 
     // Tests point the update check at a server of their own.
     void setUpdateServer(UpdateServer server) { server_ = std::move(server); }
@@ -126,6 +130,9 @@ class TInfoDialog : public QDialog {
     bool checking_ = false;
     // The archive download's window, while it runs.
     DownloadProgress* progress_ = nullptr;
+    // The running step's transfer, while one runs.
+    Transfer* transfer_ = nullptr;
+    bool abandoned_ = false;
     // Where the window was when last hidden.
     std::optional<QPoint> place_;
 };

@@ -86,15 +86,22 @@ class TInfoDialog::RunningCheck {
     TInfoDialog& dialog_;
 };
 
+void TInfoDialog::abandonUpdateCheck() {
+    if (!checking_) return;
+    abandoned_ = true;
+    if (transfer_ != nullptr) transfer_->cancel();
+}
+
 void TInfoDialog::Getnewversionclick() {
     if (checking_) return;
     const RunningCheck running(*this);
+    abandoned_ = false;
     http.setStallTimeout(server_.stallTimeout);
     http.setPlainHttpAllowed(server_.plainHttp);
 
     const std::optional<double> server = readServerVersion();
     const std::optional<double> installed = env::FileVersionNumber();
-    if (!installed) return;
+    if (!installed || abandoned_) return;
     if (!server) {
         inform(texts_.TextConnectError);
         return;
@@ -116,6 +123,8 @@ std::optional<double> TInfoDialog::readServerVersion() {
         fileInFolder(server_.downloadFolder, ChangeFileExt(Zipname, QStringLiteral(".ver")));
     try {
         Transfer transfer(server_.versionTimeLimit);
+        transfer_ = &transfer;
+        const auto done = qScopeGuard([this] { transfer_ = nullptr; });
         Filelen = http.head(address, transfer);
         return parseServerVersion(http.getText(address, kMaxVersionFile, transfer));
     } catch (const TransferFailed&) {
@@ -136,7 +145,7 @@ void TInfoDialog::downloadAndSave(double installed, double server) {
         inform(texts_.TextConnectError);
         return;
     }
-    if (downloaded != Downloaded::Complete) {
+    if (downloaded != Downloaded::Complete || abandoned_) {
         archive.remove();
         if (downloaded == Downloaded::NotAsListed) inform(texts_.TextChecksumMismatch);
         return;
@@ -158,6 +167,8 @@ void TInfoDialog::downloadAndSave(double installed, double server) {
 
 TInfoDialog::Downloaded TInfoDialog::download(QIODevice& archive) {
     Transfer transfer(server_.archiveTimeLimit);
+    transfer_ = &transfer;
+    const auto done = qScopeGuard([this] { transfer_ = nullptr; });
     DownloadProgress progress(messageParent(), QString(texts_.getnewversionCaption).remove(u'&'),
                               texts_.cancelCaption, [&transfer] { transfer.cancel(); });
     progress_ = &progress;
@@ -219,6 +230,7 @@ void TInfoDialog::httpWork(qint64 count) {
 }
 
 void TInfoDialog::inform(const QString& text) {
+    if (abandoned_) return;
     QMessageBox box(QMessageBox::Information, kInformationTitle, asShown(text), QMessageBox::Ok,
                     messageParent());
     box.button(QMessageBox::Ok)->setText(kBoxOkCaption);

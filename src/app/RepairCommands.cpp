@@ -73,7 +73,8 @@ void TOrlentaRuzaruVazovizadud::runCommand(const commands::Operation& step,
 void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
     // Only the count: the settings dialog runs nothing.
     LivePreview<RowFillingParams> preview(
-        *previewWorker_, nullptr, [this](const QString& text) { Einstellungsformular->setPreviewText(text); },
+        *previewWorker_, nullptr,
+        [this](const QString& text) { Einstellungsformular->setPreviewText(text); },
         &TEinstellungsformular::countText, previewResult<RowFillingParams>);
     auto update = [this, &preview] { preview.update(Bmp, rowFillingJob()); };
     const QMetaObject::Connection changes =
@@ -113,7 +114,8 @@ std::optional<PixelErrorParams> TOrlentaRuzaruVazovizadud::pixelErrorParams() co
 void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
     endBeforeView();
     LivePreview<PixelErrorParams> preview(
-        *previewWorker_, img, [this](const QString& text) { pixelfehlerform->setPreviewText(text); },
+        *previewWorker_, img,
+        [this](const QString& text) { pixelfehlerform->setPreviewText(text); },
         &Tpixelfehlerform::countText, previewResult<PixelErrorParams>);
     auto update = [this, &preview] { preview.update(Bmp, pixelErrorParams()); };
     const QMetaObject::Connection changes =
@@ -194,7 +196,8 @@ LineErrorParams TOrlentaRuzaruVazovizadud::lineErrorJob() const {
 void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     endBeforeView();
     LivePreview<LineErrorParams> preview(
-        *previewWorker_, img, [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
+        *previewWorker_, img,
+        [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
         &TZeilenkorrekturform::countText, previewResult<LineErrorParams>);
     auto update = [this, &preview] { preview.update(Bmp, lineErrorJob()); };
     const QMetaObject::Connection changes =

@@ -10,6 +10,7 @@
 #include "app/GermanButtons.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "app/SingleInstance.h"
+#include "codecs/Writers.h"
 #include "env/Environment.h"
 
 namespace {
@@ -24,6 +25,7 @@ const QString kAloneNote = QStringLiteral(
 }  // namespace
 
 int main(int argc, char** argv) {
+    orlenta::failWritesPastTheSizeLimit();
     orlenta::Application app(argc, argv);
 
     orlenta::installGermanStandardButtons(app);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,13 @@ struct TiffInfo {
         return {width, height, bits, separatePlanes ? 1 : samplesPerPixel};
     }
 };
+
+// Both come from the file: their product can pass the range of int.
+int bitsPerPixelOf(const TiffInfo& info) {
+    const std::int64_t bits = std::int64_t{info.bits} * info.samplesPerPixel;
+    if (bits > std::numeric_limits<int>::max()) throw LoadError("TIFF: zu viele Bits je Pixel");
+    return static_cast<int>(bits);
+}
 
 TiffInfo infoOf(TIFF* tif) {
     TiffInfo info;
@@ -141,7 +149,7 @@ Picture readSmallGray(TIFF* tif, const TiffMemory& memory, const TiffInfo& info)
     });
     const bool minIsWhite = info.photometric == PHOTOMETRIC_MINISWHITE;
     Picture picture;
-    picture.bitsPerPixel = info.bits * info.samplesPerPixel;
+    picture.bitsPerPixel = bitsPerPixelOf(info);
     if (const std::optional<int> white = whiteLevelTag(info, largest)) {
         picture.bitmap = bitmap.withFormat(PixelFormat::Gray8);
         picture.bitmap.setWhiteLevel(*white);
@@ -157,7 +165,7 @@ Picture readSmallGray(TIFF* tif, const TiffMemory& memory, const TiffInfo& info)
 Picture readDeepGray(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
     const Placement place = codec::placementFor(info.orientation, info.width, info.height);
     Picture picture;
-    picture.bitsPerPixel = info.bits * info.samplesPerPixel;
+    picture.bitsPerPixel = bitsPerPixelOf(info);
     picture.bitmap = Bitmap::forOverwrite(place.width, place.height, PixelFormat::Gray16);
     auto* out = reinterpret_cast<std::uint16_t*>(picture.bitmap.bytes().data());
     std::uint32_t largest = 0;
@@ -206,7 +214,7 @@ Picture readFloatGray(TIFF* tif, const TiffMemory& memory, const TiffInfo& info)
     const codec::ValueRange scale = range.floatRange();
     const codec::SixteenBitScale toSample(scale);
     Picture picture;
-    picture.bitsPerPixel = info.bits * info.samplesPerPixel;
+    picture.bitsPerPixel = bitsPerPixelOf(info);
     picture.bitmap = Bitmap::forOverwrite(place.width, place.height, PixelFormat::Gray16);
     auto* out = reinterpret_cast<std::uint16_t*>(picture.bitmap.bytes().data());
     for (std::size_t i = 0; i < count; ++i)
@@ -244,7 +252,7 @@ Picture readPalette(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
     const Placement place = codec::placementFor(info.orientation, info.width, info.height);
     std::vector<Colour> table = paletteOf(tif, info.bits);
     Picture picture;
-    picture.bitsPerPixel = info.bits * info.samplesPerPixel;
+    picture.bitsPerPixel = bitsPerPixelOf(info);
     if (info.bits <= 8) {
         picture.bitmap = Bitmap::forOverwrite(place.width, place.height, PixelFormat::Indexed8);
         std::uint8_t* out = picture.bitmap.bytes().data();
@@ -297,7 +305,7 @@ Picture readColour(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
     const bool cmyk = info.photometric == PHOTOMETRIC_SEPARATED;
     const int used = cmyk ? 4 : 3;
     Picture picture;
-    picture.bitsPerPixel = info.bits * info.samplesPerPixel;
+    picture.bitsPerPixel = bitsPerPixelOf(info);
     picture.bitmap = Bitmap::forOverwrite(place.width, place.height);
     std::uint8_t* out = picture.bitmap.bytes().data();
     const auto put = [&](std::ptrdiff_t at, int sample, std::uint8_t v) {
@@ -353,7 +361,7 @@ Picture readThroughRgba(TIFF* tif, const TiffMemory& memory, const TiffInfo& inf
     }
     const Placement place = codec::placementFor(info.orientation, info.width, info.height);
     Picture picture;
-    picture.bitsPerPixel = info.bits * info.samplesPerPixel;
+    picture.bitsPerPixel = bitsPerPixelOf(info);
     picture.bitmap = Bitmap::forOverwrite(place.width, place.height);
     std::uint8_t* out = picture.bitmap.bytes().data();
     for (std::uint32_t y = 0; y < info.height; ++y) {

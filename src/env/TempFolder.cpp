@@ -7,9 +7,9 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
+#include "codecs/SystemCause.h"
 #include "env/Folders.h"
 #include "image/Errors.h"
 
@@ -26,7 +26,7 @@ std::string quoted(const QString& path) {
 void checkPrivateFolder(const QString& folder) {
     struct stat status {};
     if (::lstat(QFile::encodeName(folder).constData(), &status) != 0) {
-        const std::string reason = std::strerror(errno);
+        const std::string reason = systemCause(errno);
         throw UserError("Der temporäre Ordner " + quoted(folder) +
                         " kann nicht geprüft werden: " + reason);
     }
@@ -52,7 +52,7 @@ void checkPrivateFolder(const QString& folder) {
 QString makeFreshFolder(const QString& usual, const std::string& refusal) {
     QByteArray name = QFile::encodeName(usual + QStringLiteral("-XXXXXX"));
     if (::mkdtemp(name.data()) == nullptr) {
-        const std::string reason = std::strerror(errno);
+        const std::string reason = systemCause(errno);
         throw UserError(refusal + " Ein eigener Ordner für diesen Start kann daneben nicht " +
                         "angelegt werden: " + reason);
     }
@@ -100,7 +100,7 @@ TemporaryFolder TempFolder(const QString& base) {
     const QString folder = AppendSeparator(base, kSeparator) +
                            QStringLiteral("orlenta-bildverbesserer-%1").arg(::geteuid());
     if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST) {
-        const std::string reason = std::strerror(errno);
+        const std::string reason = systemCause(errno);
         throw UserError("Der temporäre Ordner " + quoted(folder) +
                         " kann nicht angelegt werden: " + reason);
     }

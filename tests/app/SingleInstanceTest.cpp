@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,6 +255,24 @@ class SingleInstanceTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(serves("orlenta-kopie"), kChildTimeout);
         QCOMPARE(child.state(), QProcess::Running);
         QCOMPARE(spy.count(), 0);
+    }
+
+    // Past a file size limit (ulimit -f) a save fails with its message; the
+    // kernel's SIGXFSZ would end the program without one.
+    void theProgramIgnoresTheFileSizeSignal() {
+        ::signal(SIGXFSZ, SIG_DFL);  // what the child starts with
+        QProcess& child = startChild({});
+        QTRY_VERIFY_WITH_TIMEOUT(serves(kKey), kChildTimeout);
+        QFile status(QStringLiteral("/proc/%1/status").arg(child.processId()));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(status.readAll());
+        const qsizetype at = text.indexOf(QLatin1String("SigIgn:"));
+        QVERIFY(at >= 0);
+        bool ok = false;
+        const qulonglong ignored =
+            text.mid(at + 7).section(u'\n', 0, 0).trimmed().toULongLong(&ok, 16);
+        QVERIFY(ok);
+        QVERIFY((ignored & (1ULL << (SIGXFSZ - 1))) != 0);
     }
 
     void aStaleSocketFileIsReplaced() {

@@ -22,9 +22,9 @@ const Definition<DefectRemovalParams>& definition<DefectRemovalParams>() {
         .run =
             [](Bitmap frame, const P& params, Warnings& warnings) {
                 const std::shared_ptr<const DefectListFile> list =
-                    params.loaded
-                        ? params.loaded
-                        : std::make_shared<const DefectListFile>(readDefectList(params.liste));
+                    params.loaded ? params.loaded
+                                  : std::make_shared<const DefectListFile>(
+                                        readDefectList(params.liste, params.namedAt));
                 warnings = entriesOutside(*list, frame.width(), frame.height());
                 return removeDefects(std::move(frame), list->defects);
             },

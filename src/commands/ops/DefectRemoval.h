@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "commands/Definition.h"
 
@@ -14,6 +15,8 @@ struct DefectRemovalParams {
     std::filesystem::path liste;
     // The list as read, so that a batch reads it once; none: read when run.
     std::shared_ptr<const DefectListFile> loaded;
+    // The recipe line that named the list, as for MaskParams.
+    std::string namedAt{};
 
     // Two steps are the same when they name the same file.
     friend bool operator==(const DefectRemovalParams& a, const DefectRemovalParams& b) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codecs/Readers.h"
+#include "commands/Errors.h"
 #include "commands/OptionKinds.h"
 #include "commands/RunOperation.h"
 #include "image/Mask.h"
@@ -27,7 +28,8 @@ MaskMarks marksFor(const Bitmap& working, const MaskParams& params, Warnings& wa
             } catch (const std::exception&) {
                 // The dialog would quietly keep an empty mask; a tool that then
                 // reports success would hide the mistake.
-                throw UserError(cannotLoadText(params.vorlage->string()));
+                throw UserError(
+                    placedMessage(params.namedAt, cannotLoadText(params.vorlage->string())));
             }
         }
         if (reference.width() != working.width() || reference.height() != working.height()) {

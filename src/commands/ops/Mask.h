@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "commands/Definition.h"
 #include "image/MaskMarks.h"
@@ -23,6 +24,9 @@ struct MaskParams {
     // The marks as the mask dialog built and grew them from that reference;
     // used instead of building them again.
     std::shared_ptr<const MaskMarks> marks{};
+    // The recipe line that named vorlage ("serie.rezept, Zeile 4"), for the
+    // message when it cannot be read; empty elsewhere.
+    std::string namedAt{};
 
     // Two steps are the same when their words are the same.
     friend bool operator==(const MaskParams& a, const MaskParams& b) {
