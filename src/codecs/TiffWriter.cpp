@@ -1,4 +1,7 @@
+#include <libdeflate.h>
+
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,17 @@ namespace {
 constexpr const char* kCannotEncode = "Das TIFF-Bild kann nicht erzeugt werden: ";
 constexpr const char* kEmpty = "das Bild hat keine Pixel";
 
-// Deflate through libdeflate inside libtiff; level 6 as zlib's default.
-constexpr int kDeflateLevel = 6;
+// Deflate through libdeflate inside libtiff. On noisy frames (what cameras
+// give) level 1 writes smaller files than level 6, in 0.4 of its time; on
+// smooth ones (flat areas, clean gradients) it writes about twice what level 8
+// does, so those get level 8.
+constexpr int kDeflateLevel = 1;
+constexpr int kSmoothLevel = 8;
+// Smooth: rows after the predictor shrink below 1/16 in a sample of 16
+// bands of rows across the picture, together about 1/64 of it.
+constexpr std::size_t kSmoothRatio = 16;
+constexpr int kSampleBands = 16;
+constexpr int kSampleFraction = 64;
 // Strips of about this many bytes: small enough for readers to take one at
 // a time, large enough that their framing costs nothing.
 constexpr std::uint32_t kStripBytes = 256 * 1024;
@@ -42,31 +54,83 @@ Samples samplesFor(const Bitmap& picture) {
     return {bits, 1, PHOTOMETRIC_MINISBLACK, white == (1 << bits) - 1 ? 0 : white};
 }
 
-void writeRows(TIFF* tif, const codec::TiffMemory& memory, const Bitmap& picture,
-               const Samples& samples) {
+// Whole strips at once: libtiff hands only those to libdeflate.
+void writeStrips(TIFF* tif, const codec::TiffMemory& memory, const Bitmap& picture,
+                 const Samples& samples, std::uint32_t rowsPerStrip) {
     const std::size_t rowBytes =
         static_cast<std::size_t>(picture.width()) *
         static_cast<std::size_t>(samples.samplesPerPixel * samples.bits / 8);
-    std::vector<std::uint8_t> line(rowBytes);
-    for (int y = 0; y < picture.height(); ++y) {
-        const std::uint8_t* row = picture.row(y);
-        if (picture.format() == PixelFormat::Bgr24) {
-            for (int x = 0; x < picture.width(); ++x) {
-                line[3 * x] = row[3 * x + 2];
-                line[3 * x + 1] = row[3 * x + 1];
-                line[3 * x + 2] = row[3 * x];
+    const bool asStored = picture.format() == PixelFormat::Bgr24    ? false
+                          : picture.format() == PixelFormat::Gray16 ? samples.bits == 16
+                                                                    : true;
+    std::vector<std::uint8_t> strip(asStored ? 0 : rowBytes * rowsPerStrip);
+    std::vector<std::uint8_t> copy;
+    std::uint32_t index = 0;
+    for (int top = 0; top < picture.height(); top += static_cast<int>(rowsPerStrip), ++index) {
+        const int rows = std::min(static_cast<int>(rowsPerStrip), picture.height() - top);
+        const std::size_t bytes = rowBytes * static_cast<std::size_t>(rows);
+        const std::uint8_t* data = picture.row(top);
+        // A frame's rows are packed: a strip of them is the file's bytes as they are.
+        if (!asStored) {
+            for (int r = 0; r < rows; ++r) {
+                const std::uint8_t* row = picture.row(top + r);
+                std::uint8_t* out = strip.data() + rowBytes * static_cast<std::size_t>(r);
+                if (picture.format() == PixelFormat::Bgr24) {
+                    for (int x = 0; x < picture.width(); ++x) {
+                        out[3 * x] = row[3 * x + 2];
+                        out[3 * x + 1] = row[3 * x + 1];
+                        out[3 * x + 2] = row[3 * x];
+                    }
+                } else {
+                    const std::uint16_t* in = picture.samples<std::uint16_t>(top + r);
+                    for (int x = 0; x < picture.width(); ++x)
+                        out[x] = static_cast<std::uint8_t>(in[x]);
+                }
             }
-        } else if (picture.format() == PixelFormat::Gray16 && samples.bits == 8) {
-            const std::uint16_t* in = picture.samples<std::uint16_t>(y);
-            for (int x = 0; x < picture.width(); ++x)
-                line[x] = static_cast<std::uint8_t>(in[x]);
-        } else {
-            std::copy_n(row, rowBytes, line.begin());
+            data = strip.data();
         }
-        if (TIFFWriteScanline(tif, line.data(), static_cast<std::uint32_t>(y), 0) < 0) {
+        // libtiff's predictor may work in place on what it is given.
+        copy.assign(data, data + bytes);
+        if (TIFFWriteEncodedStrip(tif, index, copy.data(), static_cast<tmsize_t>(bytes)) < 0) {
             fail(memory, "Schreibfehler");
         }
     }
+}
+
+// The level for the picture: its sample rows as the horizontal predictor
+// makes them (each sample less the one a pixel to its left), compressed.
+int deflateLevelFor(const Bitmap& picture, const Samples& samples) {
+    const int bandRows = std::max(1, picture.height() / (kSampleBands * kSampleFraction));
+    const int channels = samples.samplesPerPixel;
+    std::vector<std::uint8_t> sample;
+    for (int band = 0; band < kSampleBands; ++band) {
+        const int first =
+            std::min(band * picture.height() / kSampleBands, picture.height() - bandRows);
+        for (int y = first; y < first + bandRows; ++y) {
+            const std::uint8_t* row = picture.row(y);
+            for (int x = 0; x < picture.width(); ++x) {
+                for (int c = 0; c < channels; ++c) {
+                    if (picture.format() == PixelFormat::Gray16) {
+                        const std::uint16_t* in = picture.samples<std::uint16_t>(y);
+                        const auto d = static_cast<std::uint16_t>(in[x] - (x > 0 ? in[x - 1] : 0));
+                        sample.push_back(static_cast<std::uint8_t>(d));
+                        if (samples.bits == 16) sample.push_back(static_cast<std::uint8_t>(d >> 8));
+                    } else {
+                        const std::size_t at = static_cast<std::size_t>(x * channels + c);
+                        const auto left = x > 0 ? row[at - static_cast<std::size_t>(channels)] : 0;
+                        sample.push_back(static_cast<std::uint8_t>(row[at] - left));
+                    }
+                }
+            }
+        }
+    }
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+    if (compressor == nullptr) throw std::bad_alloc();
+    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor, sample.size()));
+    const std::size_t size = libdeflate_deflate_compress(compressor, sample.data(), sample.size(),
+                                                         out.data(), out.size());
+    libdeflate_free_compressor(compressor);
+    return size * kSmoothRatio < sample.size() ? kSmoothLevel : kDeflateLevel;
 }
 
 }  // namespace
@@ -94,7 +158,8 @@ std::vector<std::uint8_t> encodeTiff(const Bitmap& bitmap) {
         TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
         TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
         TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(t, TIFFTAG_ZIPQUALITY, kDeflateLevel);
+        TIFFSetField(t, TIFFTAG_DEFLATE_SUBCODEC, DEFLATE_SUBCODEC_LIBDEFLATE);
+        TIFFSetField(t, TIFFTAG_ZIPQUALITY, deflateLevelFor(picture, samples));
         TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         if (samples.maxSampleValue != 0) {
             TIFFSetField(t, TIFFTAG_MAXSAMPLEVALUE,
@@ -106,7 +171,7 @@ std::vector<std::uint8_t> encodeTiff(const Bitmap& bitmap) {
         const auto rowsPerStrip = static_cast<std::uint32_t>(
             std::max<std::size_t>(1, kStripBytes / std::max<std::size_t>(rowBytes, 1)));
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-        writeRows(t, memory, picture, samples);
+        writeStrips(t, memory, picture, samples, rowsPerStrip);
         if (!TIFFFlush(t)) fail(memory, "Schreibfehler");
     }
     if (memory.message.text[0] != '\0') fail(memory, "");
