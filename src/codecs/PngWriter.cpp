@@ -198,6 +198,39 @@ std::vector<std::uint8_t> pngFile(int width, int height, std::span<const std::ui
 
 // Gray pictures at their own depth.
 
+constexpr std::size_t kLargestChunk = 0x7FFFFFFF;
+
+// The file with the rows compressed straight into it, as one IDAT chunk:
+// a frame's stream is not copied again (a copy of 100 MB into fresh memory
+// costs a tenth of the compression's time). A stream too long for one
+// chunk goes the usual way.
+std::vector<std::uint8_t> pngFileOfOneChunk(int width, int height,
+                                            libdeflate_compressor* compressor,
+                                            std::span<const std::uint8_t> rows, PngLayout layout) {
+    std::vector<std::uint8_t> out = pngFile(width, height, {}, layout);
+    const std::vector<std::uint8_t> end(out.end() - kChunkFraming, out.end());
+    out.resize(out.size() - kChunkFraming);  // IEND, added again below
+    const std::size_t start = out.size();
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
+    out.resize(start + 8 + bound + 4);
+    const std::size_t size = libdeflate_zlib_compress(compressor, rows.data(), rows.size(),
+                                                      out.data() + start + 8, bound);
+    if (size == 0) fail(kCompressionFailed);
+    if (size > kLargestChunk) {
+        const std::vector<std::uint8_t> stream(
+            out.begin() + static_cast<std::ptrdiff_t>(start + 8),
+            out.begin() + static_cast<std::ptrdiff_t>(start + 8 + size));
+        return pngFile(width, height, stream, layout);
+    }
+    std::uint8_t* chunk = out.data() + start;
+    putBigEndian(chunk, static_cast<std::uint32_t>(size));
+    std::copy_n("IDAT", 4, chunk + 4);
+    putBigEndian(chunk + 8 + size, libdeflate_crc32(0, chunk + 4, 4 + size));
+    out.resize(start + 8 + size + 4);
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
 constexpr std::uint8_t kColourTypeGray = 0;
 constexpr std::uint8_t kSubFilter = 1;
 // On noisy 16-bit frames libdeflate's level 1 writes smaller files than its
@@ -306,10 +339,10 @@ std::vector<std::uint8_t> encodePngGray(const Bitmap& bitmap) {
         const std::size_t rowSize = rows.size / static_cast<std::size_t>(frame.height());
         const Compressor compressor = compressorAt(
             compressionLevelFor(rows.span(), rowSize, kGrayCompressionLevel, kGraySampleFraction));
-        const Buffer stream = zlibStream(compressor.get(), rows.span());
-        PngLayout layout{static_cast<std::uint8_t>(depth), kColourTypeGray,
-                         static_cast<std::uint8_t>(bits == depth ? 0 : bits)};
-        return pngFile(frame.width(), frame.height(), stream.span(), layout);
+        const PngLayout layout{static_cast<std::uint8_t>(depth), kColourTypeGray,
+                               static_cast<std::uint8_t>(bits == depth ? 0 : bits)};
+        return pngFileOfOneChunk(frame.width(), frame.height(), compressor.get(), rows.span(),
+                                 layout);
     } catch (const std::bad_alloc&) {
         fail(kNoMemory);
     }

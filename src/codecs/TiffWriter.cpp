@@ -60,9 +60,10 @@ void writeStrips(TIFF* tif, const codec::TiffMemory& memory, const Bitmap& pictu
     const std::size_t rowBytes =
         static_cast<std::size_t>(picture.width()) *
         static_cast<std::size_t>(samples.samplesPerPixel * samples.bits / 8);
-    const bool asStored = picture.format() == PixelFormat::Bgr24    ? false
-                          : picture.format() == PixelFormat::Gray16 ? samples.bits == 16
-                                                                    : true;
+    // A frame's rows are packed: strips of them are the file's samples as
+    // they are, but for colour (stored as RGB) and 16-bit frames of 8-bit samples.
+    const bool asStored = picture.format() == PixelFormat::Gray8 ||
+                          (picture.format() == PixelFormat::Gray16 && samples.bits == 16);
     std::vector<std::uint8_t> strip(asStored ? 0 : rowBytes * rowsPerStrip);
     std::vector<std::uint8_t> copy;
     std::uint32_t index = 0;
@@ -70,7 +71,6 @@ void writeStrips(TIFF* tif, const codec::TiffMemory& memory, const Bitmap& pictu
         const int rows = std::min(static_cast<int>(rowsPerStrip), picture.height() - top);
         const std::size_t bytes = rowBytes * static_cast<std::size_t>(rows);
         const std::uint8_t* data = picture.row(top);
-        // A frame's rows are packed: a strip of them is the file's bytes as they are.
         if (!asStored) {
             for (int r = 0; r < rows; ++r) {
                 const std::uint8_t* row = picture.row(top + r);
