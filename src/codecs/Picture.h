@@ -40,11 +40,13 @@ struct SourceFile {
 };
 
 struct Picture {
-    // Palette pictures, and 8-bit gray ones of the formats that had them
-    // before frames kept their depth (BMP, JPEG, GIF, PNG, TIFF, ICO), are
-    // Indexed8 with their colour table. Gray samples of another depth or
-    // white level, and every gray picture of PGM and FITS files, are Gray8
-    // (white level up to 255) or Gray16. Every other picture is Bgr24.
+    // Palette pictures, and gray ones of up to 8 bits in the formats that
+    // had them before frames kept their depth (BMP, JPEG, GIF, PNG, TIFF,
+    // ICO; fewer bits spread over 0 .. 255 by the table), are Indexed8 with
+    // their colour table. Deeper gray samples, a white level of their own
+    // (PNG sBIT, TIFF MaxSampleValue) and every gray picture of PGM and FITS
+    // files are Gray8 (white level up to 255) or Gray16. Every other picture
+    // is Bgr24.
     Bitmap bitmap;
     // Bits per pixel of the picture in its own format, as the file stores it
     // (1, 4, 8, 16, 24, 32; a PNG of 16-bit samples up to 64); 24 for a
