@@ -103,10 +103,10 @@ void forEachFirstSample(TIFF* tif, const TiffMemory& memory, const TiffInfo& inf
         info.sampleFormat == SAMPLEFORMAT_INT ? std::uint32_t{1} << (info.bits - 1) : 0;
     std::vector<std::uint32_t> values;
     codec::forEachStoredRun(tif, memory, layout, 0, [&](const StoredPixels& run) {
-        values.resize(std::size_t{run.count} * step);
-        codec::unpackSamples(run.bytes, values.size(), info.bits, values.data());
+        values.resize(run.count);
+        codec::unpackSamples(run.bytes, {run.count, 0, step}, info.bits, values.data());
         for (std::uint32_t i = 0; i < run.count; ++i)
-            use(place.at(run.x + i, run.y), values[i * step] ^ flip);
+            use(place.at(run.x + i, run.y), values[i] ^ flip);
     });
 }
 
@@ -202,10 +202,10 @@ Picture readFloatGray(TIFF* tif, const TiffMemory& memory, const TiffInfo& info)
     std::vector<double> run;
     codec::RangeFinder range;
     codec::forEachStoredRun(tif, memory, layout, 0, [&](const StoredPixels& pixels) {
-        run.resize(std::size_t{pixels.count} * step);
-        codec::unpackFloatSamples(pixels.bytes, run.size(), info.bits, run.data());
+        run.resize(pixels.count);
+        codec::unpackFloatSamples(pixels.bytes, {pixels.count, 0, step}, info.bits, run.data());
         for (std::uint32_t i = 0; i < pixels.count; ++i) {
-            const double v = run[i * step];
+            const double v = run[i];
             range.add(v);
             values[static_cast<std::size_t>(place.at(pixels.x + i, pixels.y))] =
                 static_cast<Stored>(v);
@@ -327,19 +327,18 @@ Picture readColour(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
     std::vector<double> floats;
     for (int plane = 0; plane < planes; ++plane) {
         codec::forEachStoredRun(tif, memory, layout, plane, [&](const StoredPixels& run) {
-            const std::size_t count = std::size_t{run.count} * step;
-            if (info.floats()) {
-                floats.resize(count);
-                codec::unpackFloatSamples(run.bytes, count, info.bits, floats.data());
-            } else {
-                values.resize(count);
-                codec::unpackSamples(run.bytes, count, info.bits, values.data());
-            }
-            for (std::uint32_t i = 0; i < run.count; ++i) {
-                const std::ptrdiff_t at = place.at(run.x + i, run.y);
-                for (int s = 0; s < perRun; ++s) {
-                    const std::size_t k = i * step + static_cast<std::size_t>(s);
-                    put(at, plane + s, info.floats() ? eightBits(floats[k]) : eightBits(values[k]));
+            for (int s = 0; s < perRun; ++s) {
+                const codec::SampleChoice choice{run.count, static_cast<std::size_t>(s), step};
+                if (info.floats()) {
+                    floats.resize(run.count);
+                    codec::unpackFloatSamples(run.bytes, choice, info.bits, floats.data());
+                } else {
+                    values.resize(run.count);
+                    codec::unpackSamples(run.bytes, choice, info.bits, values.data());
+                }
+                for (std::uint32_t i = 0; i < run.count; ++i) {
+                    put(place.at(run.x + i, run.y), plane + s,
+                        info.floats() ? eightBits(floats[i]) : eightBits(values[i]));
                 }
             }
         });

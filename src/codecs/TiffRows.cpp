@@ -27,6 +27,10 @@ std::uint64_t rowBytesOf(std::uint64_t pixels, const StoredLayout& layout) {
 void readStrips(TIFF* tif, const TiffMemory& memory, const StoredLayout& layout, int plane,
                 const std::function<void(const StoredPixels&)>& run) {
     const std::uint64_t rowBytes = rowBytesOf(layout.width, layout);
+    // Found by fuzzing: 65535 samples of a pixel make rows of gigabytes.
+    if (rowBytes > static_cast<std::uint64_t>(kMaxTiffAllocation)) {
+        throw LoadError("TIFF: zu lange Zeilen");
+    }
     if (static_cast<std::uint64_t>(TIFFScanlineSize64(tif)) != rowBytes) {
         throw LoadError("TIFF: unerwartete Zeilenlänge");
     }
@@ -81,22 +85,25 @@ void forEachStoredRun(TIFF* tif, const TiffMemory& memory, const StoredLayout& l
     }
 }
 
-void unpackSamples(const std::uint8_t* bytes, std::size_t count, int bits, std::uint32_t* out) {
+void unpackSamples(const std::uint8_t* bytes, const SampleChoice& choice, int bits,
+                   std::uint32_t* out) {
+    const std::size_t first = choice.first;
+    const std::size_t step = choice.step;
     switch (bits) {
         case 8:
-            for (std::size_t i = 0; i < count; ++i)
-                out[i] = bytes[i];
+            for (std::size_t i = 0; i < choice.count; ++i)
+                out[i] = bytes[first + i * step];
             return;
         case 16:
-            for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t i = 0; i < choice.count; ++i) {
                 std::uint16_t v;
-                std::memcpy(&v, bytes + 2 * i, 2);
+                std::memcpy(&v, bytes + 2 * (first + i * step), 2);
                 out[i] = v;
             }
             return;
         case 24:
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::uint8_t* b = bytes + 3 * i;
+            for (std::size_t i = 0; i < choice.count; ++i) {
+                const std::uint8_t* b = bytes + 3 * (first + i * step);
                 out[i] = std::endian::native == std::endian::little
                              ? std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) |
                                    (std::uint32_t{b[2]} << 16)
@@ -105,35 +112,38 @@ void unpackSamples(const std::uint8_t* bytes, std::size_t count, int bits, std::
             }
             return;
         case 32:
-            std::memcpy(out, bytes, 4 * count);
+            for (std::size_t i = 0; i < choice.count; ++i)
+                std::memcpy(&out[i], bytes + 4 * (first + i * step), 4);
             return;
         default:
             break;
     }
-    // A bit stream, most significant bit first; at most 32 bits wait in the
-    // 64-bit store, so a sample of up to 31 bits always fits after a byte.
-    std::uint64_t store = 0;
-    int stored = 0;
+    // A bit stream, most significant bit first: each sample from the bytes
+    // it touches (at most 5 for 31 bits), none past its last one.
     const std::uint32_t mask = (std::uint32_t{1} << bits) - 1;
-    for (std::size_t i = 0; i < count; ++i) {
-        while (stored < bits) {
-            store = (store << 8) | *bytes++;
-            stored += 8;
-        }
-        stored -= bits;
-        out[i] = static_cast<std::uint32_t>(store >> stored) & mask;
+    const auto width = static_cast<std::size_t>(bits);
+    for (std::size_t i = 0; i < choice.count; ++i) {
+        const std::size_t bit = (first + i * step) * width;
+        const std::size_t end = bit + width;
+        std::uint64_t store = 0;
+        for (std::size_t at = bit / 8; at < (end + 7) / 8; ++at)
+            store = (store << 8) | bytes[at];
+        out[i] = static_cast<std::uint32_t>(store >> ((8 - end % 8) % 8)) & mask;
     }
 }
 
-void unpackFloatSamples(const std::uint8_t* bytes, std::size_t count, int bits, double* out) {
-    if (bits == 32) {
-        for (std::size_t i = 0; i < count; ++i) {
+void unpackFloatSamples(const std::uint8_t* bytes, const SampleChoice& choice, int bits,
+                        double* out) {
+    for (std::size_t i = 0; i < choice.count; ++i) {
+        const std::uint8_t* at =
+            bytes + static_cast<std::size_t>(bits / 8) * (choice.first + i * choice.step);
+        if (bits == 32) {
             float v;
-            std::memcpy(&v, bytes + 4 * i, 4);
+            std::memcpy(&v, at, 4);
             out[i] = v;
+        } else {
+            std::memcpy(&out[i], at, 8);
         }
-    } else {
-        std::memcpy(out, bytes, 8 * count);
     }
 }
 

@@ -39,12 +39,23 @@ struct StoredLayout {
 void forEachStoredRun(TIFF* tif, const TiffMemory& memory, const StoredLayout& layout, int plane,
                       const std::function<void(const StoredPixels&)>& run);
 
-// count samples of bits bits (1 .. 32) as unsigned integers: multiples of 8
-// in the machine's order, as libtiff gives them, other sizes as a bit stream
-// from the most significant bit.
-void unpackSamples(const std::uint8_t* bytes, std::size_t count, int bits, std::uint32_t* out);
+// Which samples of a run to take: count of them, from sample first on,
+// every step-th (the first sample of each pixel: first 0, step the
+// samples in the plane).
+struct SampleChoice {
+    std::size_t count = 0;
+    std::size_t first = 0;
+    std::size_t step = 1;
+};
+
+// Samples of bits bits (1 .. 32) as unsigned integers: multiples of 8 in the
+// machine's order, as libtiff gives them, other sizes as a bit stream from
+// the most significant bit.
+void unpackSamples(const std::uint8_t* bytes, const SampleChoice& choice, int bits,
+                   std::uint32_t* out);
 // Floating-point samples of 32 or 64 bits, in the machine's order.
-void unpackFloatSamples(const std::uint8_t* bytes, std::size_t count, int bits, double* out);
+void unpackFloatSamples(const std::uint8_t* bytes, const SampleChoice& choice, int bits,
+                        double* out);
 
 // Where stored pixel (x, y) lands in the picture, as a pixel index
 // origin + y * rowStep + x * columnStep into a picture of width x height

@@ -145,6 +145,12 @@ TEST(TiffReader, KeepsGraySamplesAtTheirDepth) {
     }
 }
 
+TEST(TiffReader, RefusesRowsTooLongToHold) {
+    // Found by fuzzing: 65535 samples of 16 bits a pixel, rows of 8 GB.
+    EXPECT_THROW(decodeTiff(tiffHeaderClaiming(65529, 3, 16, 65535)), LoadError);
+    EXPECT_THROW(decodeTiff(tiffHeaderClaiming(65529, 3, 1, 65535)), LoadError);
+}
+
 std::vector<std::uint16_t> colourMapOf(const std::vector<Colour>& colours, std::size_t entries) {
     std::vector<std::uint16_t> map(3 * entries, 0);
     for (std::size_t i = 0; i < colours.size(); ++i) {
