@@ -98,6 +98,11 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     // Dropped names not loaded yet.
     const QStringList& pendingDrops() const { return pendingDrops_; }
 
+  signals:
+    // The working image is another picture now: a load, a paste, a commit;
+    // also while a dialog is open (a second start, a drop).
+    void workingImageReplaced();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

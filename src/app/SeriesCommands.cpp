@@ -22,6 +22,7 @@
 #include "commands/Recipe.h"
 #include "commands/RunOperation.h"
 #include "dialogs/BusyCursor.h"
+#include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureView.h"
 
 namespace orlenta {
@@ -149,7 +150,8 @@ void TOrlentaRuzaruVazovizadud::showWarnings(const std::vector<std::string>& war
     for (int i = 0; i < std::min(count, kWarningsShown); ++i)
         lines.append(QString::fromStdString(warnings[static_cast<std::size_t>(i)]));
     if (count > kWarningsShown) lines.append(kMoreWarnings.arg(count - kWarningsShown));
-    QMessageBox::warning(this, QString::fromUtf8(kApplicationTitle), lines.join(u'\n'));
+    showMessage(this, QMessageBox::Warning, QString::fromUtf8(kApplicationTitle),
+                lines.join(u'\n'));
 }
 
 void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
@@ -261,6 +263,7 @@ void TOrlentaRuzaruVazovizadud::showSteppedImage(Bitmap image) {
     img->setPicture(std::move(shown), ViewOnChange::Keep);
     Bmp = std::move(image);
     enableStepCommands();
+    emit workingImageReplaced();
 }
 
 void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -13,6 +14,7 @@
 #include "codecs/GrayOutput.h"
 #include "codecs/PngRowFilter.h"
 #include "codecs/Writers.h"
+#include "image/GrayFrames.h"
 #include "image/PixelMemory.h"
 
 namespace orlenta {
@@ -39,6 +41,13 @@ constexpr std::size_t kSmoothRatio = 16;
 constexpr std::size_t kSampleBands = 16;
 constexpr std::size_t kSampleFraction = 16;
 
+// For a picture that must be there at once (the clipboard's).
+constexpr int kQuickLevel = 1;
+constexpr int kStored = 0;
+// Rows whose sample shrinks to no less than 2/3 of it at that level are stored.
+constexpr std::size_t kNoiseNumerator = 2;
+constexpr std::size_t kNoiseDenominator = 3;
+
 // Readers take the compressed data a chunk at a time; at this size the
 // chunk headers add 0.02 %.
 constexpr std::size_t kIdatChunkSize = 65536;
@@ -47,7 +56,9 @@ constexpr std::array<std::uint8_t, 8> kSignature{137, 'P', 'N', 'G', '\r', '\n',
 constexpr std::size_t kIhdrSize = 13;
 constexpr std::size_t kChunkFraming = 12;  // length, type, checksum
 constexpr std::uint8_t kBitDepth = 8;
+constexpr std::uint8_t kColourTypeGray = 0;
 constexpr std::uint8_t kColourTypeRgb = 2;
+constexpr std::uint8_t kSubFilter = 1;
 
 [[noreturn]] void fail(const char* reason) {
     throw SaveError(std::string(kCannotEncode) + reason);
@@ -65,7 +76,6 @@ struct Buffer {
 // channels of a pixel are its sample, so each byte is the sample less the
 // one to its left.
 void filterGrayRowsSub(const Bitmap& gray, std::uint8_t* out) {
-    constexpr std::uint8_t kSubFilter = 1;
     for (int y = 0; y < gray.height(); ++y) {
         const std::uint8_t* row = gray.samples<std::uint8_t>(y);
         *out++ = kSubFilter;
@@ -117,21 +127,40 @@ Buffer zlibStream(libdeflate_compressor* compressor, std::span<const std::uint8_
     return stream;
 }
 
-int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize,
-                        int usualLevel = kCompressionLevel,
-                        std::size_t sampleFraction = kSampleFraction) {
+std::size_t compressedSize(int level, std::span<const std::uint8_t> input) {
+    const Compressor compressor = compressorAt(level);
+    return zlibStream(compressor.get(), input).size;
+}
+
+// Bands of rows spread over the picture, together about 1/fraction of it.
+std::vector<std::uint8_t> sampleOf(std::span<const std::uint8_t> rows, std::size_t rowSize,
+                                   std::size_t fraction = kSampleFraction) {
     const std::size_t rowCount = rows.size() / rowSize;
-    const std::size_t bandRows =
-        std::max<std::size_t>(1, rowCount / (kSampleBands * sampleFraction));
+    const std::size_t bandRows = std::max<std::size_t>(1, rowCount / (kSampleBands * fraction));
     std::vector<std::uint8_t> sample;
     for (std::size_t band = 0; band < kSampleBands; ++band) {
         const std::size_t first = std::min(band * rowCount / kSampleBands, rowCount - bandRows);
         const auto bytes = rows.subspan(first * rowSize, bandRows * rowSize);
         sample.insert(sample.end(), bytes.begin(), bytes.end());
     }
-    const Compressor compressor = compressorAt(usualLevel);
-    const Buffer compressed = zlibStream(compressor.get(), sample);
-    return compressed.size * kSmoothRatio < sample.size() ? kSmoothLevel : usualLevel;
+    return sample;
+}
+
+int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize) {
+    const std::vector<std::uint8_t> sample = sampleOf(rows, rowSize);
+    return compressedSize(kCompressionLevel, sample) * kSmoothRatio < sample.size()
+               ? kSmoothLevel
+               : kCompressionLevel;
+}
+
+// Noise gains little from compression and costs the most time with it:
+// then the rows go uncompressed, which is quicker than compressing them
+// however fast the file then travels.
+int quickLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize) {
+    const std::vector<std::uint8_t> sample = sampleOf(rows, rowSize);
+    return compressedSize(kQuickLevel, sample) * kNoiseDenominator > sample.size() * kNoiseNumerator
+               ? kStored
+               : kQuickLevel;
 }
 
 Buffer compressedRows(const Bitmap& bitmap) {
@@ -141,105 +170,107 @@ Buffer compressedRows(const Bitmap& bitmap) {
     return zlibStream(compressor.get(), rows.span());
 }
 
+// Sub on one sample a pixel: the filter byte, then each gray less the one to
+// its left. gray: Gray8 of white level 255.
+Buffer filteredGrayRows(const Bitmap& gray) {
+    const int width = gray.width();
+    const std::size_t rowSize = 1 + static_cast<std::size_t>(width);
+    const std::size_t size = rowSize * static_cast<std::size_t>(gray.height());
+    Buffer rows{PixelMemory(size, PixelMemory::Start::ForOverwrite), size};
+    for (int y = 0; y < gray.height(); ++y) {
+        const std::uint8_t* __restrict in = gray.samples<std::uint8_t>(y);
+        std::uint8_t* __restrict out = rows.memory.data() + rowSize * static_cast<std::size_t>(y);
+        out[0] = kSubFilter;
+        out[1] = in[0];
+        for (int x = 1; x < width; ++x)
+            out[1 + x] = static_cast<std::uint8_t>(in[x] - in[x - 1]);
+    }
+    return rows;
+}
+
 void putBigEndian(std::uint8_t* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
     }
 }
 
-void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
-                 std::span<const std::uint8_t> data) {
-    std::array<std::uint8_t, 8> start{};
-    putBigEndian(start.data(), static_cast<std::uint32_t>(data.size()));
-    std::copy_n(type, 4, start.begin() + 4);
-    std::uint32_t crc = libdeflate_crc32(0, start.data() + 4, 4);
-    // A null pointer would restart the checksum.
-    if (!data.empty()) crc = libdeflate_crc32(crc, data.data(), data.size());
-    std::array<std::uint8_t, 4> end{};
-    putBigEndian(end.data(), crc);
-    out.insert(out.end(), start.begin(), start.end());
-    out.insert(out.end(), data.begin(), data.end());
-    out.insert(out.end(), end.begin(), end.end());
-}
+// Puts a file together in memory of its exact size.
+class FileWriter {
+  public:
+    explicit FileWriter(std::span<std::uint8_t> out) : out_(out) {}
 
-// How the samples are laid out, as IHDR and sBIT say it.
-struct PngLayout {
-    std::uint8_t bitDepth = kBitDepth;
-    std::uint8_t colourType = kColourTypeRgb;
-    // The sBIT chunk's one byte for a gray picture; 0: no such chunk.
-    std::uint8_t significantGrayBits = 0;
+    void bytes(std::span<const std::uint8_t> data) {
+        std::copy(data.begin(), data.end(), out_.begin() + static_cast<std::ptrdiff_t>(at_));
+        at_ += data.size();
+    }
+
+    void chunk(const char (&type)[5], std::span<const std::uint8_t> data) {
+        std::array<std::uint8_t, 8> start{};
+        putBigEndian(start.data(), static_cast<std::uint32_t>(data.size()));
+        std::copy_n(type, 4, start.begin() + 4);
+        std::uint32_t crc = libdeflate_crc32(0, start.data() + 4, 4);
+        // A null pointer would restart the checksum.
+        if (!data.empty()) crc = libdeflate_crc32(crc, data.data(), data.size());
+        std::array<std::uint8_t, 4> end{};
+        putBigEndian(end.data(), crc);
+        bytes(start);
+        bytes(data);
+        bytes(end);
+    }
+
+  private:
+    std::span<std::uint8_t> out_;
+    std::size_t at_ = 0;
 };
 
-std::vector<std::uint8_t> pngFile(int width, int height, std::span<const std::uint8_t> stream,
-                                  PngLayout layout = {}) {
-    const std::size_t chunks = (stream.size() + kIdatChunkSize - 1) / kIdatChunkSize;
-    std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
-    out.reserve(kSignature.size() + 2 * kChunkFraming + kIhdrSize + 1 + chunks * kChunkFraming +
-                stream.size() + kChunkFraming);
+std::size_t pngFileSize(std::size_t streamSize) {
+    const std::size_t chunks = (streamSize + kIdatChunkSize - 1) / kIdatChunkSize;
+    return kSignature.size() + kChunkFraming + kIhdrSize + chunks * kChunkFraming + streamSize +
+           kChunkFraming;
+}
 
+void writePngFile(int width, int height, std::uint8_t colourType,
+                  std::span<const std::uint8_t> stream, std::span<std::uint8_t> out) {
+    FileWriter file(out);
+    file.bytes(kSignature);
     // Compression method, filter method and interlacing stay 0: deflate, the
     // five filters, none.
     std::array<std::uint8_t, kIhdrSize> header{};
     putBigEndian(header.data(), static_cast<std::uint32_t>(width));
     putBigEndian(header.data() + 4, static_cast<std::uint32_t>(height));
-    header[8] = layout.bitDepth;
-    header[9] = layout.colourType;
-    appendChunk(out, "IHDR", header);
-    if (layout.significantGrayBits != 0) {
-        appendChunk(out, "sBIT", std::span(&layout.significantGrayBits, 1));
-    }
-
+    header[8] = kBitDepth;
+    header[9] = colourType;
+    file.chunk("IHDR", header);
     for (std::size_t at = 0; at < stream.size(); at += kIdatChunkSize) {
-        appendChunk(out, "IDAT", stream.subspan(at, std::min(kIdatChunkSize, stream.size() - at)));
+        file.chunk("IDAT", stream.subspan(at, std::min(kIdatChunkSize, stream.size() - at)));
     }
-    appendChunk(out, "IEND", {});
+    file.chunk("IEND", {});
+}
+
+std::vector<std::uint8_t> pngFile(int width, int height, std::uint8_t colourType,
+                                  std::span<const std::uint8_t> stream) {
+    std::vector<std::uint8_t> out(pngFileSize(stream.size()));
+    writePngFile(width, height, colourType, stream, out);
     return out;
 }
 
 // Gray pictures at their own depth.
 
-constexpr std::size_t kLargestChunk = 0x7FFFFFFF;
-
-// The file with the rows compressed straight into it, as one IDAT chunk:
-// a frame's stream is not copied again (a copy of 100 MB into fresh memory
-// costs a tenth of the compression's time). A stream too long for one
-// chunk goes the usual way.
-std::vector<std::uint8_t> pngFileOfOneChunk(int width, int height,
-                                            libdeflate_compressor* compressor,
-                                            std::span<const std::uint8_t> rows, PngLayout layout) {
-    std::vector<std::uint8_t> out = pngFile(width, height, {}, layout);
-    const std::vector<std::uint8_t> end(out.end() - kChunkFraming, out.end());
-    out.resize(out.size() - kChunkFraming);  // IEND, added again below
-    const std::size_t start = out.size();
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
-    out.resize(start + 8 + bound + 4);
-    const std::size_t size = libdeflate_zlib_compress(compressor, rows.data(), rows.size(),
-                                                      out.data() + start + 8, bound);
-    if (size == 0) fail(kCompressionFailed);
-    if (size > kLargestChunk) {
-        const std::vector<std::uint8_t> stream(
-            out.begin() + static_cast<std::ptrdiff_t>(start + 8),
-            out.begin() + static_cast<std::ptrdiff_t>(start + 8 + size));
-        return pngFile(width, height, stream, layout);
-    }
-    std::uint8_t* chunk = out.data() + start;
-    putBigEndian(chunk, static_cast<std::uint32_t>(size));
-    std::copy_n("IDAT", 4, chunk + 4);
-    putBigEndian(chunk + 8 + size, libdeflate_crc32(0, chunk + 4, 4 + size));
-    out.resize(start + 8 + size + 4);
-    out.insert(out.end(), end.begin(), end.end());
-    return out;
-}
-
-constexpr std::uint8_t kColourTypeGray = 0;
-constexpr std::uint8_t kSubFilter = 1;
 // On noisy 16-bit frames libdeflate's level 1 writes smaller files than its
-// levels 2 to 6 and zlib's 6, in a fifth of the time libpng takes at 6 with
+// levels 2 to 6 and zlib's 6, in about 0.3 of the time libpng takes at 6 with
 // the same filter; smooth frames get kSmoothLevel as the 8-bit writer's do.
 constexpr int kGrayCompressionLevel = 1;
 // Telling smooth frames apart takes a sixth of the compression's time with
 // the 8-bit writer's sample; a quarter of it tells them as well.
 constexpr std::size_t kGraySampleFraction = 64;
+constexpr std::size_t kLargestChunk = 0x7FFFFFFF;
+
+int grayCompressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize) {
+    const std::vector<std::uint8_t> sample = sampleOf(rows, rowSize, kGraySampleFraction);
+    return compressedSize(kGrayCompressionLevel, sample) * kSmoothRatio < sample.size()
+               ? kSmoothLevel
+               : kGrayCompressionLevel;
+}
 
 // The file's sample of each frame sample: the value's bits repeated from the
 // top down to fill the file's depth (PNG's left-bit replication), which a
@@ -281,7 +312,7 @@ void filterGrayRowSub(const std::uint16_t* __restrict v, std::uint8_t* __restric
 }
 
 template <typename Sample>
-Buffer grayFilteredRows(const Bitmap& frame, int depth, const std::vector<std::uint16_t>& toFile) {
+Buffer deepFilteredRows(const Bitmap& frame, int depth, const std::vector<std::uint16_t>& toFile) {
     const std::size_t bytes = depth == 16 ? 2 : 1;
     const std::size_t rowSize = 1 + bytes * static_cast<std::size_t>(frame.width());
     const std::size_t size = rowSize * static_cast<std::size_t>(frame.height());
@@ -303,6 +334,52 @@ Buffer grayFilteredRows(const Bitmap& frame, int depth, const std::vector<std::u
     return rows;
 }
 
+// The file with the rows compressed straight into it, as one IDAT chunk:
+// a frame's stream is not copied again (a copy of 100 MB into fresh memory
+// costs a tenth of the compression's time). A stream too long for one
+// chunk goes in chunks of the usual size.
+std::vector<std::uint8_t> deepGrayFile(int width, int height, int depth, int significantBits,
+                                       libdeflate_compressor* compressor,
+                                       std::span<const std::uint8_t> rows) {
+    std::array<std::uint8_t, kIhdrSize> header{};
+    putBigEndian(header.data(), static_cast<std::uint32_t>(width));
+    putBigEndian(header.data() + 4, static_cast<std::uint32_t>(height));
+    header[8] = static_cast<std::uint8_t>(depth);
+    header[9] = kColourTypeGray;
+    const std::array<std::uint8_t, 1> sbit{static_cast<std::uint8_t>(significantBits)};
+    const std::size_t headers = kSignature.size() + kChunkFraming + kIhdrSize +
+                                (significantBits != 0 ? kChunkFraming + sbit.size() : 0);
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
+    std::vector<std::uint8_t> out(headers + kChunkFraming + bound + kChunkFraming);
+    FileWriter file(out);
+    file.bytes(kSignature);
+    file.chunk("IHDR", header);
+    if (significantBits != 0) file.chunk("sBIT", sbit);
+    std::uint8_t* idat = out.data() + headers;
+    const std::size_t size =
+        libdeflate_zlib_compress(compressor, rows.data(), rows.size(), idat + 8, bound);
+    if (size == 0) fail(kCompressionFailed);
+    if (size > kLargestChunk) {
+        const std::vector<std::uint8_t> stream(idat + 8, idat + 8 + size);
+        std::vector<std::uint8_t> chunked(headers + pngFileSize(size) - pngFileSize(0) +
+                                          kChunkFraming);
+        FileWriter again(chunked);
+        again.bytes(std::span(out).first(headers));
+        for (std::size_t at = 0; at < size; at += kIdatChunkSize) {
+            again.chunk("IDAT", std::span(stream).subspan(at, std::min(kIdatChunkSize, size - at)));
+        }
+        again.chunk("IEND", {});
+        return chunked;
+    }
+    putBigEndian(idat, static_cast<std::uint32_t>(size));
+    std::copy_n("IDAT", 4, idat + 4);
+    putBigEndian(idat + 8 + size, libdeflate_crc32(0, idat + 4, 4 + size));
+    out.resize(headers + kChunkFraming + size);
+    out.resize(out.size() + kChunkFraming);
+    FileWriter(std::span(out).last(kChunkFraming)).chunk("IEND", {});
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
@@ -312,10 +389,39 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
         const Bitmap& input = pixels.bitmap();
         // The filtered rows, as large as the picture, are gone before the file is put together.
         const Buffer stream = compressedRows(input);
-        return pngFile(input.width(), input.height(), stream.span());
+        return pngFile(input.width(), input.height(), kColourTypeRgb, stream.span());
     } catch (const std::bad_alloc&) {
         fail(kNoMemory);
     }
+}
+
+void encodeQuickPngInto(const Bitmap& bitmap, const OutputMemory& output) {
+    if (bitmap.isEmpty()) fail(kEmpty);
+    try {
+        const bool gray = holdsOnlyGrays(bitmap);
+        const Buffer rows =
+            gray ? filteredGrayRows(reducedToEightBits(asGrayFrame(bitmap))) : [&bitmap] {
+                const codec::EightBitPixels pixels(bitmap);
+                return filteredRows(pixels.bitmap());
+            }();
+        const std::size_t rowSize = rows.size / static_cast<std::size_t>(bitmap.height());
+        const Compressor compressor = compressorAt(quickLevelFor(rows.span(), rowSize));
+        const Buffer stream = zlibStream(compressor.get(), rows.span());
+        const std::size_t size = pngFileSize(stream.size);
+        writePngFile(bitmap.width(), bitmap.height(), gray ? kColourTypeGray : kColourTypeRgb,
+                     stream.span(), output(size).first(size));
+    } catch (const std::bad_alloc&) {
+        fail(kNoMemory);
+    }
+}
+
+std::vector<std::uint8_t> encodeQuickPng(const Bitmap& bitmap) {
+    std::vector<std::uint8_t> file;
+    encodeQuickPngInto(bitmap, [&file](std::size_t size) {
+        file.resize(size);
+        return std::span<std::uint8_t>(file);
+    });
+    return file;
 }
 
 }  // namespace orlenta
@@ -334,15 +440,12 @@ std::vector<std::uint8_t> encodePngGray(const Bitmap& bitmap) {
         const std::vector<std::uint16_t> toFile =
             asTheyAre ? std::vector<std::uint16_t>{} : replicatedSamples(white, bits, depth);
         const Buffer rows = frame.format() == PixelFormat::Gray16
-                                ? grayFilteredRows<std::uint16_t>(frame, depth, toFile)
-                                : grayFilteredRows<std::uint8_t>(frame, depth, toFile);
+                                ? deepFilteredRows<std::uint16_t>(frame, depth, toFile)
+                                : deepFilteredRows<std::uint8_t>(frame, depth, toFile);
         const std::size_t rowSize = rows.size / static_cast<std::size_t>(frame.height());
-        const Compressor compressor = compressorAt(
-            compressionLevelFor(rows.span(), rowSize, kGrayCompressionLevel, kGraySampleFraction));
-        const PngLayout layout{static_cast<std::uint8_t>(depth), kColourTypeGray,
-                               static_cast<std::uint8_t>(bits == depth ? 0 : bits)};
-        return pngFileOfOneChunk(frame.width(), frame.height(), compressor.get(), rows.span(),
-                                 layout);
+        const Compressor compressor = compressorAt(grayCompressionLevelFor(rows.span(), rowSize));
+        return deepGrayFile(frame.width(), frame.height(), depth, bits == depth ? 0 : bits,
+                            compressor.get(), rows.span());
     } catch (const std::bad_alloc&) {
         fail(kNoMemory);
     }
