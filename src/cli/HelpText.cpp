@@ -22,11 +22,17 @@ Aufruf:
   orlenta-cli --help
 
 Die EINGABE wird wie im Programmfenster geladen (bmp, jpg, jpeg, gif, png,
-tif, tiff, ico), die OPERATION läuft wie der Menübefehl, und die AUSGABE wird
-nach ihrer Endung geschrieben wie beim Speichern:
+tif, tiff, ico, pgm, fits, fit, fts), die OPERATION läuft wie der Menübefehl,
+und die AUSGABE wird nach ihrer Endung geschrieben wie beim Speichern:
   .jpg, .jpeg   JPEG in Graustufen, Qualität 90
   .gif          GIF mit der 216-Farben-Palette
-  .png          PNG mit 8 Bit je Farbe
+  .png          PNG mit 8 Bit je Farbe; ein Graubild anderer Tiefe als 8 Bit
+                in Graustufen seiner Tiefe (8 oder 16 Bit)
+  .tif, .tiff   TIFF in Graustufen der Tiefe des Bildes (8 oder 16 Bit),
+                ein Farbbild mit 8 Bit je Farbe
+  .pgm          PGM (P5), Höchstwert = Weißwert des Bildes
+  .fits, .fit, .fts
+                FITS in Graustufen, 8 oder 16 Bit (BZERO 32768)
   jede andere   Windows-Bitmap mit 24 Bit je Pixel (auch ohne Endung)
 Ein Graustufenbild behält beim Laden seine Tiefe und seinen Weißwert W, den
 größten Grauwert (255 bei 8 Bit, 4095 bei 12 Bit, 65535 bei 16 Bit). Mit

@@ -7,8 +7,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "codecs/CodecSupport.h"
+#include "codecs/GrayOutput.h"
 #include "codecs/PngRowFilter.h"
 #include "codecs/Writers.h"
 #include "image/GrayFrames.h"
@@ -129,11 +132,11 @@ std::size_t compressedSize(int level, std::span<const std::uint8_t> input) {
     return zlibStream(compressor.get(), input).size;
 }
 
-// Bands of rows spread over the picture, together about 1/16 of it.
-std::vector<std::uint8_t> sampleOf(std::span<const std::uint8_t> rows, std::size_t rowSize) {
+// Bands of rows spread over the picture, together about 1/fraction of it.
+std::vector<std::uint8_t> sampleOf(std::span<const std::uint8_t> rows, std::size_t rowSize,
+                                   std::size_t fraction = kSampleFraction) {
     const std::size_t rowCount = rows.size() / rowSize;
-    const std::size_t bandRows =
-        std::max<std::size_t>(1, rowCount / (kSampleBands * kSampleFraction));
+    const std::size_t bandRows = std::max<std::size_t>(1, rowCount / (kSampleBands * fraction));
     std::vector<std::uint8_t> sample;
     for (std::size_t band = 0; band < kSampleBands; ++band) {
         const std::size_t first = std::min(band * rowCount / kSampleBands, rowCount - bandRows);
@@ -251,6 +254,132 @@ std::vector<std::uint8_t> pngFile(int width, int height, std::uint8_t colourType
     return out;
 }
 
+// Gray pictures at their own depth.
+
+// On noisy 16-bit frames libdeflate's level 1 writes smaller files than its
+// levels 2 to 6 and zlib's 6, in about 0.3 of the time libpng takes at 6 with
+// the same filter; smooth frames get kSmoothLevel as the 8-bit writer's do.
+constexpr int kGrayCompressionLevel = 1;
+// Telling smooth frames apart takes a sixth of the compression's time with
+// the 8-bit writer's sample; a quarter of it tells them as well.
+constexpr std::size_t kGraySampleFraction = 64;
+constexpr std::size_t kLargestChunk = 0x7FFFFFFF;
+
+int grayCompressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize) {
+    const std::vector<std::uint8_t> sample = sampleOf(rows, rowSize, kGraySampleFraction);
+    return compressedSize(kGrayCompressionLevel, sample) * kSmoothRatio < sample.size()
+               ? kSmoothLevel
+               : kGrayCompressionLevel;
+}
+
+// The file's sample of each frame sample: the value's bits repeated from the
+// top down to fill the file's depth (PNG's left-bit replication), which a
+// reader shifting down by the sBIT count undoes. Samples above the white
+// level, which a frame should not hold, are written as white.
+std::vector<std::uint16_t> replicatedSamples(int whiteLevel, int bits, int depth) {
+    std::vector<std::uint16_t> table(65536);
+    for (int v = 0; v < static_cast<int>(table.size()); ++v) {
+        const auto value = static_cast<std::uint32_t>(std::min(v, whiteLevel));
+        std::uint32_t filled = 0;
+        int count = 0;
+        while (count < depth) {
+            filled = (filled << bits) | value;
+            count += bits;
+        }
+        table[static_cast<std::size_t>(v)] = static_cast<std::uint16_t>(filled >> (count - depth));
+    }
+    return table;
+}
+
+// Filter Sub over rows of the file's samples: each byte less the one a
+// pixel to its left, modulo 256.
+void filterGrayRowSub(const std::uint16_t* __restrict v, std::uint8_t* __restrict out, int width,
+                      int depth) {
+    *out++ = kSubFilter;
+    if (width <= 0) return;
+    if (depth == 16) {
+        out[0] = static_cast<std::uint8_t>(v[0] >> 8);
+        out[1] = static_cast<std::uint8_t>(v[0]);
+        for (int x = 1; x < width; ++x) {
+            out[2 * x] = static_cast<std::uint8_t>((v[x] >> 8) - (v[x - 1] >> 8));
+            out[2 * x + 1] = static_cast<std::uint8_t>(v[x] - v[x - 1]);
+        }
+    } else {
+        out[0] = static_cast<std::uint8_t>(v[0]);
+        for (int x = 1; x < width; ++x)
+            out[x] = static_cast<std::uint8_t>(v[x] - v[x - 1]);
+    }
+}
+
+template <typename Sample>
+Buffer deepFilteredRows(const Bitmap& frame, int depth, const std::vector<std::uint16_t>& toFile) {
+    const std::size_t bytes = depth == 16 ? 2 : 1;
+    const std::size_t rowSize = 1 + bytes * static_cast<std::size_t>(frame.width());
+    const std::size_t size = rowSize * static_cast<std::size_t>(frame.height());
+    Buffer rows{PixelMemory(size, PixelMemory::Start::ForOverwrite), size};
+    std::vector<std::uint16_t> line(static_cast<std::size_t>(frame.width()));
+    for (int y = 0; y < frame.height(); ++y) {
+        const Sample* in = frame.samples<Sample>(y);
+        const std::uint16_t* values = line.data();
+        if constexpr (std::is_same_v<Sample, std::uint16_t>) {
+            if (toFile.empty()) values = in;
+        }
+        if (values == line.data()) {
+            for (int x = 0; x < frame.width(); ++x)
+                line[static_cast<std::size_t>(x)] = toFile.empty() ? in[x] : toFile[in[x]];
+        }
+        filterGrayRowSub(values, rows.memory.data() + rowSize * static_cast<std::size_t>(y),
+                         frame.width(), depth);
+    }
+    return rows;
+}
+
+// The file with the rows compressed straight into it, as one IDAT chunk:
+// a frame's stream is not copied again (a copy of 100 MB into fresh memory
+// costs a tenth of the compression's time). A stream too long for one
+// chunk goes in chunks of the usual size.
+std::vector<std::uint8_t> deepGrayFile(int width, int height, int depth, int significantBits,
+                                       libdeflate_compressor* compressor,
+                                       std::span<const std::uint8_t> rows) {
+    std::array<std::uint8_t, kIhdrSize> header{};
+    putBigEndian(header.data(), static_cast<std::uint32_t>(width));
+    putBigEndian(header.data() + 4, static_cast<std::uint32_t>(height));
+    header[8] = static_cast<std::uint8_t>(depth);
+    header[9] = kColourTypeGray;
+    const std::array<std::uint8_t, 1> sbit{static_cast<std::uint8_t>(significantBits)};
+    const std::size_t headers = kSignature.size() + kChunkFraming + kIhdrSize +
+                                (significantBits != 0 ? kChunkFraming + sbit.size() : 0);
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
+    std::vector<std::uint8_t> out(headers + kChunkFraming + bound + kChunkFraming);
+    FileWriter file(out);
+    file.bytes(kSignature);
+    file.chunk("IHDR", header);
+    if (significantBits != 0) file.chunk("sBIT", sbit);
+    std::uint8_t* idat = out.data() + headers;
+    const std::size_t size =
+        libdeflate_zlib_compress(compressor, rows.data(), rows.size(), idat + 8, bound);
+    if (size == 0) fail(kCompressionFailed);
+    if (size > kLargestChunk) {
+        const std::vector<std::uint8_t> stream(idat + 8, idat + 8 + size);
+        std::vector<std::uint8_t> chunked(headers + pngFileSize(size) - pngFileSize(0) +
+                                          kChunkFraming);
+        FileWriter again(chunked);
+        again.bytes(std::span(out).first(headers));
+        for (std::size_t at = 0; at < size; at += kIdatChunkSize) {
+            again.chunk("IDAT", std::span(stream).subspan(at, std::min(kIdatChunkSize, size - at)));
+        }
+        again.chunk("IEND", {});
+        return chunked;
+    }
+    putBigEndian(idat, static_cast<std::uint32_t>(size));
+    std::copy_n("IDAT", 4, idat + 4);
+    putBigEndian(idat + 8 + size, libdeflate_crc32(0, idat + 4, 4 + size));
+    out.resize(headers + kChunkFraming + size);
+    out.resize(out.size() + kChunkFraming);
+    FileWriter(std::span(out).last(kChunkFraming)).chunk("IEND", {});
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
@@ -293,6 +422,33 @@ std::vector<std::uint8_t> encodeQuickPng(const Bitmap& bitmap) {
         return std::span<std::uint8_t>(file);
     });
     return file;
+}
+
+}  // namespace orlenta
+
+namespace orlenta {
+
+std::vector<std::uint8_t> encodePngGray(const Bitmap& bitmap) {
+    if (bitmap.isEmpty()) fail(kEmpty);
+    try {
+        const Bitmap frame = codec::grayFrameToWrite(bitmap);
+        const int white = frame.whiteLevel();
+        const int bits = codec::bitsForWhiteLevel(white);
+        const int depth = bits <= 8 ? 8 : 16;
+        // A frame of white level 65535, or 255, is the file's samples as they are.
+        const bool asTheyAre = bits == depth && white == (1 << depth) - 1;
+        const std::vector<std::uint16_t> toFile =
+            asTheyAre ? std::vector<std::uint16_t>{} : replicatedSamples(white, bits, depth);
+        const Buffer rows = frame.format() == PixelFormat::Gray16
+                                ? deepFilteredRows<std::uint16_t>(frame, depth, toFile)
+                                : deepFilteredRows<std::uint8_t>(frame, depth, toFile);
+        const std::size_t rowSize = rows.size / static_cast<std::size_t>(frame.height());
+        const Compressor compressor = compressorAt(grayCompressionLevelFor(rows.span(), rowSize));
+        return deepGrayFile(frame.width(), frame.height(), depth, bits == depth ? 0 : bits,
+                            compressor.get(), rows.span());
+    } catch (const std::bad_alloc&) {
+        fail(kNoMemory);
+    }
 }
 
 }  // namespace orlenta

@@ -172,7 +172,7 @@ class FileCommandsTest : public QObject {
                              << ""
                              << "FOLDER/b.gif"
                              << "gif";
-        for (const char* unwritten : {"b.tif", "b.ico", "b.emf", "b.WMF"}) {
+        for (const char* unwritten : {"b.xyz", "b.ico", "b.emf", "b.WMF"}) {
             QTest::newRow(unwritten)
                 << "png" << unwritten << ""
                 << ""
