@@ -12,6 +12,7 @@
 #include <string>
 
 #include "TestImages.h"
+#include "image/EveryTarget.h"
 #include "image/BrightnessStretch.h"
 #include "image/DefectDetection.h"
 #include "image/DefectRemoval.h"
@@ -219,17 +220,19 @@ TEST(Differential, RowFilling) {
 }
 
 TEST(Differential, Stretch) {
-    Pictures pictures(105);
-    for (int i = 0; i < kCases; ++i) {
-        const Bitmap picture = pictures.next();
-        SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
-        const std::optional<legacy_ops::Frame> frozen = legacy_ops::stretch(frameOf(picture));
-        if (!frozen) {
-            ASSERT_THROW(stretchBrightness(asWorkingFrame(picture)), UserError);
-            continue;
+    testing_support::forEveryTarget([] {
+        Pictures pictures(105);
+        for (int i = 0; i < kCases; ++i) {
+            const Bitmap picture = pictures.next();
+            SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
+            const std::optional<legacy_ops::Frame> frozen = legacy_ops::stretch(frameOf(picture));
+            if (!frozen) {
+                ASSERT_THROW(stretchBrightness(asWorkingFrame(picture)), UserError);
+                continue;
+            }
+            ASSERT_TRUE(samePixels(stretchBrightness(asWorkingFrame(picture)), *frozen));
         }
-        ASSERT_TRUE(samePixels(stretchBrightness(asWorkingFrame(picture)), *frozen));
-    }
+    });
 }
 
 TEST(Differential, Rotation) {
