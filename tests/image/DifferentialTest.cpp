@@ -236,13 +236,15 @@ TEST(Differential, Stretch) {
 }
 
 TEST(Differential, Rotation) {
-    Pictures pictures(106);
-    for (int i = 0; i < kCases; ++i) {
-        const Bitmap picture = pictures.next();
-        SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
-        ASSERT_TRUE(samePixels(rotateClockwise(asWorkingFrame(picture)),
-                               legacy_ops::rotate(frameOf(picture))));
-    }
+    testing_support::forEveryTarget([] {
+        Pictures pictures(106);
+        for (int i = 0; i < kCases; ++i) {
+            const Bitmap picture = pictures.next();
+            SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
+            ASSERT_TRUE(samePixels(rotateClockwise(asWorkingFrame(picture)),
+                                   legacy_ops::rotate(frameOf(picture))));
+        }
+    });
 }
 
 // Palette colouring starts from the displayed picture, as it was read.
