@@ -12,11 +12,11 @@
 #include <string>
 
 #include "TestImages.h"
-#include "image/EveryTarget.h"
 #include "image/BrightnessStretch.h"
 #include "image/DefectDetection.h"
 #include "image/DefectRemoval.h"
 #include "image/Errors.h"
+#include "image/EveryTarget.h"
 #include "image/GrayFrames.h"
 #include "image/LineErrorElimination.h"
 #include "image/Mask.h"
@@ -249,18 +249,20 @@ TEST(Differential, Rotation) {
 
 // Palette colouring starts from the displayed picture, as it was read.
 TEST(Differential, PaletteColouring) {
-    Pictures pictures(107);
-    for (int i = 0; i < kCases; ++i) {
-        const Bitmap picture = pictures.next();
-        const int grenzwert = pick(pictures.rng(), kGrayCorners);
-        const auto seed = static_cast<std::uint32_t>(pictures.between(0, 1 << 30));
-        SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
-        std::mt19937 generator(seed);
-        std::uniform_int_distribution<int> blue(0, 255);
-        const Bitmap fresh = colourBelowThreshold(
-            picture, grenzwert, [&] { return static_cast<std::uint8_t>(blue(generator)); });
-        ASSERT_TRUE(samePixels(fresh, legacy_ops::palette(frameOf(picture), grenzwert, seed)));
-    }
+    testing_support::forEveryTarget([] {
+        Pictures pictures(107);
+        for (int i = 0; i < kCases; ++i) {
+            const Bitmap picture = pictures.next();
+            const int grenzwert = pick(pictures.rng(), kGrayCorners);
+            const auto seed = static_cast<std::uint32_t>(pictures.between(0, 1 << 30));
+            SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
+            std::mt19937 generator(seed);
+            std::uniform_int_distribution<int> blue(0, 255);
+            const Bitmap fresh = colourBelowThreshold(
+                picture, grenzwert, [&] { return static_cast<std::uint8_t>(blue(generator)); });
+            ASSERT_TRUE(samePixels(fresh, legacy_ops::palette(frameOf(picture), grenzwert, seed)));
+        }
+    });
 }
 
 TEST(Differential, Mask) {

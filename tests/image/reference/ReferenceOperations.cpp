@@ -203,11 +203,14 @@ Bitmap colourBelowThreshold(const Bitmap& picture, int grenzwert, const BlueSour
                 eight.setPixel(x, y, picture.pixel(x, y));
         }
     }
+    // The threshold in 8-bit levels; a gray frame's pixels read as their reduction.
+    const long double below =
+        std::floor(static_cast<long double>(grenzwert) * 255 / picture.whiteLevel() + 0.5L);
     std::array<Colour, 256> oldColours{};
     std::array<Colour, 256> newColours{};
     for (int i = 0; i < 256; ++i) {
         oldColours[i] = Graufarbe(byte(i));
-        if (i < grenzwert) {
+        if (i < below) {
             const Colour blue = nextBlue();
             newColours[i] = blue * 0x10000u + Colour(255 - i) * 0x100u + Colour(i);
         } else {
