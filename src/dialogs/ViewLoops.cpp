@@ -1,0 +1,202 @@
+#include "dialogs/ViewLoops.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "dialogs/ViewLoops.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace orlenta::HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+std::uint16_t mixed(std::uint16_t a, std::uint16_t b, std::uint16_t weight) {
+    return static_cast<std::uint16_t>((a * (256 - weight) + b * weight + 128) >> 8);
+}
+
+template <class D>
+hn::Vec<D> mixLanes(D d, hn::Vec<D> a, hn::Vec<D> b, hn::Vec<D> weight) {
+    const auto keep = hn::Sub(hn::Set(d, 256), weight);
+    const auto sum = hn::Add(hn::Mul(a, keep), hn::Mul(b, weight));
+    return hn::ShiftRight<8>(hn::Add(sum, hn::Set(d, 128)));
+}
+
+void MixRows(const std::uint8_t* HWY_RESTRICT upper, const std::uint8_t* HWY_RESTRICT lower,
+             std::uint8_t* HWY_RESTRICT out, std::size_t count, std::uint16_t weight) {
+    const hn::ScalableTag<std::uint16_t> d16;
+    const hn::Rebind<std::uint8_t, decltype(d16)> d8;
+    const hn::Rebind<std::int16_t, decltype(d16)> s16;
+    const auto w = hn::Set(d16, weight);
+    const std::size_t lanes = hn::Lanes(d16);
+    std::size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        const auto v = mixLanes(d16, hn::PromoteTo(d16, hn::LoadU(d8, upper + i)),
+                                hn::PromoteTo(d16, hn::LoadU(d8, lower + i)), w);
+        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(s16, v)), d8, out + i);
+    }
+    for (; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>(mixed(upper[i], lower[i], weight));
+}
+
+void MixPixelPairs(const std::uint64_t* HWY_RESTRICT pairs,
+                   const std::uint16_t* HWY_RESTRICT weights, std::uint32_t* HWY_RESTRICT out,
+                   std::size_t count, int bytesPerPixel) {
+    const auto k = static_cast<std::uint8_t>(bytesPerPixel);
+    std::size_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    // Each pair's channels spread to 16-bit lanes, the pixel's and its
+    // neighbour's, by one byte shuffle each.
+    const hn::ScalableTag<std::uint16_t> d16;
+    const hn::Repartition<std::uint8_t, decltype(d16)> d8;
+    const hn::Rebind<std::uint8_t, decltype(d16)> narrow;
+    const hn::Rebind<std::int16_t, decltype(d16)> s16;
+    const hn::Repartition<std::uint32_t, decltype(narrow)> d32;
+    constexpr std::uint8_t Z = 0x80;
+    alignas(16) const std::uint8_t first[16] = {0, Z, 1, Z, 2, Z, 3, Z, 8, Z, 9, Z, 10, Z, 11, Z};
+    alignas(16) const std::uint8_t second[16] = {k,
+                                                 Z,
+                                                 static_cast<std::uint8_t>(k + 1),
+                                                 Z,
+                                                 static_cast<std::uint8_t>(k + 2),
+                                                 Z,
+                                                 static_cast<std::uint8_t>(k + 3),
+                                                 Z,
+                                                 static_cast<std::uint8_t>(k + 8),
+                                                 Z,
+                                                 static_cast<std::uint8_t>(k + 9),
+                                                 Z,
+                                                 static_cast<std::uint8_t>(k + 10),
+                                                 Z,
+                                                 static_cast<std::uint8_t>(k + 11),
+                                                 Z};
+    const auto firstOf = hn::LoadDup128(d8, first);
+    const auto secondOf = hn::LoadDup128(d8, second);
+    const auto opaque = hn::Set(d32, 0xFF000000u);
+    // A vector of 16-bit lanes holds four channels of as many pixels as it has u64 lanes.
+    const std::size_t perStep = hn::Lanes(d16) / 4;
+    for (; i + perStep <= count; i += perStep) {
+        const auto bytes = hn::LoadU(d8, reinterpret_cast<const std::uint8_t*>(pairs + i));
+        const auto a = hn::BitCast(d16, hn::TableLookupBytesOr0(bytes, firstOf));
+        const auto b = hn::BitCast(d16, hn::TableLookupBytesOr0(bytes, secondOf));
+        const auto v = mixLanes(d16, a, b, hn::LoadU(d16, weights + 4 * i));
+        const auto channels = hn::BitCast(d32, hn::DemoteTo(narrow, hn::BitCast(s16, v)));
+        hn::StoreU(hn::Or(channels, opaque), d32, out + i);
+    }
+#endif
+    for (; i < count; ++i) {
+        std::uint32_t pixel = 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+            const auto a = static_cast<std::uint16_t>((pairs[i] >> (8 * c)) & 0xFF);
+            const auto b = static_cast<std::uint16_t>((pairs[i] >> (8 * (c + k))) & 0xFF);
+            pixel |= std::uint32_t{mixed(a, b, weights[4 * i])} << (8 * c);
+        }
+        out[i] = pixel;
+    }
+}
+
+void MixGrayPairs(const std::uint16_t* HWY_RESTRICT pairs,
+                  const std::uint16_t* HWY_RESTRICT weights, std::uint32_t* HWY_RESTRICT out,
+                  std::size_t count) {
+    const hn::ScalableTag<std::uint32_t> d32;
+    const hn::Rebind<std::uint16_t, decltype(d32)> d16;
+    const std::size_t lanes = hn::Lanes(d32);
+    const auto low = hn::Set(d32, 0xFFu);
+    std::size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        const auto pair = hn::PromoteTo(d32, hn::LoadU(d16, pairs + i));
+        const auto gray = mixLanes(d32, hn::And(pair, low), hn::ShiftRight<8>(pair),
+                                   hn::PromoteTo(d32, hn::LoadU(d16, weights + i)));
+        hn::StoreU(hn::Or(hn::Mul(gray, hn::Set(d32, 0x010101u)), hn::Set(d32, 0xFF000000u)), d32,
+                   out + i);
+    }
+    for (; i < count; ++i) {
+        const std::uint32_t gray = mixed(pairs[i] & 0xFF, pairs[i] >> 8, weights[i]);
+        out[i] = 0xFF000000u | gray * 0x010101u;
+    }
+}
+
+template <typename T>
+void addSamples(const T* HWY_RESTRICT samples, std::size_t count, std::uint32_t* HWY_RESTRICT sums,
+                bool first) {
+    const hn::ScalableTag<std::uint32_t> d32;
+    const hn::Rebind<T, decltype(d32)> dt;
+    const std::size_t lanes = hn::Lanes(d32);
+    std::size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        const auto v = hn::PromoteTo(d32, hn::LoadU(dt, samples + i));
+        hn::StoreU(first ? v : hn::Add(hn::LoadU(d32, sums + i), v), d32, sums + i);
+    }
+    for (; i < count; ++i)
+        sums[i] = first ? samples[i] : sums[i] + samples[i];
+}
+
+void AddBytes(const std::uint8_t* HWY_RESTRICT samples, std::size_t count,
+              std::uint32_t* HWY_RESTRICT sums, bool first) {
+    addSamples(samples, count, sums, first);
+}
+
+void AddWords(const std::uint16_t* HWY_RESTRICT samples, std::size_t count,
+              std::uint32_t* HWY_RESTRICT sums, bool first) {
+    addSamples(samples, count, sums, first);
+}
+
+bool IsGrayRow(const std::uint8_t* HWY_RESTRICT bgr, std::size_t pixels) {
+    const hn::ScalableTag<std::uint8_t> d;
+    const std::size_t lanes = hn::Lanes(d);
+    std::size_t i = 0;
+    for (; i + lanes <= pixels; i += lanes) {
+        hn::Vec<decltype(d)> b, g, r;
+        hn::LoadInterleaved3(d, bgr + 3 * i, b, g, r);
+        if (!hn::AllTrue(d, hn::And(hn::Eq(b, g), hn::Eq(g, r)))) return false;
+    }
+    for (; i < pixels; ++i) {
+        const std::uint8_t* p = bgr + 3 * i;
+        if (p[0] != p[2] || p[1] != p[2]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace orlenta::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace orlenta {
+
+HWY_EXPORT(MixRows);
+HWY_EXPORT(MixPixelPairs);
+HWY_EXPORT(MixGrayPairs);
+HWY_EXPORT(AddBytes);
+HWY_EXPORT(AddWords);
+HWY_EXPORT(IsGrayRow);
+
+void mixRows(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out,
+             std::size_t count, std::uint16_t weight) {
+    HWY_DYNAMIC_DISPATCH(MixRows)(upper, lower, out, count, weight);
+}
+
+void mixPixelPairs(const std::uint64_t* pairs, const std::uint16_t* weights, std::uint32_t* out,
+                   std::size_t count, int bytesPerPixel) {
+    HWY_DYNAMIC_DISPATCH(MixPixelPairs)(pairs, weights, out, count, bytesPerPixel);
+}
+
+void mixGrayPairs(const std::uint16_t* pairs, const std::uint16_t* weights, std::uint32_t* out,
+                  std::size_t count) {
+    HWY_DYNAMIC_DISPATCH(MixGrayPairs)(pairs, weights, out, count);
+}
+
+void addToSums(const std::uint8_t* samples, std::size_t count, std::uint32_t* sums, bool first) {
+    HWY_DYNAMIC_DISPATCH(AddBytes)(samples, count, sums, first);
+}
+
+void addToSums(const std::uint16_t* samples, std::size_t count, std::uint32_t* sums, bool first) {
+    HWY_DYNAMIC_DISPATCH(AddWords)(samples, count, sums, first);
+}
+
+bool isGrayRow(const std::uint8_t* bgr, std::size_t pixels) {
+    return HWY_DYNAMIC_DISPATCH(IsGrayRow)(bgr, pixels);
+}
+
+}  // namespace orlenta
+#endif
