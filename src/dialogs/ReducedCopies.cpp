@@ -58,6 +58,7 @@ Bitmap reduce(int width, int height, int factor, Output output, const Bitmap& mo
     if (output == Output::Frame) out.setWhiteLevel(model.whiteLevel());
     if (output == Output::GrayRamp) out.setColourTable(grayRamp());
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * Channels);
+    std::vector<std::uint64_t> blocks(sums.size());
     for (int oy = 0; oy < outHeight; ++oy) {
         const int y0 = oy * factor;
         const int rows = std::min(factor, height - y0);
@@ -77,21 +78,45 @@ Bitmap reduce(int width, int height, int factor, Output output, const Bitmap& mo
             out = std::move(colour);
             output = Output::Colour;
         }
+        // The columns of each block added up by halving the row of sums:
+        // neighbours added pairwise, log2(factor) times, the odd last one
+        // alone. No loop per block, and 64 bits for the sums of deep frames.
+        int n = width;
+        const auto halve = [&](const auto* from) {
+            const int pairs = n / 2;
+            for (int i = 0; i < pairs; ++i) {
+                for (int c = 0; c < Channels; ++c) {
+                    blocks[static_cast<std::size_t>(i) * Channels + c] =
+                        std::uint64_t{from[static_cast<std::size_t>(2 * i) * Channels + c]} +
+                        from[static_cast<std::size_t>(2 * i + 1) * Channels + c];
+                }
+            }
+            if (n % 2 != 0) {
+                for (int c = 0; c < Channels; ++c) {
+                    blocks[static_cast<std::size_t>(pairs) * Channels + c] =
+                        from[static_cast<std::size_t>(n - 1) * Channels + c];
+                }
+            }
+            n = pairs + n % 2;
+        };
+        if (factor == 1) {
+            std::copy(sums.begin(), sums.end(), blocks.begin());
+        } else {
+            halve(sums.data());
+            for (int f = 2; f < factor; f *= 2)
+                halve(blocks.data());
+        }
         // Whole blocks hold a power of two of pixels; a shift is much cheaper
         // than the division that the blocks cut by the edges need.
         const auto whole = static_cast<std::uint64_t>(factor) * static_cast<std::uint64_t>(rows);
         const int shift = std::has_single_bit(whole) ? std::countr_zero(whole) : -1;
+        const int wholeBlocks = shift >= 0 ? width / factor : 0;
         auto mean = [&](int ox, int channel) {
-            const int x0 = ox * factor;
-            const int x1 = std::min(x0 + factor, width);
-            std::uint64_t sum = 0;
-            for (int x = x0; x < x1; ++x)
-                sum += sums[static_cast<std::size_t>(x) * Channels + channel];
+            const std::uint64_t sum = blocks[static_cast<std::size_t>(ox) * Channels + channel];
+            if (ox < wholeBlocks) return static_cast<T>((sum + whole / 2) >> shift);
             const auto count =
-                static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(rows);
-            const std::uint64_t rounded = sum + count / 2;
-            return static_cast<T>(count == whole && shift >= 0 ? rounded >> shift
-                                                               : rounded / count);
+                static_cast<std::uint64_t>(std::min(factor, width - ox * factor)) * rows;
+            return static_cast<T>((sum + count / 2) / count);
         };
         if (output == Output::Colour) {
             std::uint8_t* target = out.row(oy);

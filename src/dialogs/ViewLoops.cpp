@@ -98,18 +98,27 @@ void MixPixelPairs(const std::uint64_t* HWY_RESTRICT pairs,
 void MixGrayPairs(const std::uint16_t* HWY_RESTRICT pairs,
                   const std::uint16_t* HWY_RESTRICT weights, std::uint32_t* HWY_RESTRICT out,
                   std::size_t count) {
-    const hn::ScalableTag<std::uint32_t> d32;
-    const hn::Rebind<std::uint16_t, decltype(d32)> d16;
-    const std::size_t lanes = hn::Lanes(d32);
-    const auto low = hn::Set(d32, 0xFFu);
     std::size_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    // Mixed in 16-bit lanes; each gray g then widened and spread to
+    // 0xFF000000 | g * 0x010101 by shifts.
+    const hn::ScalableTag<std::uint16_t> d16;
+    const hn::Half<decltype(d16)> half;
+    const hn::Repartition<std::uint32_t, decltype(d16)> d32;
+    const auto low = hn::Set(d16, 0xFF);
+    const auto opaque = hn::Set(d32, 0xFF000000u);
+    const auto spread = [&](hn::Vec<decltype(d32)> g) {
+        return hn::Or(hn::Or(g, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(g), opaque));
+    };
+    const std::size_t lanes = hn::Lanes(d16);
     for (; i + lanes <= count; i += lanes) {
-        const auto pair = hn::PromoteTo(d32, hn::LoadU(d16, pairs + i));
-        const auto gray = mixLanes(d32, hn::And(pair, low), hn::ShiftRight<8>(pair),
-                                   hn::PromoteTo(d32, hn::LoadU(d16, weights + i)));
-        hn::StoreU(hn::Or(hn::Mul(gray, hn::Set(d32, 0x010101u)), hn::Set(d32, 0xFF000000u)), d32,
-                   out + i);
+        const auto pair = hn::LoadU(d16, pairs + i);
+        const auto gray =
+            mixLanes(d16, hn::And(pair, low), hn::ShiftRight<8>(pair), hn::LoadU(d16, weights + i));
+        hn::StoreU(spread(hn::PromoteTo(d32, hn::LowerHalf(half, gray))), d32, out + i);
+        hn::StoreU(spread(hn::PromoteTo(d32, hn::UpperHalf(half, gray))), d32, out + i + lanes / 2);
     }
+#endif
     for (; i < count; ++i) {
         const std::uint32_t gray = mixed(pairs[i] & 0xFF, pairs[i] >> 8, weights[i]);
         out[i] = 0xFF000000u | gray * 0x010101u;
