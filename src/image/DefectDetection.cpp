@@ -67,6 +67,23 @@ int histogramMedian(std::span<const int> histogram, long long total) {
     return static_cast<int>(histogram.size()) - 1;
 }
 
+// The lower median of the eight neighbours inside the frame, the usual case:
+// sorted by a network of 19 compare-exchanges, without branches.
+int lowerMedianOfEight(std::array<int, 8>& v) {
+    const auto order = [&v](int a, int b) {
+        const int low = std::min(v[a], v[b]);
+        v[b] = std::max(v[a], v[b]);
+        v[a] = low;
+    };
+    order(0, 2), order(1, 3), order(4, 6), order(5, 7);
+    order(0, 4), order(1, 5), order(2, 6), order(3, 7);
+    order(0, 1), order(2, 3), order(4, 5), order(6, 7);
+    order(2, 4), order(3, 5);
+    order(1, 4), order(3, 6);
+    order(1, 2), order(3, 4), order(5, 6);
+    return v[3];
+}
+
 // Below it, the lower median of a line is one of its two pixels.
 constexpr int kShortestJudgedLine = 3;
 
@@ -88,6 +105,7 @@ int neighbourMedian(const Grays<T>& grays, const Lines& excluded, int x, int y) 
             values[n++] = grays.at(nx, ny);
         }
     }
+    if (n == 8) return lowerMedianOfEight(values);
     return n == 0 ? -1 : lowerMedian(std::span<int>(values.data(), n));
 }
 
