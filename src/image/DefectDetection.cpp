@@ -68,20 +68,21 @@ int histogramMedian(std::span<const int> histogram, long long total) {
 }
 
 // The lower median of the eight neighbours inside the frame, the usual case:
-// sorted by a network of 19 compare-exchanges, without branches.
-int lowerMedianOfEight(std::array<int, 8>& v) {
-    const auto order = [&v](int a, int b) {
-        const int low = std::min(v[a], v[b]);
-        v[b] = std::max(v[a], v[b]);
-        v[a] = low;
+// sorted by a network of 19 compare-exchanges, in registers, without branches.
+int lowerMedianOfEight(const std::array<int, 8>& values) {
+    auto [a, b, c, d, e, f, g, h] = values;
+    const auto order = [](int& low, int& high) {
+        const int smaller = std::min(low, high);
+        high = std::max(low, high);
+        low = smaller;
     };
-    order(0, 2), order(1, 3), order(4, 6), order(5, 7);
-    order(0, 4), order(1, 5), order(2, 6), order(3, 7);
-    order(0, 1), order(2, 3), order(4, 5), order(6, 7);
-    order(2, 4), order(3, 5);
-    order(1, 4), order(3, 6);
-    order(1, 2), order(3, 4), order(5, 6);
-    return v[3];
+    order(a, c), order(b, d), order(e, g), order(f, h);
+    order(a, e), order(b, f), order(c, g), order(d, h);
+    order(a, b), order(c, d), order(e, f), order(g, h);
+    order(c, e), order(d, f);
+    order(b, e), order(d, g);
+    order(b, c), order(d, e), order(f, g);
+    return d;
 }
 
 // Below it, the lower median of a line is one of its two pixels.
@@ -109,6 +110,48 @@ int neighbourMedian(const Grays<T>& grays, const Lines& excluded, int x, int y) 
     return n == 0 ? -1 : lowerMedian(std::span<int>(values.data(), n));
 }
 
+// m(x, y) along the rows. Away from the frame's edges and the excluded lines,
+// which is nearly everywhere, the eight neighbours are read straight from
+// the three rows.
+template <typename T>
+class NeighbourMedians {
+  public:
+    NeighbourMedians(const Grays<T>& grays, const Lines& excluded)
+        : grays_(grays), excluded_(excluded), clearColumns_(static_cast<std::size_t>(grays.width)) {
+        for (int x = 1; x + 1 < grays.width; ++x) {
+            clearColumns_[x] =
+                !excluded.columns[x - 1] && !excluded.columns[x] && !excluded.columns[x + 1];
+        }
+    }
+
+    // medians[x] = m(x, y) for the row, -1 where there is none.
+    void ofRow(int y, std::vector<int>& medians) const {
+        medians.resize(static_cast<std::size_t>(grays_.width));
+        const bool clearRows = y >= 1 && y + 1 < grays_.height && !excluded_.rows[y - 1] &&
+                               !excluded_.rows[y] && !excluded_.rows[y + 1];
+        const T* above = clearRows ? rowOf(y - 1) : nullptr;
+        const T* row = rowOf(y);
+        const T* below = clearRows ? rowOf(y + 1) : nullptr;
+        for (int x = 0; x < grays_.width; ++x) {
+            if (clearRows && clearColumns_[x]) {
+                medians[x] = lowerMedianOfEight({above[x - 1], above[x], above[x + 1], row[x - 1],
+                                                 row[x + 1], below[x - 1], below[x], below[x + 1]});
+            } else {
+                medians[x] = neighbourMedian(grays_, excluded_, x, y);
+            }
+        }
+    }
+
+  private:
+    const T* rowOf(int y) const {
+        return grays_.values + static_cast<std::size_t>(y) * static_cast<std::size_t>(grays_.width);
+    }
+
+    const Grays<T>& grays_;
+    const Lines& excluded_;
+    std::vector<std::uint8_t> clearColumns_;
+};
+
 // round(16 W / 255): 16 for 8-bit frames, the same share of deeper ones.
 int smallestAutomaticThreshold(int white) {
     return (2 * kSmallestAutomaticThreshold * white + 255) / 510;
@@ -120,9 +163,12 @@ int thresholdOf(const Grays<T>& grays, const std::optional<int>& schwelle) {
     const Lines none{std::vector<bool>(grays.height, false), std::vector<bool>(grays.width, false)};
     std::vector<int> histogram(std::size_t{1} << (8 * sizeof(T)), 0);
     long long total = 0;
+    const NeighbourMedians<T> neighbours(grays, none);
+    std::vector<int> medians;
     for (int y = 0; y < grays.height; ++y) {
+        neighbours.ofRow(y, medians);
         for (int x = 0; x < grays.width; ++x) {
-            const int m = neighbourMedian(grays, none, x, y);
+            const int m = medians[x];
             if (m < 0) continue;
             ++histogram[static_cast<std::size_t>(std::abs(grays.at(x, y) - m))];
             ++total;
@@ -219,11 +265,14 @@ template <typename T>
 FrameDefects defectsIn(const Grays<T>& grays, Frame kind, const std::optional<int>& schwelle) {
     const int t = thresholdOf(grays, schwelle);
     FrameDefects found{defectiveLinesOf(grays, t), {}};
+    const NeighbourMedians<T> neighbours(grays, found.lines);
+    std::vector<int> medians;
     for (int y = 0; y < grays.height; ++y) {
         if (found.lines.rows[y]) continue;
+        neighbours.ofRow(y, medians);
         for (int x = 0; x < grays.width; ++x) {
             if (found.lines.columns[x]) continue;
-            const int m = neighbourMedian(grays, found.lines, x, y);
+            const int m = medians[x];
             if (m < 0) continue;
             const int gray = grays.at(x, y);
             if ((kind == Frame::Dark ? gray - m : m - gray) > t) found.pixels.push_back({x, y});
