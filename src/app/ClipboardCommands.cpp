@@ -45,13 +45,6 @@ QStringList droppedFiles(const QMimeData& data) {
 
 }  // namespace
 
-void TOrlentaRuzaruVazovizadud::connectClipboardCommands() {
-    connect(action(QStringLiteral("Einfgen1")), &QAction::triggered, this,
-            [this] { runHandler(this, [this] { Einfgen1Click(); }); });
-    connect(action(QStringLiteral("Kopieren1")), &QAction::triggered, this,
-            [this] { runHandler(this, [this] { Kopieren1Click(); }); });
-}
-
 void TOrlentaRuzaruVazovizadud::Einfgen1Click() {
     const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
     if (offered == nullptr || !offered->hasImage()) return;

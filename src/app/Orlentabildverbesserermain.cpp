@@ -14,11 +14,13 @@
 #include <chrono>
 #include <exception>
 
+#include "about/Info.h"
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
 #include "app/SingleInstance.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
+#include "commands/Operation.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/PictureFilters.h"
 #include "dialogs/PictureView.h"
@@ -62,8 +64,6 @@ TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& argument
     createStatusBar();
     createFileDialogs();
     enableImageCommands(false);
-    connectRepairCommands();
-    connectClipboardCommands();
     FormCreate(arguments, Instance);
     createDialogs();
 }
@@ -76,63 +76,76 @@ TOrlentaRuzaruVazovizadud::~TOrlentaRuzaruVazovizadud() {
     }
 }
 
+namespace {
+
+// A repair command's menu caption, as its definition gives it.
+template <typename Params>
+QString captionOf() {
+    const std::string_view caption = commands::definition<Params>().caption;
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+}
+
+}  // namespace
+
 void TOrlentaRuzaruVazovizadud::createMenus() {
+    using T = TOrlentaRuzaruVazovizadud;
     Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
     Datei1->setObjectName(QStringLiteral("Datei1"));
-    QAction* oeffnen = addItem(Datei1, "oeffnen", QStringLiteral("Ö&ffnen"),
-                               QKeySequence(Qt::CTRL | Qt::Key_O), false);
-    connect(oeffnen, &QAction::triggered, this,
-            [this] { runHandler(this, [this] { Oeffnenclick(); }); });
-    QAction* speichern = addItem(Datei1, "Speichern1", QStringLiteral("&Speichern"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_S), true);
-    connect(speichern, &QAction::triggered, this,
-            [this] { runHandler(this, [this] { Speichern1Click(); }); });
+    addCommand(Datei1, "oeffnen", QStringLiteral("Ö&ffnen"), QKeySequence(Qt::CTRL | Qt::Key_O),
+               false, &T::Oeffnenclick);
+    addCommand(Datei1, "Speichern1", QStringLiteral("&Speichern"),
+               QKeySequence(Qt::CTRL | Qt::Key_S), true, &T::Speichern1Click);
     Beenden1 = addItem(Datei1, "Beenden1", QStringLiteral("&Beenden"),
                        QKeySequence(Qt::ALT | Qt::Key_F4), false);
-    connect(Beenden1, &QAction::triggered, this, [this] { Beenden1Click(); });
+    connect(Beenden1, &QAction::triggered, this, &T::Beenden1Click);
 
     QMenu* bearbeiten = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
     bearbeiten->setObjectName(QStringLiteral("Bearbeiten1"));
     bearbeiten->setToolTipsVisible(true);
-    QAction* widerrufen = addItem(bearbeiten, "Widerrufen", QStringLiteral("&Widerrufen"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_Z), true);
-    connect(widerrufen, &QAction::triggered, this,
-            [this] { runHandler(this, [this] { Widerrufenclick(); }); });
-    addItem(bearbeiten, "Zeilenauffllen1", QStringLiteral("&Zeilen auffüllen"),
-            QKeySequence(Qt::CTRL | Qt::Key_A), true);
+    addCommand(bearbeiten, "Widerrufen", QStringLiteral("&Widerrufen"),
+               QKeySequence(Qt::CTRL | Qt::Key_Z), true, &T::Widerrufenclick);
+    QAction* zeilenAuffuellen =
+        addCommand(bearbeiten, "Zeilenauffllen1", captionOf<RowFillingParams>(),
+                   QKeySequence(Qt::CTRL | Qt::Key_A), true, &T::Zeilenauffllen1Click);
     Vorschau = addItem(bearbeiten, "Vorschau", QStringLiteral("&Vorschau"), {}, true);
     Vorschau->setCheckable(true);
     Vorschau->setToolTip(kPreviewHint);
-    addItem(bearbeiten, "Einfgen1", QStringLiteral("&Einfügen"), QKeySequence(Qt::CTRL | Qt::Key_V),
-            false);
-    addItem(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"),
-            QKeySequence(Qt::CTRL | Qt::Key_C), true);
-    addItem(bearbeiten, "Farbpalette1", QStringLiteral("Bis zum Grenzwert einfärben"),
-            QKeySequence(Qt::CTRL | Qt::Key_F), true);
-    addItem(bearbeiten, "Pixelfehlereliminieren1", QStringLiteral("Pixelfehler eliminieren"),
-            QKeySequence(Qt::CTRL | Qt::Key_P), true);
-    addItem(bearbeiten, "Zeilenfehlereliminieren1", QStringLiteral("Zeilenfehler eliminieren"), {},
-            true);
-    addItem(bearbeiten, "FehlendePixels", QStringLiteral("Fehlende Pixels ergänzen"), {}, true);
-    addItem(bearbeiten, "Maskeentfernen", QStringLiteral("Maske entfernen"), {}, true);
-    addItem(bearbeiten, "Schrfen1", QStringLiteral("Helligkeit strecken"), {}, true);
-    addItem(bearbeiten, "Rotierenum90Grad1", QStringLiteral("Rotieren um 90 Grad"), {}, true);
+    addCommand(bearbeiten, "Einfgen1", QStringLiteral("&Einfügen"),
+               QKeySequence(Qt::CTRL | Qt::Key_V), false, &T::Einfgen1Click);
+    addCommand(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"),
+               QKeySequence(Qt::CTRL | Qt::Key_C), true, &T::Kopieren1Click);
+    addCommand(bearbeiten, "Farbpalette1", captionOf<commands::PaletteParams>(),
+               QKeySequence(Qt::CTRL | Qt::Key_F), true, &T::Farbpalette1Click);
+    addCommand(bearbeiten, "Pixelfehlereliminieren1", captionOf<PixelErrorParams>(),
+               QKeySequence(Qt::CTRL | Qt::Key_P), true, &T::Pixelfehlereliminieren1Click);
+    addCommand(bearbeiten, "Zeilenfehlereliminieren1", captionOf<LineErrorParams>(), {}, true,
+               &T::Zeilenfehlereliminieren1Click);
+    addCommand(bearbeiten, "FehlendePixels", captionOf<MissingPixelParams>(), {}, true,
+               &T::Fehlendepixelsclick);
+    addCommand(bearbeiten, "Maskeentfernen", captionOf<commands::MaskParams>(), {}, true,
+               &T::Maskeentfernen1Click);
+    addCommand(bearbeiten, "Schrfen1", captionOf<commands::StretchParams>(), {}, true,
+               &T::Schrfen1Click);
+    addCommand(bearbeiten, "Rotierenum90Grad1", captionOf<commands::RotationParams>(), {}, true,
+               &T::Rotierenum90Grad1Click);
     bearbeiten->addSeparator();
 
-    createSeriesCommands(Datei1, bearbeiten);
+    createSeriesCommands(Datei1, bearbeiten, zeilenAuffuellen);
     createViewMenu();
 
     QMenu* einstellungen = menuBar()->addMenu(QStringLiteral("&Einstellungen"));
     einstellungen->setObjectName(QStringLiteral("Einstellungen1"));
-    addItem(einstellungen, "Grenzwert1", QStringLiteral("&Einstellungen"),
-            QKeySequence(Qt::CTRL | Qt::Key_E), false);
+    addCommand(einstellungen, "Grenzwert1", QStringLiteral("&Einstellungen"),
+               QKeySequence(Qt::CTRL | Qt::Key_E), false, &T::Grenzwert1Click);
 
     QMenu* hilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     hilfe->setObjectName(QStringLiteral("Hilfe1"));
     QAction* hilfe2 = addItem(hilfe, "Hilfe2", QStringLiteral("&Hilfe"), {}, false);
-    connect(hilfe2, &QAction::triggered, this, [this] { Hilfe2Click(); });
-    addItem(hilfe, "Info1", QStringLiteral("&Info"), QKeySequence(Qt::Key_F1), false);
-    addItem(hilfe, "NeueVersionholen1", QStringLiteral("Neue Version holen"), {}, false);
+    connect(hilfe2, &QAction::triggered, this, &T::Hilfe2Click);
+    addCommand(hilfe, "Info1", QStringLiteral("&Info"), QKeySequence(Qt::Key_F1), false,
+               &T::Info1Click);
+    NeueVersionholen1 = addCommand(hilfe, "NeueVersionholen1", QStringLiteral("Neue Version holen"),
+                                   {}, false, &T::Neueversionholen1Click);
 }
 
 QAction* TOrlentaRuzaruVazovizadud::addItem(QMenu* menu, const char* objectName,
@@ -142,6 +155,16 @@ QAction* TOrlentaRuzaruVazovizadud::addItem(QMenu* menu, const char* objectName,
     item->setObjectName(QString::fromLatin1(objectName));
     item->setShortcut(shortcut);
     if (imageCommand) imageCommands_.push_back(item);
+    return item;
+}
+
+QAction* TOrlentaRuzaruVazovizadud::addCommand(QMenu* menu, const char* objectName,
+                                               const QString& caption, const QKeySequence& shortcut,
+                                               bool imageCommand,
+                                               void (TOrlentaRuzaruVazovizadud::*handler)()) {
+    QAction* item = addItem(menu, objectName, caption, shortcut, imageCommand);
+    connect(item, &QAction::triggered, this,
+            [this, handler] { runHandler(this, [this, handler] { (this->*handler)(); }); });
     return item;
 }
 
@@ -256,6 +279,9 @@ void TOrlentaRuzaruVazovizadud::FormDestroy() {
 }
 
 void TOrlentaRuzaruVazovizadud::closeEvent(QCloseEvent* event) {
+    // A check still waiting for the server would go on behind a window
+    // nobody sees, and then ask where to save.
+    if (InfoDialog != nullptr) InfoDialog->abandonUpdateCheck();
     runHandler(this, [this] { FormDestroy(); });
     event->accept();
 }

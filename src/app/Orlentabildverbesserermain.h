@@ -28,6 +28,7 @@ class QMenu;
 namespace orlenta {
 
 class PictureView;
+class PreviewWorker;
 class SingleInstance;
 class TEinstellungsformular;
 class TInfoDialog;
@@ -124,7 +125,6 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void Hilfe2Click();
     void Grenzwert1Click();
 
-    void connectClipboardCommands();
     void Einfgen1Click();
     void Kopieren1Click();
     void loadNextDroppedFile();
@@ -133,8 +133,10 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     LineErrorParams lineErrorJob() const;
     RowFillingParams rowFillingJob() const;
 
-    void connectRepairCommands();
     void createDialogs();
+    // Runs a repair step as its definition says, records it and reports;
+    // shown: its result as the live preview worked it out, if any.
+    void runCommand(const commands::Operation& step, std::optional<Repaired> shown = {});
     void Zeilenauffllen1Click();
     void Pixelfehlereliminieren1Click();
     void Fehlendepixelsclick();
@@ -153,7 +155,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
 
     // The commands that changed the working image since it was loaded, in
     // orlenta-cli's words: a recipe, and the way back one step.
-    void createSeriesCommands(QMenu* datei, QMenu* bearbeiten);
+    // before: the repair item the step commands come before.
+    void createSeriesCommands(QMenu* datei, QMenu* bearbeiten, QAction* before);
     void enableStepCommands();
     void recordStep(commands::Operation step);
     // A load or revert: the steps begin anew from this file.
@@ -169,6 +172,10 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
 
     QAction* addItem(QMenu* menu, const char* objectName, const QString& caption,
                      const QKeySequence& shortcut, bool imageCommand);
+    // An item that runs handler; what the handler throws is reported.
+    QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
+                        const QKeySequence& shortcut, bool imageCommand,
+                        void (TOrlentaRuzaruVazovizadud::*handler)());
 
     Bitmap Bmp;
     // Stands for the open dialog's file name: what revert reloads and saving proposes.
@@ -183,6 +190,9 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QAction* Beenden1 = nullptr;
     QAction* Vorschau = nullptr;
     QAction* Vorher = nullptr;
+    QAction* NeueVersionholen1 = nullptr;
+    // Works out the repair dialogs' live previews.
+    PreviewWorker* previewWorker_ = nullptr;
     QLabel* readout = nullptr;
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;

@@ -38,9 +38,9 @@ const QString kRecipeFilter = QStringLiteral("Rezepte (*.rezept)");
 const QString kDefectListFilter = QStringLiteral("Defektlisten (*.txt)");
 const QString kAllFiles = QStringLiteral("Alle Dateien (*)");
 const QString kMoreWarnings = QStringLiteral("… und %1 weitere");
-// A defect list for a larger sensor warns once for each entry outside; the
-// box shows the first ones.
-constexpr int kWarningsShown = 12;
+// A recipe's steps may each warn; the box shows the first lines, room for a
+// defect list's named entries outside the picture and the count of the rest.
+constexpr int kWarningsShown = 20;
 
 // Made on first use and kept, so each dialog remembers its folder.
 QFileDialog& fileDialog(QFileDialog*& kept, QWidget* parent, const QString& title,
@@ -79,7 +79,8 @@ fs::path nameInRecipe(const fs::path& file, const fs::path& recipeFolder) {
 
 }  // namespace
 
-void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbeiten) {
+void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbeiten,
+                                                     QAction* before) {
     // After "Speichern" and after "Widerrufen", their kin.
     RezeptSpeichern = new QAction(QStringLiteral("Rezept speichern…"), datei);
     datei->insertAction(Beenden1, RezeptSpeichern);
@@ -88,7 +89,7 @@ void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbe
             [this] { runHandler(this, [this] { RezeptSpeichernClick(); }); });
 
     LetzterSchritt = new QAction(QStringLiteral("Letzten Schritt zurücknehmen"), bearbeiten);
-    bearbeiten->insertAction(action(QStringLiteral("Zeilenauffllen1")), LetzterSchritt);
+    bearbeiten->insertAction(before, LetzterSchritt);
     LetzterSchritt->setObjectName(QStringLiteral("LetzterSchritt"));
     // Strg+Z stays the reload of the file; Alt+Rücktaste is the other usual undo key.
     LetzterSchritt->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
@@ -195,13 +196,7 @@ void TOrlentaRuzaruVazovizadud::DefektlisteAnwendenClick() {
         .liste = file,
         .loaded = std::make_shared<const commands::DefectListFile>(
             commands::readDefectList(toFilePath(*name)))};
-    endBeforeView();
-    const BusyCursor busy;
-    commands::Outcome outcome = commands::runOperation(stepInput(job), job);
-    Neuladen(std::move(outcome.image));
-    recordStep(job);
-    setStatusText(QString::fromStdString(outcome.status));
-    showWarnings(outcome.warnings);
+    runCommand(job);
 }
 
 void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {

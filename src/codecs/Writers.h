@@ -34,7 +34,8 @@ class SaveError : public UserError {
 std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap);
 FileBytes bmp24FileBytes(const Bitmap& bitmap);
 
-// A Windows bitmap in the bitmap's own pixel format (Indexed8 with its colour table).
+// A Windows bitmap in the bitmap's own pixel format (Indexed8 with its colour
+// table); a gray frame, as what a commit gives, in 24 bits (its 8-bit reduction).
 std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap);
 FileBytes bmpFileBytes(const Bitmap& bitmap);
 
@@ -70,6 +71,12 @@ void writeFileAtomically(const std::filesystem::path& file, const FileBytes& byt
                          WriteMode mode = WriteMode::KeepOldSafe);
 void writeFileAtomically(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
                          WriteMode mode = WriteMode::KeepOldSafe);
+
+// Past the file size limit (ulimit -f) the kernel ends the process with
+// SIGXFSZ, leaving the temporary file and no message. Ignored, the write
+// fails instead (EFBIG), and the save says so as for a full disk. Each
+// program calls this once at its start; it holds for the whole process.
+void failWritesPastTheSizeLimit();
 
 // Saves under the name's extension in lower case: ".jpg"/".jpeg" the working
 // image as gray JPEG, ".gif" and ".png" the working image in that format, any

@@ -25,14 +25,27 @@ struct Outcome {
     std::vector<std::string> warnings;
 };
 
-inline constexpr const char* kSizeMismatchText =
-    "Maskenbild und Originalbild haben unterschiedliche Abmessungen";
-
 // The picture is taken apart to save memory. A palette job must carry its
 // seed. Throws UserError with the window's text (a uniform image for the
 // stretch, a mask reference that cannot be loaded), FileFormatError for a
 // defect list that cannot be read.
 Outcome runOperation(Picture picture, const Operation& operation);
+
+// The outcome of an operation whose result was worked out already (by the
+// live preview, on the working image): committed as the operation commits,
+// with its status text.
+Outcome outcomeOf(const Operation& operation, Repaired repaired);
+
+// How the window brings the operation's result on screen.
+Commit commitOf(const Operation& operation);
+
+// The operation run on a frame as its definition runs it, without commit or
+// status: what the live preview shows while the dialog is open.
+template <typename Params>
+Repaired repairedBy(const Bitmap& frame, const Params& params) {
+    Warnings warnings;
+    return definition<Params>().run(frame, params, warnings);
+}
 
 // The steps in order, as the window runs them one after another: the first
 // on the picture as loaded, each next one on the result of the one before.

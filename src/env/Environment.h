@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "env/PlatformFacts.h"
+#include "env/TempFolder.h"
 
 namespace orlenta::env {
 
@@ -31,7 +32,10 @@ class Environment {
     QString settingsDirectory() const { return settingsDirectory_; }
     // settings directory + the executable's name with ".ini" (see programIniName).
     QString programIniFile() const { return programIniFile_; }
-    QString temporaryDirectory() const { return temporaryDirectory_; }
+    QString temporaryDirectory() const { return temporaryFolder_.path(); }
+    // Why the usual temporary folder was refused for a fresh one of this run,
+    // which goes with this object; empty when the usual one is in use.
+    QString temporaryFolderRefusal() const { return temporaryFolder_.refusal(); }
     QString documentsFolder() const { return documentsFolder_; }
     QString programFolder() const { return programFolder_; }
     QString executablePath() const { return executablePath_; }
@@ -43,7 +47,7 @@ class Environment {
 
     QString settingsDirectory_;
     QString programIniFile_;
-    QString temporaryDirectory_;
+    TemporaryFolder temporaryFolder_;
     QString documentsFolder_;
     QString programFolder_;
     QString executablePath_;

@@ -283,7 +283,8 @@ class SeriesCommandsTest : public QObject {
         QVERIFY(!window.action("LetzterSchritt")->isEnabled());
     }
 
-    // Entries for a larger sensor are skipped with one box, not one each.
+    // Entries for a larger sensor are skipped with one box, not one each;
+    // the box names the first twelve and counts the rest.
     void defectListEntriesOutsideWarnOnce() {
         const QString list = next("gross", "txt");
         QByteArray text = "3 3 0\n";
@@ -295,8 +296,15 @@ class SeriesCommandsTest : public QObject {
         driver.queueFileName(list);
         window.action("DefektlisteAnwenden")->trigger();
         QCOMPARE(driver.messages.size(), 1);
-        QCOMPARE(driver.messages[0].count('\n'), 12);
-        QVERIFY(driver.messages[0].endsWith("… und 3 weitere"));
+        const QStringList lines = driver.messages[0].split(u'\n');
+        QCOMPARE(lines.size(), 13);
+        QVERIFY2(lines[11].contains(", Zeile 13: Pixel 111 1 liegt außerhalb des Bildes"),
+                 qPrintable(lines[11]));
+        QVERIFY2(lines[12].endsWith(": 3 weitere Einträge liegen außerhalb des Bildes (" +
+                                    QString::number(window.workingImage().width()) + " x " +
+                                    QString::number(window.workingImage().height()) +
+                                    ") und werden übersprungen"),
+                 qPrintable(lines[12]));
         QCOMPARE(window.statusText(), "1 Pixel korrigiert");
     }
 
