@@ -1,5 +1,6 @@
 #include "image/BrightnessStretch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +71,9 @@ void stretch(Bitmap& frame, P, const SampleRange& range) {
         }
         return;
     }
-    // Not met for any range so far; the table is the rule itself.
+    // One of the two fractions fitted every range of every 8-bit white level
+    // and of the common deep ones (1023, 4095, 16383, 65535) when checked;
+    // should some other need it, the table is the rule itself.
     const std::size_t n = pixelCount(frame) * P::kChannels;
     for (std::size_t i = 0; i < n; i += P::kChannels) {
         const Sample v = table[static_cast<std::size_t>(samples[i + P::kGray] - range.smallest)];

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+// Highway compiles this file once per instruction set; what they share is
+// defined on the first pass only.
 #ifndef ORLENTA_HALFTONE_LOOKUP
 #define ORLENTA_HALFTONE_LOOKUP
 namespace orlenta {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+// Highway compiles this file once per instruction set; what they share is
+// defined on the first pass only.
 #ifndef ORLENTA_ROTATION_PLANES
 #define ORLENTA_ROTATION_PLANES
 namespace orlenta {
