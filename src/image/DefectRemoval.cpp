@@ -71,17 +71,26 @@ Repaired removeFrom(Bitmap image, const DefectList& defects, P) {
     int count = 0;
     const auto at = [](int x) { return static_cast<std::size_t>(C) * static_cast<std::size_t>(x); };
 
+    // The listed columns that have an unlisted one beside them, rebuilt row
+    // by row: each row reads only its own unlisted pixels, and the frame is
+    // walked in the order of its memory.
     const Neighbours columns = unlistedNeighbours(listedColumn);
+    std::vector<int> rebuiltColumns;
     for (int x = 0; x < width; ++x) {
-        const int l = columns.before[x];
-        const int r = columns.after[x];
-        if (!listedColumn[x] || (l < 0 && r < 0)) continue;
+        if (listedColumn[x] && (columns.before[x] >= 0 || columns.after[x] >= 0))
+            rebuiltColumns.push_back(x);
+    }
+    if (!rebuiltColumns.empty()) {
         for (int y = 0; y < height; ++y) {
             if (listedRow[y]) continue;
             T* row = P::row(image, y);
-            interpolate<T, C>(row + at(x), l < 0 ? nullptr : row + at(l), l,
-                              r < 0 ? nullptr : row + at(r), r, x);
-            ++count;
+            for (const int x : rebuiltColumns) {
+                const int l = columns.before[x];
+                const int r = columns.after[x];
+                interpolate<T, C>(row + at(x), l < 0 ? nullptr : row + at(l), l,
+                                  r < 0 ? nullptr : row + at(r), r, x);
+            }
+            count += static_cast<int>(rebuiltColumns.size());
         }
     }
 
@@ -115,10 +124,24 @@ Repaired removeFrom(Bitmap image, const DefectList& defects, P) {
         return image.contains(x, y) && !listedRow[y] && !listedColumn[x] &&
                !listedPixel[index(x, y)];
     };
+    // Row by row, so that the rows around one pixel and their marks are
+    // still at hand for the next.
     std::vector<PixelPosition> pixels = defects.pixels;
-    std::sort(pixels.begin(), pixels.end());
+    std::sort(pixels.begin(), pixels.end(), [](const PixelPosition& a, const PixelPosition& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
     pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
-    for (const PixelPosition& p : pixels) {
+    // Scattered pixels each wait on the memory of their square; the squares of
+    // the pixels a few places on are fetched meanwhile.
+    constexpr std::size_t kAhead = 8;
+    const auto fetch = [&](const PixelPosition& p) {
+        if (!image.contains(p.x, p.y)) return;
+        for (int y = std::max(0, p.y - 1); y <= std::min(height - 1, p.y + 1); ++y)
+            __builtin_prefetch(P::row(std::as_const(image), y) + at(p.x));
+    };
+    for (std::size_t k = 0; k < pixels.size(); ++k) {
+        if (k + kAhead < pixels.size()) fetch(pixels[k + kAhead]);
+        const PixelPosition& p = pixels[k];
         if (!image.contains(p.x, p.y) || listedRow[p.y] || listedColumn[p.x]) continue;
         // Unlisted pixels never change here, so the order of the pixels does not matter.
         std::int64_t sums[C] = {};
