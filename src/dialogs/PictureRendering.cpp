@@ -234,11 +234,9 @@ class BilinearRenderer {
         neighboursTo_ = static_cast<std::size_t>(
             std::find_if(columns_.rbegin(), columns_.rend(), neighbours).base() - columns_.begin());
         between_.resize(static_cast<std::size_t>(kBytes * span_) + kSlack);
-        if constexpr (kGray) {
-            grayPairs_.resize(width);
-        } else {
-            pixelPairs_.resize(width);
-        }
+        offsets_.resize(width);
+        for (std::size_t i = 0; i < width; ++i)
+            offsets_[i] = kBytes * columns_[i].first;
         for (auto& row : lookedUp_)
             row.resize(static_cast<std::size_t>(kBytes * span_));
     }
@@ -285,28 +283,21 @@ class BilinearRenderer {
         mixRows(upper, lower, between_.data(), static_cast<std::size_t>(kBytes * span_), weight);
     }
 
-    // Each pixel of the view and its right neighbour are taken out of the
-    // mixed row as one word (the row has slack after it), then mixed along
+    // Each pixel of the view and its right neighbour are gathered from the
+    // mixed row as one word (the row has slack after it) and mixed along,
     // many at a time; the few at the edges, whose taps are one pixel, alone.
-    void mixAlong(std::uint32_t* target) {
-        const std::uint8_t* between = between_.data();
+    void mixAlong(std::uint32_t* target) const {
         const std::size_t width = columns_.size();
         for (std::size_t i = 0; i < neighboursFrom_; ++i)
             target[i] = mixedPixel(i);
         const std::size_t from = neighboursFrom_;
         const std::size_t count = neighboursTo_ > from ? neighboursTo_ - from : 0;
         if constexpr (kGray) {
-            for (std::size_t i = 0; i < count; ++i)
-                std::memcpy(&grayPairs_[i], between + columns_[from + i].first,
-                            sizeof(std::uint16_t));
-            mixGrayPairs(grayPairs_.data(), weights_.data() + from, target + from, count);
+            mixGrayNeighbours(between_.data(), offsets_.data() + from, weights_.data() + from,
+                              target + from, count);
         } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                std::memcpy(&pixelPairs_[i], between + kBytes * columns_[from + i].first,
-                            sizeof(std::uint64_t));
-            }
-            mixPixelPairs(pixelPairs_.data(), weights_.data() + kLanes * from, target + from, count,
-                          kBytes);
+            mixPixelNeighbours(between_.data(), offsets_.data() + from,
+                               weights_.data() + kLanes * from, target + from, count, kBytes);
         }
         for (std::size_t i = from + count; i < width; ++i)
             target[i] = mixedPixel(i);
@@ -338,8 +329,7 @@ class BilinearRenderer {
     std::vector<std::uint8_t> between_;                  // the two rows mixed, kBytes a pixel
     std::array<std::vector<std::uint8_t>, 2> lookedUp_;  // kBytes a pixel
     std::array<int, 2> lookedUpRow_{-1, -1};
-    std::vector<std::uint16_t> grayPairs_;  // a pixel and its neighbour, of the mixed row
-    std::vector<std::uint64_t> pixelPairs_;
+    std::vector<std::int32_t> offsets_;  // of each column's first tap in the mixed row
 };
 
 template <typename Pixels>

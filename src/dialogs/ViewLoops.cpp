@@ -1,5 +1,7 @@
 #include "dialogs/ViewLoops.h"
 
+#include <cstring>
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dialogs/ViewLoops.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -39,19 +41,25 @@ void MixRows(const std::uint8_t* HWY_RESTRICT upper, const std::uint8_t* HWY_RES
         out[i] = static_cast<std::uint8_t>(mixed(upper[i], lower[i], weight));
 }
 
-void MixPixelPairs(const std::uint64_t* HWY_RESTRICT pairs,
-                   const std::uint16_t* HWY_RESTRICT weights, std::uint32_t* HWY_RESTRICT out,
-                   std::size_t count, int bytesPerPixel) {
+// Pixel i of the view mixes the pixel at byte offsets[i] of a mixed row with
+// its right neighbour. The taps go anywhere, so each is loaded on its own:
+// 128-bit vectors filled lane by lane serve better than gathers, which are
+// slow on many processors.
+void MixPixelNeighbours(const std::uint8_t* HWY_RESTRICT row,
+                        const std::int32_t* HWY_RESTRICT offsets,
+                        const std::uint16_t* HWY_RESTRICT weights, std::uint32_t* HWY_RESTRICT out,
+                        std::size_t count, int bytesPerPixel) {
     const auto k = static_cast<std::uint8_t>(bytesPerPixel);
     std::size_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
-    // Each pair's channels spread to 16-bit lanes, the pixel's and its
-    // neighbour's, by one byte shuffle each.
-    const hn::ScalableTag<std::uint16_t> d16;
-    const hn::Repartition<std::uint8_t, decltype(d16)> d8;
-    const hn::Rebind<std::uint8_t, decltype(d16)> narrow;
-    const hn::Rebind<std::int16_t, decltype(d16)> s16;
-    const hn::Repartition<std::uint32_t, decltype(narrow)> d32;
+    // Two pixels and their neighbours from two loads of 8 bytes, the
+    // channels spread to 16-bit lanes by one byte shuffle each.
+    const hn::Full128<std::uint8_t> d8;
+    const hn::Full64<std::uint8_t> half;
+    const hn::Full128<std::uint16_t> d16;
+    const hn::Full64<std::uint8_t> narrow;
+    const hn::Full128<std::int16_t> s16;
+    const hn::Full64<std::uint32_t> d32;
     constexpr std::uint8_t Z = 0x80;
     alignas(16) const std::uint8_t first[16] = {0, Z, 1, Z, 2, Z, 3, Z, 8, Z, 9, Z, 10, Z, 11, Z};
     alignas(16) const std::uint8_t second[16] = {k,
@@ -70,13 +78,12 @@ void MixPixelPairs(const std::uint64_t* HWY_RESTRICT pairs,
                                                  Z,
                                                  static_cast<std::uint8_t>(k + 11),
                                                  Z};
-    const auto firstOf = hn::LoadDup128(d8, first);
-    const auto secondOf = hn::LoadDup128(d8, second);
+    const auto firstOf = hn::Load(d8, first);
+    const auto secondOf = hn::Load(d8, second);
     const auto opaque = hn::Set(d32, 0xFF000000u);
-    // A vector of 16-bit lanes holds four channels of as many pixels as it has u64 lanes.
-    const std::size_t perStep = hn::Lanes(d16) / 4;
-    for (; i + perStep <= count; i += perStep) {
-        const auto bytes = hn::LoadU(d8, reinterpret_cast<const std::uint8_t*>(pairs + i));
+    for (; i + 2 <= count; i += 2) {
+        const auto bytes = hn::Combine(d8, hn::LoadU(half, row + offsets[i + 1]),
+                                       hn::LoadU(half, row + offsets[i]));
         const auto a = hn::BitCast(d16, hn::TableLookupBytesOr0(bytes, firstOf));
         const auto b = hn::BitCast(d16, hn::TableLookupBytesOr0(bytes, secondOf));
         const auto v = mixLanes(d16, a, b, hn::LoadU(d16, weights + 4 * i));
@@ -85,43 +92,54 @@ void MixPixelPairs(const std::uint64_t* HWY_RESTRICT pairs,
     }
 #endif
     for (; i < count; ++i) {
+        const std::uint8_t* p = row + offsets[i];
         std::uint32_t pixel = 0xFF000000u;
-        for (int c = 0; c < 3; ++c) {
-            const auto a = static_cast<std::uint16_t>((pairs[i] >> (8 * c)) & 0xFF);
-            const auto b = static_cast<std::uint16_t>((pairs[i] >> (8 * (c + k))) & 0xFF);
-            pixel |= std::uint32_t{mixed(a, b, weights[4 * i])} << (8 * c);
-        }
+        for (int c = 0; c < 3; ++c)
+            pixel |= std::uint32_t{mixed(p[c], p[c + k], weights[4 * i])} << (8 * c);
         out[i] = pixel;
     }
 }
 
-void MixGrayPairs(const std::uint16_t* HWY_RESTRICT pairs,
-                  const std::uint16_t* HWY_RESTRICT weights, std::uint32_t* HWY_RESTRICT out,
-                  std::size_t count) {
+// A gray and its neighbour as one 16-bit lane each, eight lanes filled one
+// by one; mixed, widened, and spread to 0xFF000000 | g * 0x010101 by shifts.
+void MixGrayNeighbours(const std::uint8_t* HWY_RESTRICT row,
+                       const std::int32_t* HWY_RESTRICT offsets,
+                       const std::uint16_t* HWY_RESTRICT weights, std::uint32_t* HWY_RESTRICT out,
+                       std::size_t count) {
     std::size_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
-    // Mixed in 16-bit lanes; each gray g then widened and spread to
-    // 0xFF000000 | g * 0x010101 by shifts.
-    const hn::ScalableTag<std::uint16_t> d16;
-    const hn::Half<decltype(d16)> half;
-    const hn::Repartition<std::uint32_t, decltype(d16)> d32;
+    const hn::Full128<std::uint16_t> d16;
+    const hn::Full64<std::uint16_t> half;
+    const hn::Full128<std::uint32_t> d32;
     const auto low = hn::Set(d16, 0xFF);
     const auto opaque = hn::Set(d32, 0xFF000000u);
+    const auto pairAt = [&](std::size_t j) {
+        std::uint16_t pair;
+        std::memcpy(&pair, row + offsets[j], sizeof pair);
+        return pair;
+    };
     const auto spread = [&](hn::Vec<decltype(d32)> g) {
         return hn::Or(hn::Or(g, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(g), opaque));
     };
-    const std::size_t lanes = hn::Lanes(d16);
-    for (; i + lanes <= count; i += lanes) {
-        const auto pair = hn::LoadU(d16, pairs + i);
-        const auto gray =
-            mixLanes(d16, hn::And(pair, low), hn::ShiftRight<8>(pair), hn::LoadU(d16, weights + i));
+    for (; i + 8 <= count; i += 8) {
+        auto pairs = hn::Zero(d16);
+        pairs = hn::InsertLane(pairs, 0, pairAt(i));
+        pairs = hn::InsertLane(pairs, 1, pairAt(i + 1));
+        pairs = hn::InsertLane(pairs, 2, pairAt(i + 2));
+        pairs = hn::InsertLane(pairs, 3, pairAt(i + 3));
+        pairs = hn::InsertLane(pairs, 4, pairAt(i + 4));
+        pairs = hn::InsertLane(pairs, 5, pairAt(i + 5));
+        pairs = hn::InsertLane(pairs, 6, pairAt(i + 6));
+        pairs = hn::InsertLane(pairs, 7, pairAt(i + 7));
+        const auto gray = mixLanes(d16, hn::And(pairs, low), hn::ShiftRight<8>(pairs),
+                                   hn::LoadU(d16, weights + i));
         hn::StoreU(spread(hn::PromoteTo(d32, hn::LowerHalf(half, gray))), d32, out + i);
-        hn::StoreU(spread(hn::PromoteTo(d32, hn::UpperHalf(half, gray))), d32, out + i + lanes / 2);
+        hn::StoreU(spread(hn::PromoteTo(d32, hn::UpperHalf(half, gray))), d32, out + i + 4);
     }
 #endif
     for (; i < count; ++i) {
-        const std::uint32_t gray = mixed(pairs[i] & 0xFF, pairs[i] >> 8, weights[i]);
-        out[i] = 0xFF000000u | gray * 0x010101u;
+        const std::uint8_t* p = row + offsets[i];
+        out[i] = 0xFF000000u | std::uint32_t{mixed(p[0], p[1], weights[i])} * 0x010101u;
     }
 }
 
@@ -174,8 +192,8 @@ HWY_AFTER_NAMESPACE();
 namespace orlenta {
 
 HWY_EXPORT(MixRows);
-HWY_EXPORT(MixPixelPairs);
-HWY_EXPORT(MixGrayPairs);
+HWY_EXPORT(MixPixelNeighbours);
+HWY_EXPORT(MixGrayNeighbours);
 HWY_EXPORT(AddBytes);
 HWY_EXPORT(AddWords);
 HWY_EXPORT(IsGrayRow);
@@ -185,14 +203,15 @@ void mixRows(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t*
     HWY_DYNAMIC_DISPATCH(MixRows)(upper, lower, out, count, weight);
 }
 
-void mixPixelPairs(const std::uint64_t* pairs, const std::uint16_t* weights, std::uint32_t* out,
-                   std::size_t count, int bytesPerPixel) {
-    HWY_DYNAMIC_DISPATCH(MixPixelPairs)(pairs, weights, out, count, bytesPerPixel);
+void mixPixelNeighbours(const std::uint8_t* row, const std::int32_t* offsets,
+                        const std::uint16_t* weights, std::uint32_t* out, std::size_t count,
+                        int bytesPerPixel) {
+    HWY_DYNAMIC_DISPATCH(MixPixelNeighbours)(row, offsets, weights, out, count, bytesPerPixel);
 }
 
-void mixGrayPairs(const std::uint16_t* pairs, const std::uint16_t* weights, std::uint32_t* out,
-                  std::size_t count) {
-    HWY_DYNAMIC_DISPATCH(MixGrayPairs)(pairs, weights, out, count);
+void mixGrayNeighbours(const std::uint8_t* row, const std::int32_t* offsets,
+                       const std::uint16_t* weights, std::uint32_t* out, std::size_t count) {
+    HWY_DYNAMIC_DISPATCH(MixGrayNeighbours)(row, offsets, weights, out, count);
 }
 
 void addToSums(const std::uint8_t* samples, std::size_t count, std::uint32_t* sums, bool first) {

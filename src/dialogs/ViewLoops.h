@@ -16,16 +16,18 @@ namespace orlenta {
 void mixRows(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out,
              std::size_t count, std::uint16_t weight);
 
-// Each pair holds a pixel of bytesPerPixel (3 or 4) bytes of blue, green, red
-// in its low bytes and its right neighbour after it; weights holds four
-// weights a pair. out[i] = 0xFF000000 | the mix of the first three channels.
-void mixPixelPairs(const std::uint64_t* pairs, const std::uint16_t* weights, std::uint32_t* out,
-                   std::size_t count, int bytesPerPixel);
+// Pixel i of the view: the pixel of bytesPerPixel (3 or 4) bytes of blue,
+// green, red at byte offsets[i] of row mixed with its right neighbour,
+// weights holding four weights a pixel; 0xFF000000 | the mix of the first
+// three channels. row must be readable for 8 bytes from each offset.
+void mixPixelNeighbours(const std::uint8_t* row, const std::int32_t* offsets,
+                        const std::uint16_t* weights, std::uint32_t* out, std::size_t count,
+                        int bytesPerPixel);
 
-// Each pair holds a gray in its low byte and its right neighbour in its high
-// byte; out[i] = the opaque gray of their mix with weights[i].
-void mixGrayPairs(const std::uint16_t* pairs, const std::uint16_t* weights, std::uint32_t* out,
-                  std::size_t count);
+// The same for grays of a byte: the opaque gray of the mix of row[offsets[i]]
+// and the byte after it with weights[i].
+void mixGrayNeighbours(const std::uint8_t* row, const std::int32_t* offsets,
+                       const std::uint16_t* weights, std::uint32_t* out, std::size_t count);
 
 // sums[i] = samples[i] (first row of a block) or sums[i] + samples[i].
 void addToSums(const std::uint8_t* samples, std::size_t count, std::uint32_t* sums, bool first);

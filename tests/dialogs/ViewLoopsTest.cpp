@@ -41,28 +41,43 @@ TEST(ViewLoops, MixRowsByteByByte) {
     });
 }
 
-TEST(ViewLoops, MixPixelPairsChannelByChannel) {
+// A mixed row of random bytes with the slack the loops may read past it, and
+// taps anywhere in it, neighbours or not in order, as zooms give them.
+struct MixedRow {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::int32_t> offsets;
+    std::vector<std::uint16_t> weights;
+
+    MixedRow(std::mt19937& random, std::size_t count, int bytesPerPixel, int weightsAPixel) {
+        const std::size_t pixels = count + 2;
+        bytes.resize(bytesPerPixel * pixels + 8);
+        for (std::uint8_t& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        for (std::size_t i = 0; i < count; ++i) {
+            offsets.push_back(bytesPerPixel * static_cast<std::int32_t>(random() % (pixels - 1)));
+            const auto weight = static_cast<std::uint16_t>(random() % 256);
+            for (int c = 0; c < weightsAPixel; ++c)
+                weights.push_back(weight);
+        }
+    }
+};
+
+TEST(ViewLoops, MixPixelNeighboursChannelByChannel) {
     forEveryTarget([] {
-        std::mt19937_64 random(2);
+        std::mt19937 random(2);
         for (const int bytesPerPixel : {3, 4}) {
             for (std::size_t count = 0; count <= kLongest; ++count) {
-                std::vector<std::uint64_t> pairs(count);
-                std::vector<std::uint16_t> weights(4 * count);
+                const MixedRow row(random, count, bytesPerPixel, 4);
                 std::vector<std::uint32_t> out(count + 1, 0xABABABAB);
+                mixPixelNeighbours(row.bytes.data(), row.offsets.data(), row.weights.data(),
+                                   out.data(), count, bytesPerPixel);
                 for (std::size_t i = 0; i < count; ++i) {
-                    pairs[i] = random();
-                    const auto weight = static_cast<std::uint16_t>(random() % 256);
-                    for (int c = 0; c < 4; ++c)
-                        weights[4 * i + c] = weight;
-                }
-                mixPixelPairs(pairs.data(), weights.data(), out.data(), count, bytesPerPixel);
-                for (std::size_t i = 0; i < count; ++i) {
+                    const std::uint8_t* p = row.bytes.data() + row.offsets[i];
                     std::uint32_t expected = 0xFF000000u;
                     for (int c = 0; c < 3; ++c) {
-                        const auto a = static_cast<int>((pairs[i] >> (8 * c)) & 0xFF);
-                        const auto b =
-                            static_cast<int>((pairs[i] >> (8 * (c + bytesPerPixel))) & 0xFF);
-                        expected |= std::uint32_t{mixed(a, b, weights[4 * i])} << (8 * c);
+                        expected |=
+                            std::uint32_t{mixed(p[c], p[c + bytesPerPixel], row.weights[4 * i])}
+                            << (8 * c);
                     }
                     ASSERT_EQ(out[i], expected)
                         << bytesPerPixel << " bytes, " << count << " at " << i;
@@ -73,19 +88,17 @@ TEST(ViewLoops, MixPixelPairsChannelByChannel) {
     });
 }
 
-TEST(ViewLoops, MixGrayPairsIntoOpaqueGrays) {
+TEST(ViewLoops, MixGrayNeighboursIntoOpaqueGrays) {
     forEveryTarget([] {
         std::mt19937 random(3);
         for (std::size_t count = 0; count <= kLongest; ++count) {
-            std::vector<std::uint16_t> pairs(count), weights(count);
+            const MixedRow row(random, count, 1, 1);
             std::vector<std::uint32_t> out(count + 1, 0xABABABAB);
+            mixGrayNeighbours(row.bytes.data(), row.offsets.data(), row.weights.data(), out.data(),
+                              count);
             for (std::size_t i = 0; i < count; ++i) {
-                pairs[i] = static_cast<std::uint16_t>(random());
-                weights[i] = static_cast<std::uint16_t>(random() % 256);
-            }
-            mixGrayPairs(pairs.data(), weights.data(), out.data(), count);
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::uint32_t gray = mixed(pairs[i] & 0xFF, pairs[i] >> 8, weights[i]);
+                const std::uint8_t* p = row.bytes.data() + row.offsets[i];
+                const std::uint32_t gray = mixed(p[0], p[1], row.weights[i]);
                 ASSERT_EQ(out[i], 0xFF000000u | gray * 0x010101u) << count << " at " << i;
             }
             ASSERT_EQ(out[count], 0xABABABABu) << "wrote past the end";
