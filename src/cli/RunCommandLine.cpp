@@ -94,9 +94,10 @@ void processFile(const fs::path& input, const fs::path& output, const Work& work
     for (const std::string& warning : outcome.warnings)
         reporter.problem(warning);
     // The result is working image and displayed picture at once; saving
-    // needs both, and one bitmap serves as either.
+    // needs both, and one bitmap serves as either. A batch writes each input
+    // under its own name, also those the program reads but does not write.
     const Picture shown = Picture::fromBitmap(std::move(outcome.image));
-    savePicture(output, shown.bitmap, shown);
+    savePicture(output, shown.bitmap, shown, OtherNames::AsBitmap);
     reporter.status(outcome.status);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 // Highway compiles this file once per instruction set; what they share is
@@ -17,11 +18,14 @@ namespace {
 // is cut into square blocks that are turned in registers; a block's source
 // rows are read in reverse, so that each block row becomes one stretch of a
 // result row, left to right.
+// Strides may be negative: a plane read or written from its last row up.
+using Stride = std::ptrdiff_t;
+
 struct Planes {
     const std::uint8_t* source;
-    std::size_t sourceStride;
+    Stride sourceStride;
     std::uint8_t* result;
-    std::size_t resultStride;
+    Stride resultStride;
     int width;
     int height;
 };
@@ -79,16 +83,17 @@ template <int BytesPerPixel, int Block, typename TurnBlock>
 void turnBlocks(const Planes& p, int fullWidth, int fullHeight, TurnBlock turnBlock) {
     constexpr int kSide = kTile<BytesPerPixel>;
     constexpr std::size_t kSideBytes = std::size_t{kSide} * BytesPerPixel;
-    const bool staged = rowsCrowdCacheSets(p.sourceStride, kSide);
+    const bool staged =
+        rowsCrowdCacheSets(static_cast<std::size_t>(std::abs(p.sourceStride)), kSide);
     std::array<std::uint8_t, kSide * kSideBytes> stage;
     for (int ty = 0; ty < fullHeight; ty += kSide) {
         const int rows = std::min(kSide, fullHeight - ty);
         for (int tx = 0; tx < fullWidth; tx += kSide) {
             const int columns = std::min(kSide, fullWidth - tx);
             const bool nextTile = tx + kSide < fullWidth;
-            const std::uint8_t* in = p.source + static_cast<std::size_t>(ty) * p.sourceStride +
+            const std::uint8_t* in = p.source + static_cast<Stride>(ty) * p.sourceStride +
                                      static_cast<std::size_t>(tx) * BytesPerPixel;
-            std::size_t inStride = p.sourceStride;
+            Stride inStride = p.sourceStride;
             if (staged) {
                 for (int r = 0; r < rows; ++r, in += p.sourceStride) {
                     std::memcpy(stage.data() + r * kSideBytes, in,
@@ -96,10 +101,10 @@ void turnBlocks(const Planes& p, int fullWidth, int fullHeight, TurnBlock turnBl
                     if (nextTile) prefetchStretch(in + kSideBytes, kSideBytes);
                 }
                 in = stage.data();
-                inStride = kSideBytes;
+                inStride = static_cast<Stride>(kSideBytes);
             }
             for (int c = 0; c < columns; c += Block) {
-                std::uint8_t* out = p.result + static_cast<std::size_t>(tx + c) * p.resultStride +
+                std::uint8_t* out = p.result + static_cast<Stride>(tx + c) * p.resultStride +
                                     static_cast<std::size_t>(p.height - ty - rows) * BytesPerPixel;
                 // Descending source rows write each result row left to right.
                 for (int r = rows - Block; r >= 0; r -= Block, out += Block * BytesPerPixel) {
@@ -124,10 +129,10 @@ void turnBlocks(const Planes& p, int fullWidth, int fullHeight, TurnBlock turnBl
 template <int BytesPerPixel>
 void turnPixels(const Planes& p, int fromX, int toX, int fromY, int toY) {
     for (int y = fromY; y < toY; ++y) {
-        const std::uint8_t* in = p.source + static_cast<std::size_t>(y) * p.sourceStride;
+        const std::uint8_t* in = p.source + static_cast<Stride>(y) * p.sourceStride;
         const std::size_t column = static_cast<std::size_t>(p.height - 1 - y) * BytesPerPixel;
         for (int x = fromX; x < toX; ++x) {
-            std::memcpy(p.result + static_cast<std::size_t>(x) * p.resultStride + column,
+            std::memcpy(p.result + static_cast<Stride>(x) * p.resultStride + column,
                         in + static_cast<std::size_t>(x) * BytesPerPixel, BytesPerPixel);
         }
     }
@@ -148,8 +153,7 @@ void turn(const Planes& p, TurnBlock turnBlock) {
 constexpr int kPlainBlock = 8;
 
 template <int BytesPerPixel>
-void turnBlockPlain(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
-                    std::size_t outStride) {
+void turnBlockPlain(const std::uint8_t* in, Stride inStride, std::uint8_t* out, Stride outStride) {
     for (int j = 0; j < kPlainBlock; ++j, in += BytesPerPixel, out += outStride) {
         const std::uint8_t* from = in + (kPlainBlock - 1) * inStride;
         for (int k = 0; k < kPlainBlock; ++k, from -= inStride) {
@@ -182,24 +186,23 @@ void transpose(D d, std::array<hn::Vec<D>, N>& rows) {
 
 // 16 x 16 one-byte pixels, or 8 x 8 two-byte ones: a row is one vector.
 template <typename T>
-void turnLaneBlock(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
-                   std::size_t outStride) {
+void turnLaneBlock(const std::uint8_t* in, Stride inStride, std::uint8_t* out, Stride outStride) {
     const hn::Full128<T> d;
     constexpr std::size_t kSide = 16 / sizeof(T);
     std::array<hn::Vec<decltype(d)>, kSide> rows;
     for (std::size_t i = 0; i < kSide; ++i) {
-        rows[i] = hn::LoadU(d, reinterpret_cast<const T*>(in + (kSide - 1 - i) * inStride));
+        rows[i] = hn::LoadU(
+            d, reinterpret_cast<const T*>(in + static_cast<Stride>(kSide - 1 - i) * inStride));
     }
     transpose(d, rows);
     for (std::size_t j = 0; j < kSide; ++j)
-        hn::StoreU(rows[j], d, reinterpret_cast<T*>(out + j * outStride));
+        hn::StoreU(rows[j], d, reinterpret_cast<T*>(out + static_cast<Stride>(j) * outStride));
 }
 
 // 4 x 4 Bgr24 pixels, each spread to a 32-bit lane and packed back after the
 // transpose. A row of four (12 bytes) is read as bytes 0-7 and 4-11, never
 // past it, and written as 8 and 4 bytes.
-void turnBgrBlock(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
-                  std::size_t outStride) {
+void turnBgrBlock(const std::uint8_t* in, Stride inStride, std::uint8_t* out, Stride outStride) {
     const hn::Full128<std::uint8_t> d8;
     const hn::Full64<std::uint8_t> half;
     const hn::Full32<std::uint8_t> quarter;
@@ -212,14 +215,14 @@ void turnBgrBlock(const std::uint8_t* in, std::size_t inStride, std::uint8_t* ou
     const auto pack = hn::Load(d8, kPack);
     std::array<hn::Vec<decltype(d32)>, 4> rows;
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::uint8_t* p = in + (3 - i) * inStride;
+        const std::uint8_t* p = in + static_cast<Stride>(3 - i) * inStride;
         const auto bytes = hn::Combine(d8, hn::LoadU(half, p + 4), hn::LoadU(half, p));
         rows[i] = hn::BitCast(d32, hn::TableLookupBytesOr0(bytes, spread));
     }
     transpose(d32, rows);
     for (std::size_t j = 0; j < 4; ++j) {
         const auto packed = hn::TableLookupBytesOr0(hn::BitCast(d8, rows[j]), pack);
-        std::uint8_t* p = out + j * outStride;
+        std::uint8_t* p = out + static_cast<Stride>(j) * outStride;
         hn::StoreU(hn::LowerHalf(half, packed), half, p);
         hn::StoreU(hn::LowerHalf(quarter, hn::UpperHalf(half, packed)), quarter, p + 8);
     }
@@ -257,16 +260,16 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace orlenta {
 
+namespace {
+
 HWY_EXPORT(TurnBytes);
 HWY_EXPORT(TurnWords);
 HWY_EXPORT(TurnBgr);
 
-Bitmap rotateClockwise(const Bitmap& image) {
-    Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
+// The turn of planes into result, made like image.
+void turnPlanes(const Planes& planes, const Bitmap& image, Bitmap& result) {
     result.setColourTable(image.colourTable());
     if (image.isGray()) result.setWhiteLevel(image.whiteLevel());
-    const Planes planes{image.bytes().data(), image.stride(), result.bytes().data(),
-                        result.stride(),      image.width(),  image.height()};
     switch (image.bytesPerPixel()) {
         case 1:
             HWY_DYNAMIC_DISPATCH(TurnBytes)(planes);
@@ -278,6 +281,31 @@ Bitmap rotateClockwise(const Bitmap& image) {
             HWY_DYNAMIC_DISPATCH(TurnBgr)(planes);
             break;
     }
+}
+
+}  // namespace
+
+Bitmap rotateClockwise(const Bitmap& image) {
+    Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
+    const Planes planes{image.bytes().data(),  static_cast<Stride>(image.stride()),
+                        result.bytes().data(), static_cast<Stride>(result.stride()),
+                        image.width(),         image.height()};
+    turnPlanes(planes, image, result);
+    return result;
+}
+
+// The clockwise turn of the image read from its last row up, written from
+// the result's last row up.
+Bitmap rotateCounterclockwise(const Bitmap& image) {
+    if (image.isEmpty()) return rotateClockwise(image);
+    Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
+    const Planes planes{image.row(image.height() - 1),
+                        -static_cast<Stride>(image.stride()),
+                        result.row(result.height() - 1),
+                        -static_cast<Stride>(result.stride()),
+                        image.width(),
+                        image.height()};
+    turnPlanes(planes, image, result);
     return result;
 }
 

@@ -98,7 +98,7 @@ int randomSide(reference::RandomImages& random, int small) {
 constexpr PixelFormat kFormats[] = {PixelFormat::Bgr24, PixelFormat::Indexed8, PixelFormat::Gray8,
                                     PixelFormat::Gray16};
 
-TEST(Rotation, MatchesThePixelByPixelVersionAndFourTurnsGiveItBack) {
+TEST(Rotation, MatchesThePixelByPixelVersionAndTurnsBack) {
     forEveryTarget([] {
         reference::RandomImages random(8);
         for (const PixelFormat format : kFormats) {
@@ -111,6 +111,7 @@ TEST(Rotation, MatchesThePixelByPixelVersionAndFourTurnsGiveItBack) {
                 const Bitmap once = rotateClockwise(image);
                 ASSERT_TRUE(turnedPixelByPixel(image, once));
                 ASSERT_TRUE(rotateClockwise(rotateClockwise(rotateClockwise(once))) == image);
+                ASSERT_TRUE(rotateCounterclockwise(once) == image);
             }
         }
     });
@@ -123,6 +124,8 @@ TEST(Rotation, MatchesThePixelByPixelVersionForRowsAPowerOfTwoApart) {
         for (const PixelFormat format : kFormats) {
             const Bitmap image = randomImage(random, format, 8192, 19);
             EXPECT_TRUE(turnedPixelByPixel(image, rotateClockwise(image)))
+                << static_cast<int>(format);
+            EXPECT_TRUE(rotateCounterclockwise(rotateClockwise(image)) == image)
                 << static_cast<int>(format);
         }
     });
