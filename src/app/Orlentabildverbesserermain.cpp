@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,6 +22,7 @@
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "commands/Operation.h"
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
@@ -353,11 +353,11 @@ void TOrlentaRuzaruVazovizadud::Beenden1Click() {
 }
 
 void TOrlentaRuzaruVazovizadud::Hilfe2Click() {
-    QDesktopServices::openUrl(env::helpPage(kHelpPage));
+    openInDesktop(this, env::helpPage(kHelpPage));
 }
 
 void TOrlentaRuzaruVazovizadud::showLoadError(const QString& name) {
-    QMessageBox::critical(this, kErrorTitle, name + kCannotLoad);
+    showMessage(this, QMessageBox::Critical, kErrorTitle, name + kCannotLoad);
 }
 
 bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
@@ -382,6 +382,7 @@ bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     currentFileName_ = name;
     startNewSteps();
     setStatusText(name + kLoaded);
+    emit workingImageReplaced();
     return true;
 }
 
@@ -395,11 +396,13 @@ void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
     Bmp = std::move(committed);
     enableImageCommands(true);
     setStatusText(commitFileName() + kLoaded);  // as the load would; callers write their own next
+    emit workingImageReplaced();
 }
 
 void TOrlentaRuzaruVazovizadud::showWorkingImage() {
     endBeforeView();
     img->setPicture(Picture::fromBitmap(Bmp), ViewOnChange::Keep);
+    emit workingImageReplaced();
 }
 
 }  // namespace orlenta

@@ -12,6 +12,7 @@
 #include "app/StepHistory.h"
 #include "codecs/Picture.h"
 #include "commands/Operation.h"
+#include "commands/Step.h"
 #include "image/Bitmap.h"
 #include "image/LineErrorElimination.h"
 #include "image/PixelErrorElimination.h"
@@ -97,6 +98,11 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void Wmdropfiles(const QStringList& names);
     // Dropped names not loaded yet.
     const QStringList& pendingDrops() const { return pendingDrops_; }
+
+  signals:
+    // The working image is another picture now: a load, a paste, a commit;
+    // also while a dialog is open (a second start, a drop).
+    void workingImageReplaced();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -186,7 +192,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     // before: the repair item the step commands come before.
     void createSeriesCommands(QMenu* datei, QMenu* bearbeiten, QAction* before);
     void enableStepCommands();
-    void recordStep(commands::Operation step);
+    // whiteLevel: that of the frame the step ran on, the scale of its gray levels.
+    void recordStep(commands::Operation step, int whiteLevel);
     // A load, revert or paste: the steps begin anew from this picture.
     void startNewSteps();
     // The working image after the first `count` steps, run again from the file.

@@ -4,12 +4,14 @@
 #include <array>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "codecs/CodecSupport.h"
 #include "codecs/PngRowFilter.h"
 #include "codecs/Writers.h"
+#include "image/GrayFrames.h"
 #include "image/PixelMemory.h"
 
 namespace orlenta {
@@ -36,6 +38,13 @@ constexpr std::size_t kSmoothRatio = 16;
 constexpr std::size_t kSampleBands = 16;
 constexpr std::size_t kSampleFraction = 16;
 
+// For a picture that must be there at once (the clipboard's).
+constexpr int kQuickLevel = 1;
+constexpr int kStored = 0;
+// Rows whose sample shrinks to no less than 2/3 of it at that level are stored.
+constexpr std::size_t kNoiseNumerator = 2;
+constexpr std::size_t kNoiseDenominator = 3;
+
 // Readers take the compressed data a chunk at a time; at this size the
 // chunk headers add 0.02 %.
 constexpr std::size_t kIdatChunkSize = 65536;
@@ -44,7 +53,9 @@ constexpr std::array<std::uint8_t, 8> kSignature{137, 'P', 'N', 'G', '\r', '\n',
 constexpr std::size_t kIhdrSize = 13;
 constexpr std::size_t kChunkFraming = 12;  // length, type, checksum
 constexpr std::uint8_t kBitDepth = 8;
+constexpr std::uint8_t kColourTypeGray = 0;
 constexpr std::uint8_t kColourTypeRgb = 2;
+constexpr std::uint8_t kSubFilter = 1;
 
 [[noreturn]] void fail(const char* reason) {
     throw SaveError(std::string(kCannotEncode) + reason);
@@ -62,7 +73,6 @@ struct Buffer {
 // channels of a pixel are its sample, so each byte is the sample less the
 // one to its left.
 void filterGrayRowsSub(const Bitmap& gray, std::uint8_t* out) {
-    constexpr std::uint8_t kSubFilter = 1;
     for (int y = 0; y < gray.height(); ++y) {
         const std::uint8_t* row = gray.samples<std::uint8_t>(y);
         *out++ = kSubFilter;
@@ -114,7 +124,13 @@ Buffer zlibStream(libdeflate_compressor* compressor, std::span<const std::uint8_
     return stream;
 }
 
-int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize) {
+std::size_t compressedSize(int level, std::span<const std::uint8_t> input) {
+    const Compressor compressor = compressorAt(level);
+    return zlibStream(compressor.get(), input).size;
+}
+
+// Bands of rows spread over the picture, together about 1/16 of it.
+std::vector<std::uint8_t> sampleOf(std::span<const std::uint8_t> rows, std::size_t rowSize) {
     const std::size_t rowCount = rows.size() / rowSize;
     const std::size_t bandRows =
         std::max<std::size_t>(1, rowCount / (kSampleBands * kSampleFraction));
@@ -124,9 +140,24 @@ int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize)
         const auto bytes = rows.subspan(first * rowSize, bandRows * rowSize);
         sample.insert(sample.end(), bytes.begin(), bytes.end());
     }
-    const Compressor compressor = compressorAt(kCompressionLevel);
-    const Buffer compressed = zlibStream(compressor.get(), sample);
-    return compressed.size * kSmoothRatio < sample.size() ? kSmoothLevel : kCompressionLevel;
+    return sample;
+}
+
+int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize) {
+    const std::vector<std::uint8_t> sample = sampleOf(rows, rowSize);
+    return compressedSize(kCompressionLevel, sample) * kSmoothRatio < sample.size()
+               ? kSmoothLevel
+               : kCompressionLevel;
+}
+
+// Noise gains little from compression and costs the most time with it:
+// then the rows go uncompressed, which is quicker than compressing them
+// however fast the file then travels.
+int quickLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize) {
+    const std::vector<std::uint8_t> sample = sampleOf(rows, rowSize);
+    return compressedSize(kQuickLevel, sample) * kNoiseDenominator > sample.size() * kNoiseNumerator
+               ? kStored
+               : kQuickLevel;
 }
 
 Buffer compressedRows(const Bitmap& bitmap) {
@@ -136,46 +167,87 @@ Buffer compressedRows(const Bitmap& bitmap) {
     return zlibStream(compressor.get(), rows.span());
 }
 
+// Sub on one sample a pixel: the filter byte, then each gray less the one to
+// its left. gray: Gray8 of white level 255.
+Buffer filteredGrayRows(const Bitmap& gray) {
+    const int width = gray.width();
+    const std::size_t rowSize = 1 + static_cast<std::size_t>(width);
+    const std::size_t size = rowSize * static_cast<std::size_t>(gray.height());
+    Buffer rows{PixelMemory(size, PixelMemory::Start::ForOverwrite), size};
+    for (int y = 0; y < gray.height(); ++y) {
+        const std::uint8_t* __restrict in = gray.samples<std::uint8_t>(y);
+        std::uint8_t* __restrict out = rows.memory.data() + rowSize * static_cast<std::size_t>(y);
+        out[0] = kSubFilter;
+        out[1] = in[0];
+        for (int x = 1; x < width; ++x)
+            out[1 + x] = static_cast<std::uint8_t>(in[x] - in[x - 1]);
+    }
+    return rows;
+}
+
 void putBigEndian(std::uint8_t* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
     }
 }
 
-void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
-                 std::span<const std::uint8_t> data) {
-    std::array<std::uint8_t, 8> start{};
-    putBigEndian(start.data(), static_cast<std::uint32_t>(data.size()));
-    std::copy_n(type, 4, start.begin() + 4);
-    std::uint32_t crc = libdeflate_crc32(0, start.data() + 4, 4);
-    // A null pointer would restart the checksum.
-    if (!data.empty()) crc = libdeflate_crc32(crc, data.data(), data.size());
-    std::array<std::uint8_t, 4> end{};
-    putBigEndian(end.data(), crc);
-    out.insert(out.end(), start.begin(), start.end());
-    out.insert(out.end(), data.begin(), data.end());
-    out.insert(out.end(), end.begin(), end.end());
+// Puts a file together in memory of its exact size.
+class FileWriter {
+  public:
+    explicit FileWriter(std::span<std::uint8_t> out) : out_(out) {}
+
+    void bytes(std::span<const std::uint8_t> data) {
+        std::copy(data.begin(), data.end(), out_.begin() + static_cast<std::ptrdiff_t>(at_));
+        at_ += data.size();
+    }
+
+    void chunk(const char (&type)[5], std::span<const std::uint8_t> data) {
+        std::array<std::uint8_t, 8> start{};
+        putBigEndian(start.data(), static_cast<std::uint32_t>(data.size()));
+        std::copy_n(type, 4, start.begin() + 4);
+        std::uint32_t crc = libdeflate_crc32(0, start.data() + 4, 4);
+        // A null pointer would restart the checksum.
+        if (!data.empty()) crc = libdeflate_crc32(crc, data.data(), data.size());
+        std::array<std::uint8_t, 4> end{};
+        putBigEndian(end.data(), crc);
+        bytes(start);
+        bytes(data);
+        bytes(end);
+    }
+
+  private:
+    std::span<std::uint8_t> out_;
+    std::size_t at_ = 0;
+};
+
+std::size_t pngFileSize(std::size_t streamSize) {
+    const std::size_t chunks = (streamSize + kIdatChunkSize - 1) / kIdatChunkSize;
+    return kSignature.size() + kChunkFraming + kIhdrSize + chunks * kChunkFraming + streamSize +
+           kChunkFraming;
 }
 
-std::vector<std::uint8_t> pngFile(int width, int height, std::span<const std::uint8_t> stream) {
-    const std::size_t chunks = (stream.size() + kIdatChunkSize - 1) / kIdatChunkSize;
-    std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
-    out.reserve(kSignature.size() + kChunkFraming + kIhdrSize + chunks * kChunkFraming +
-                stream.size() + kChunkFraming);
-
+void writePngFile(int width, int height, std::uint8_t colourType,
+                  std::span<const std::uint8_t> stream, std::span<std::uint8_t> out) {
+    FileWriter file(out);
+    file.bytes(kSignature);
     // Compression method, filter method and interlacing stay 0: deflate, the
     // five filters, none.
     std::array<std::uint8_t, kIhdrSize> header{};
     putBigEndian(header.data(), static_cast<std::uint32_t>(width));
     putBigEndian(header.data() + 4, static_cast<std::uint32_t>(height));
     header[8] = kBitDepth;
-    header[9] = kColourTypeRgb;
-    appendChunk(out, "IHDR", header);
-
+    header[9] = colourType;
+    file.chunk("IHDR", header);
     for (std::size_t at = 0; at < stream.size(); at += kIdatChunkSize) {
-        appendChunk(out, "IDAT", stream.subspan(at, std::min(kIdatChunkSize, stream.size() - at)));
+        file.chunk("IDAT", stream.subspan(at, std::min(kIdatChunkSize, stream.size() - at)));
     }
-    appendChunk(out, "IEND", {});
+    file.chunk("IEND", {});
+}
+
+std::vector<std::uint8_t> pngFile(int width, int height, std::uint8_t colourType,
+                                  std::span<const std::uint8_t> stream) {
+    std::vector<std::uint8_t> out(pngFileSize(stream.size()));
+    writePngFile(width, height, colourType, stream, out);
     return out;
 }
 
@@ -188,10 +260,39 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
         const Bitmap& input = pixels.bitmap();
         // The filtered rows, as large as the picture, are gone before the file is put together.
         const Buffer stream = compressedRows(input);
-        return pngFile(input.width(), input.height(), stream.span());
+        return pngFile(input.width(), input.height(), kColourTypeRgb, stream.span());
     } catch (const std::bad_alloc&) {
         fail(kNoMemory);
     }
+}
+
+void encodeQuickPngInto(const Bitmap& bitmap, const OutputMemory& output) {
+    if (bitmap.isEmpty()) fail(kEmpty);
+    try {
+        const bool gray = holdsOnlyGrays(bitmap);
+        const Buffer rows =
+            gray ? filteredGrayRows(reducedToEightBits(asGrayFrame(bitmap))) : [&bitmap] {
+                const codec::EightBitPixels pixels(bitmap);
+                return filteredRows(pixels.bitmap());
+            }();
+        const std::size_t rowSize = rows.size / static_cast<std::size_t>(bitmap.height());
+        const Compressor compressor = compressorAt(quickLevelFor(rows.span(), rowSize));
+        const Buffer stream = zlibStream(compressor.get(), rows.span());
+        const std::size_t size = pngFileSize(stream.size);
+        writePngFile(bitmap.width(), bitmap.height(), gray ? kColourTypeGray : kColourTypeRgb,
+                     stream.span(), output(size).first(size));
+    } catch (const std::bad_alloc&) {
+        fail(kNoMemory);
+    }
+}
+
+std::vector<std::uint8_t> encodeQuickPng(const Bitmap& bitmap) {
+    std::vector<std::uint8_t> file;
+    encodeQuickPngInto(bitmap, [&file](std::size_t size) {
+        file.resize(size);
+        return std::span<std::uint8_t>(file);
+    });
+    return file;
 }
 
 }  // namespace orlenta

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ FileBytes bmp24FileBytes(const Bitmap& bitmap);
 // table); a gray frame, as what a commit gives, in 24 bits (its 8-bit reduction).
 std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap);
 FileBytes bmpFileBytes(const Bitmap& bitmap);
+// The same, but 8 bits with the 256 grays when every pixel is gray (a gray
+// frame, its 8-bit reduction; a Bgr24 bitmap of gray pixels): a third of the
+// bytes of 24 bits.
+FileBytes compactBmpFileBytes(const Bitmap& bitmap);
 
 // The bytes of the file a picture was read from; its source must be set.
 FileBytes sourceFileBytes(const Picture& picture);
@@ -57,6 +62,15 @@ std::vector<std::uint8_t> encodeGif216(const Bitmap& bitmap);
 // every row; one zlib stream (libdeflate at level 4) over IDAT chunks of
 // 64 KiB, and no other chunks.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
+
+// A PNG for a picture wanted at once (the clipboard's): 8-bit gray when every
+// pixel is gray, else RGB as above; row filter Sub, libdeflate at level 1, or
+// no compression for noise that would shrink by less than a third.
+std::vector<std::uint8_t> encodeQuickPng(const Bitmap& bitmap);
+// The same into memory of the caller's, asked for once with the file's size;
+// a span of at least that size comes back.
+using OutputMemory = std::function<std::span<std::uint8_t>(std::size_t size)>;
+void encodeQuickPngInto(const Bitmap& bitmap, const OutputMemory& output);
 
 enum class WriteMode {
     // Before an existing file is replaced, the new one is waited for on the

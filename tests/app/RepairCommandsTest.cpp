@@ -320,8 +320,33 @@ class RepairCommandsTest : public QObject {
         QVERIFY(seen.reference == before);
         QCOMPARE(seen.vorschau, previewFirst || grow > 0);
         if (seen.vorschau) QVERIFY(seen.shown == mask.picture());
-        QCOMPARE(window.Maskendaten->dateiname(), window.commitFileName());
+        QCOMPARE(window.Maskendaten->dateiname(), QString("(aktuelles Arbeitsbild)"));
         QVERIFY(window.Maskendaten->mask() == mask);
+    }
+
+    // No file holds a working image handed over as the reference: the field
+    // says what it is, and leaving the field keeps it. Kept for a second run,
+    // it is the working image before the first run's removal.
+    void maskReferenceInMemorySaysWhatItIs() {
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({userFile()});
+        const Bitmap first = window.workingImage();
+        QStringList shown;
+        const auto answer = [&](QDialog& dialog) {
+            shown.append(dialog.findChild<QLineEdit*>("dateiname")->text());
+            leaveFileName(dialog);
+            clickOk(dialog, "okbbut");
+        };
+        driver.queueDialog(answer);
+        window.action("Maskeentfernen")->trigger();
+        QVERIFY(!(window.workingImage() == first));
+
+        driver.queueButton(QMessageBox::No);
+        driver.queueDialog(answer);
+        window.action("Maskeentfernen")->trigger();
+        QCOMPARE(shown, QStringList({"(aktuelles Arbeitsbild)", "(früheres Arbeitsbild)"}));
+        QVERIFY(window.Maskendaten->reference() == first);
+        QCOMPARE(driver.messages, QStringList{"Soll dieses Bild als Vorlage genommen werden"});
     }
 
     void maskAfterVorschauIgnoresALaterComparisonValue() {
@@ -481,7 +506,8 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(driver.messages, QStringList{"Soll dieses Bild als Vorlage genommen werden"});
         QCOMPARE(sorted(driver.captions.value(0)), QStringList({"&Ja", "&Nein"}));
         const bool yes = answer == QMessageBox::Yes;
-        QCOMPARE(window.Maskendaten->dateiname(), yes ? window.commitFileName() : referenceFile);
+        QCOMPARE(window.Maskendaten->dateiname(),
+                 yes ? QString("(aktuelles Arbeitsbild)") : referenceFile);
         QVERIFY(window.Maskendaten->reference() == (yes ? between : reference));
         // Nein keeps the mask built in the first run as it is.
         const Repaired expected = removeMask(between, buildMask(yes ? between : reference, 32));

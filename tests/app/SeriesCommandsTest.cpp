@@ -33,6 +33,11 @@ void writeText(const QString& name, const QByteArray& text) {
     file.write(text);
 }
 
+QByteArray readText(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // A picture of the test picture's size that marks other spots as dark.
 Bitmap otherReference() {
     return grayBitmap(kWidth, kHeight, [](int x, int y) { return (x + y) % 7 == 0 ? 5 : 200; });
@@ -207,8 +212,9 @@ class SeriesCommandsTest : public QObject {
             QVERIFY2(questions.contains(message), qPrintable(message));
 
         const QString recipe = saveRecipe(driver, window);
-        QCOMPARE(commands::readRecipe(toFilePath(recipe)).size(),
+        QCOMPARE(commands::readRecipe(toFilePath(recipe)).steps.size(),
                  static_cast<std::size_t>(steps.size()));
+        QCOMPARE(commands::readRecipe(toFilePath(recipe)).whiteLevel, 255);
         QVERIFY(replayed(recipe, file) == window.workingImage());
 
         QStringList captions;
@@ -242,21 +248,22 @@ class SeriesCommandsTest : public QObject {
         userSteps().at("rotation")(driver, window);
         QVERIFY(!window.action("SchrittWiederholen")->isEnabled());
         const QString recipe2 = saveRecipe(driver, window);
-        QCOMPARE(commands::readRecipe(toFilePath(recipe2)).size(),
+        QCOMPARE(commands::readRecipe(toFilePath(recipe2)).steps.size(),
                  static_cast<std::size_t>(steps.size()));
         QVERIFY(replayed(recipe2, file) == window.workingImage());
     }
 
     // A recipe run in the window gives orlenta-cli's pixels, and its steps
-    // are the window's own afterwards.
+    // are the window's own afterwards, in the scale of the frame they ran on.
     void recipeAppliedInTheWindow() {
         const QString file = userFile();
         const QString recipe = next("serie", "rezept");
         writeText(recipe,
                   "orlenta-rezept 1\n"
-                  "pixelfehler --mittelwert 1 --abweichung 30\n"
+                  "weisswert 4095\n"
+                  "pixelfehler --mittelwert 1 --abweichung 482\n"
                   "defekte-entfernen --liste defekte.txt  # relative to the recipe\n"
-                  "farbpalette --grenzwert 80 --seed 77\n");
+                  "farbpalette --grenzwert 1285 --seed 77\n");
         ModalDriver driver;
         Window window({file});
         userSteps().at("rotation")(driver, window);
@@ -274,7 +281,11 @@ class SeriesCommandsTest : public QObject {
         window.action("LetzterSchritt")->trigger();
         QCOMPARE(window.statusText(), "Schritt 5 (Bis zum Grenzwert einfärben) zurückgenommen");
         const QString saved = saveRecipe(driver, window);
-        QCOMPARE(commands::readRecipe(toFilePath(saved)).size(), std::size_t{4});
+        QCOMPARE(commands::readRecipe(toFilePath(saved)).steps.size(), std::size_t{4});
+        const QByteArray text = readText(saved);
+        QVERIFY2(text.startsWith("orlenta-rezept 1\nweisswert 255\nrotieren\nrotieren\n"
+                                 "pixelfehler --mittelwert 1 --radius 2 --abweichung 30\n"),
+                 text.constData());
         QCOMPARE(driver.messages, QStringList());
     }
 

@@ -94,9 +94,10 @@ TEST(RunSteps, ReportsTheRecipeAndNamesTheStepOfEachMessage) {
     const Bitmap image = imageOf({{10, 20, 30}, {40, 50, 60}});
     const auto list =
         std::make_shared<const DefectListFile>(parseDefectList("0 0 0\nzeile 9\n", "l.txt"));
-    const std::vector<Operation> steps = {RotationParams{},
-                                          DefectRemovalParams{.liste = "l.txt", .loaded = list},
-                                          LineErrorParams{}, StretchParams{}};
+    const std::vector<Step> steps = {{RotationParams{}},
+                                     {DefectRemovalParams{.liste = "l.txt", .loaded = list}},
+                                     {LineErrorParams{}},
+                                     {StretchParams{}}};
 
     const Outcome outcome = runSteps(Picture::fromBitmap(image), steps);
 
@@ -107,7 +108,7 @@ TEST(RunSteps, ReportsTheRecipeAndNamesTheStepOfEachMessage) {
                                        "liegt außerhalb des Bildes (2 x 3) und wird übersprungen"});
     EXPECT_EQ(outcome.image.width(), 2);
 
-    const std::vector<Operation> failing = {RotationParams{}, StretchParams{}, StretchParams{}};
+    const std::vector<Step> failing = {{RotationParams{}}, {StretchParams{}}, {StretchParams{}}};
     const Bitmap uniform = imageOf({{7, 7}});
     try {
         runSteps(Picture::fromBitmap(uniform), failing);

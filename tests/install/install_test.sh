@@ -55,11 +55,11 @@ diff -u "$expected" "$work/packaged" || fail "the package holds other files than
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
-    libjpeg62-turbo libpng16-16 libgif7 libtiff6 libdeflate0; do
+    libjpeg62-turbo libpng16-16 libgif7 libtiff6 libdeflate0 xdg-utils; do
     [[ ", $depends," =~ ,\ "$package"[\ ,] ]] || fail "Depends does not name $package: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for package in qt6-translations-l10n xdg-utils; do
+for package in qt6-translations-l10n; do
     [[ ", $recommends," =~ ,\ "$package"[\ ,] ]] ||
         fail "Recommends does not name $package: $recommends"
 done
