@@ -16,6 +16,7 @@
 #include "codecs/CodecTestSupport.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
+#include "image/EveryTarget.h"
 
 namespace orlenta {
 namespace {
@@ -416,39 +417,46 @@ TEST(PngWriter, WritesRgb8NotInterlacedWithSubOnEveryRow) {
         {"width 17, the first pixel and one block", noisyColour(17, 3)},
         {"width 18, one pixel after the block", noisyColour(18, 3)},
         {"width 47, two blocks and 14 more", noisyColour(47, 5)},
+        {"width 33, the first pixel and 32", noisyColour(33, 3)},
+        {"width 66, the first pixel, 64 and one", noisyColour(66, 2)},
         {"gray", noisyGray(61, 9, 20)},
         {"Indexed8 as its colours", indexedPicture()},
         {"several IDAT chunks", noisyColour(300, 300), 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Bytes png = encodePng(c.input);
-        const PngChunks chunks = chunksOf(png);
-        EXPECT_GE(chunks.idatSizes.size(), c.leastIdatChunks);
-        std::vector<std::string> expectedTypes{"IHDR"};
-        expectedTypes.insert(expectedTypes.end(), chunks.idatSizes.size(), "IDAT");
-        expectedTypes.emplace_back("IEND");
-        EXPECT_EQ(chunks.types, expectedTypes);
-        EXPECT_TRUE(chunks.checksumsMatch);
-        for (std::size_t i = 0; i + 1 < chunks.idatSizes.size(); ++i) {
-            EXPECT_EQ(chunks.idatSizes[i], chunks.idatSizes.front()) << "only the last is shorter";
-        }
+    // The filter's vector loop, under every instruction set there is.
+    testing_support::forEveryTarget([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Bytes png = encodePng(c.input);
+            const PngChunks chunks = chunksOf(png);
+            EXPECT_GE(chunks.idatSizes.size(), c.leastIdatChunks);
+            std::vector<std::string> expectedTypes{"IHDR"};
+            expectedTypes.insert(expectedTypes.end(), chunks.idatSizes.size(), "IDAT");
+            expectedTypes.emplace_back("IEND");
+            EXPECT_EQ(chunks.types, expectedTypes);
+            EXPECT_TRUE(chunks.checksumsMatch);
+            for (std::size_t i = 0; i + 1 < chunks.idatSizes.size(); ++i) {
+                EXPECT_EQ(chunks.idatSizes[i], chunks.idatSizes.front())
+                    << "only the last is shorter";
+            }
 
-        const LibpngView view = libpngView(png);
-        EXPECT_EQ(view.bitDepth, 8);
-        EXPECT_EQ(view.colourType, PNG_COLOR_TYPE_RGB);
-        EXPECT_EQ(view.interlace, PNG_INTERLACE_NONE);
-        EXPECT_EQ(view.pixels, c.input.toBgr24());
+            const LibpngView view = libpngView(png);
+            EXPECT_EQ(view.bitDepth, 8);
+            EXPECT_EQ(view.colourType, PNG_COLOR_TYPE_RGB);
+            EXPECT_EQ(view.interlace, PNG_INTERLACE_NONE);
+            EXPECT_EQ(view.pixels, c.input.toBgr24());
 
-        const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(c.input.width());
-        Bytes raw(rowBytes * static_cast<std::size_t>(c.input.height()) + 1);
-        uLongf rawSize = raw.size();
-        ASSERT_EQ(uncompress(raw.data(), &rawSize, chunks.idat.data(), chunks.idat.size()), Z_OK);
-        ASSERT_EQ(rawSize, raw.size() - 1) << "one filter byte per row and nothing more";
-        for (std::size_t y = 0; y < static_cast<std::size_t>(c.input.height()); ++y) {
-            ASSERT_EQ(raw[y * rowBytes], 1) << "filter of row " << y;
+            const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(c.input.width());
+            Bytes raw(rowBytes * static_cast<std::size_t>(c.input.height()) + 1);
+            uLongf rawSize = raw.size();
+            ASSERT_EQ(uncompress(raw.data(), &rawSize, chunks.idat.data(), chunks.idat.size()),
+                      Z_OK);
+            ASSERT_EQ(rawSize, raw.size() - 1) << "one filter byte per row and nothing more";
+            for (std::size_t y = 0; y < static_cast<std::size_t>(c.input.height()); ++y) {
+                ASSERT_EQ(raw[y * rowBytes], 1) << "filter of row " << y;
+            }
         }
-    }
+    });
 }
 
 TEST(PngWriter, IsNoLargerThanLibpngWithZlibLevel7) {
