@@ -22,6 +22,7 @@
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "commands/Operation.h"
+#include "commands/RunOperation.h"
 #include "dialogs/DesktopOpen.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/MessageBoxes.h"
@@ -33,6 +34,7 @@
 #include "env/Formpos.h"
 #include "env/HelpPages.h"
 #include "env/UserStore.h"
+#include "image/GrayFrames.h"
 
 namespace orlenta {
 
@@ -369,7 +371,7 @@ bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     }
     try {
         Picture picture = readPicture(toFilePath(name));
-        Bitmap working = picture.bitmap.toBgr24();
+        Bitmap working = asWorkingFrame(picture.bitmap);
         endBeforeView();
         loadedFormat_ = picture.bitmap.format();
         img->setPicture(std::move(picture), ViewOnChange::Reset);
@@ -388,9 +390,9 @@ bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
 
 void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
     // Writing the commit file and loading it back would give the window
-    // exactly these 24-bit pixels, shown as a bitmap whose own save writes
-    // that file's bytes; so the round trip through the disk is left out.
-    Bitmap committed = bitmap.format() == PixelFormat::Bgr24 ? std::move(bitmap) : bitmap.toBgr24();
+    // exactly these pixels, shown as a bitmap whose own save writes that
+    // file's bytes; so the round trip through the disk is left out.
+    Bitmap committed = commands::commitInMemory(std::move(bitmap));
     endBeforeView();
     img->setPicture(Picture::fromBitmap(committed), ViewOnChange::Keep);
     Bmp = std::move(committed);

@@ -167,7 +167,7 @@ void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
                         QMessageBox::Yes) == QMessageBox::Yes) {
         // The default reference is the working image as the commit file
         // would give it back; it is handed over without the disk.
-        Maskendaten->setReference(Picture::fromBitmap(Bmp.toBgr24()));
+        Maskendaten->setReference(Picture::fromBitmap(Bmp));
         handedOver = Maskendaten->referenceNumber();
     }
     Maskendaten->describeReference(Bmp);

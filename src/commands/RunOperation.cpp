@@ -5,6 +5,7 @@
 
 #include "commands/DefectListFile.h"
 #include "image/Errors.h"
+#include "image/GrayFrames.h"
 
 namespace orlenta::commands {
 
@@ -33,13 +34,13 @@ std::string cannotLoadText(const std::string& name) {
 
 Bitmap workingImageOf(Picture picture) {
     picture.source.reset();
-    if (picture.bitmap.format() == PixelFormat::Indexed8) return picture.bitmap.toBgr24();
-    return std::move(picture.bitmap);
+    return asWorkingFrame(std::move(picture.bitmap));
 }
 
 Bitmap commitInMemory(Bitmap bitmap) {
+    // A colour result stays colour: only a palette is looked at again.
     if (bitmap.format() != PixelFormat::Indexed8) return bitmap;
-    return bitmap.toBgr24();
+    return asWorkingFrame(std::move(bitmap));
 }
 
 Outcome runOperation(Picture picture, const Step& step) {

@@ -1,11 +1,11 @@
 #pragma once
 
 // Operations applied to a picture as read from a file, the way the window's
-// menu commands apply them: the working image is the 24-bit copy of the
-// picture, or a gray frame of the picture's own depth, the operation runs on
-// it, and where the window commits and reloads, a palette result becomes a
-// 24-bit bitmap. A recorded step, a recipe and orlenta-cli all run through
-// here, so they give the same pixels.
+// menu commands apply them: the working image is a gray frame of the
+// picture's own depth where the picture holds only grays, else its 24-bit
+// copy; the operation runs on it, and where the window commits and reloads,
+// a palette result becomes a working image again. A recorded step, a recipe
+// and orlenta-cli all run through here, so they give the same pixels.
 
 #include <cstdint>
 #include <functional>
@@ -77,13 +77,14 @@ std::vector<Step> withSeeds(std::vector<Step> steps);
 // Throws FileFormatError.
 void loadDefectLists(std::vector<Step>& steps);
 
-// The working image a picture loads as: a gray frame as it is, of its own
-// depth, every other picture with 24 bits per pixel.
+// The working image a picture loads as: a gray frame of its own depth where
+// the picture holds only grays (a gray palette, 24-bit pixels all gray, a
+// deep frame), every other picture with 24 bits per pixel.
 Bitmap workingImageOf(Picture picture);
 
 // What writing a bitmap to the commit file and loading it back gives,
-// without the file: the same pixels with 24 bits each, a gray frame's
-// samples and white level as they are.
+// without the file: the same pixels, a gray frame's samples and white level
+// as they are, a palette as a working image, colour with 24 bits.
 Bitmap commitInMemory(Bitmap bitmap);
 
 // The text shown when a file cannot be loaded.

@@ -24,6 +24,7 @@
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
 #include "dialogs/PictureView.h"
+#include "image/GrayFrames.h"
 #include "image/Mask.h"
 
 namespace orlenta {
@@ -244,7 +245,11 @@ void TMaskendaten::describeReference(const Bitmap& workingImage) {
 }
 
 void TMaskendaten::takeReference(Picture picture) {
-    Bitmap reference = picture.bitmap.toBgr24();
+    // A gray palette as a gray frame, everything else as it is: the working
+    // image handed over stays the same pixels, a deep frame keeps its samples.
+    Bitmap reference = picture.bitmap.format() == PixelFormat::Indexed8
+                           ? asWorkingFrame(picture.bitmap)
+                           : picture.bitmap;
     Image1->setPicture(std::move(picture), ViewOnChange::Reset);
     Orig = std::move(reference);
     ++referenceNumber_;

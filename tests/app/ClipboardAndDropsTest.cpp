@@ -20,6 +20,7 @@
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 
@@ -138,16 +139,17 @@ class ClipboardAndDropsTest : public QObject {
         QGuiApplication::clipboard()->setImage(qtImage(picture));
 
         window.action("Einfgen1")->trigger();
-        QVERIFY(window.workingImage() == picture);
-        QVERIFY(window.displayedPicture().bitmap == picture);
+        QVERIFY(testing::samePixels(window.workingImage(), picture));
+        QVERIFY(testing::samePixels(window.displayedPicture().bitmap, picture));
         QCOMPARE(window.statusText(), QString("Von der Zwischenablage eingefügt"));
         QCOMPARE(window.currentFileName(), window.pasteFileName());
         QCOMPARE(enabledImageCommands(window).size(), 4);
-        QVERIFY(readPicture(toFilePath(window.pasteFileName())).bitmap == picture);
+        QVERIFY(
+            testing::samePixels(readPicture(toFilePath(window.pasteFileName())).bitmap, picture));
 
         window.action("Rotierenum90Grad1")->trigger();
         window.action("Widerrufen")->trigger();
-        QVERIFY(window.workingImage() == picture);
+        QVERIFY(testing::samePixels(window.workingImage(), picture));
         QCOMPARE(driver.messages, QStringList());
     }
 
@@ -158,7 +160,7 @@ class ClipboardAndDropsTest : public QObject {
         QGuiApplication::clipboard()->setImage(qtImage(pasted));
         window.action("Einfgen1")->trigger();
         window.action("Widerrufen")->trigger();
-        QVERIFY(window.workingImage() == pasted);
+        QVERIFY(testing::samePixels(window.workingImage(), pasted));
         QCOMPARE(window.statusText(), QString("Originalbild geladen"));
     }
 
@@ -267,14 +269,14 @@ class ClipboardAndDropsTest : public QObject {
             const Picture file = decode(std::span(
                 reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())));
             QCOMPARE(file.bitsPerPixel, bitsPerPixel);
-            QVERIFY(file.bitmap.toBgr24() == picture);
+            QVERIFY(testing::samePixels(file.bitmap.toBgr24(), picture));
         }
         // Pasted here again, it is the picture as copied.
         window.action("Rotierenum90Grad1")->trigger();
         testing::ModalDriver driver;
         driver.queueButton(QMessageBox::No);  // the rotation need not be saved
         window.action("Einfgen1")->trigger();
-        QVERIFY(window.workingImage() == picture);
+        QVERIFY(testing::samePixels(window.workingImage(), picture));
     }
 
     // While a large file is made, timers and painting go on; the clipboard
@@ -311,7 +313,7 @@ class ClipboardAndDropsTest : public QObject {
              {QUrl::fromLocalFile(first), QUrl::fromLocalFile(broken), QUrl::fromLocalFile(third)});
         QTRY_VERIFY(window.pendingDrops().isEmpty());
         QCOMPARE(driver.messages, QStringList{broken + " kann nicht geladen werden !"});
-        QVERIFY(window.workingImage() == last);
+        QVERIFY(testing::samePixels(window.workingImage(), last));
         QCOMPARE(window.currentFileName(), third);
         QCOMPARE(window.statusText(), third + " wurde geladen");
     }
@@ -324,7 +326,7 @@ class ClipboardAndDropsTest : public QObject {
         drop(window, {QUrl::fromLocalFile(pictures_), QUrl("https://example.org/bild.png")});
         QTRY_VERIFY(window.pendingDrops().isEmpty());
         QTest::qWait(20);
-        QVERIFY(window.workingImage() == before);
+        QVERIFY(testing::samePixels(window.workingImage(), before));
         QCOMPARE(window.currentFileName(), file);
         QCOMPARE(driver.messages, QStringList());
     }

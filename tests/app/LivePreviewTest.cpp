@@ -14,6 +14,7 @@
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "dialogs/Einstellungen.h"
@@ -124,12 +125,12 @@ class LivePreviewTest : public QObject {
             QTRY_COMPARE(form.previewText(),
                          QString::number(expected.count) + " Pixel würden korrigiert");
             QTRY_VERIFY(viewOf(window).shown() == expected.image);
-            QVERIFY(window.workingImage() == loaded);  // shown, not committed
+            QVERIFY(testing::samePixels(window.workingImage(), loaded));  // shown, not committed
             dialog.findChild<QPushButton*>("BitBtn1")->click();
         });
         window.action("Pixelfehlereliminieren1")->trigger();
-        QVERIFY(window.workingImage() == expected.image);
-        QVERIFY(viewOf(window).shown() == expected.image);
+        QVERIFY(testing::samePixels(window.workingImage(), expected.image));
+        QVERIFY(testing::samePixels(viewOf(window).shown(), expected.image));
         QCOMPARE(window.statusText(), QString::number(expected.count) + " Pixels korrigiert");
     }
 
@@ -144,12 +145,12 @@ class LivePreviewTest : public QObject {
             type(dialog, "maxpixels", 50);
             QTRY_COMPARE(form.previewText(),
                          QString::number(shown.count) + " Zeilen würden korrigiert");
-            QVERIFY(viewOf(window).shown() == shown.image);
+            QVERIFY(testing::samePixels(viewOf(window).shown(), shown.image));
             dialog.findChild<QPushButton*>("cancelbut")->click();
         });
         window.action("Zeilenfehlereliminieren1")->trigger();
-        QVERIFY(viewOf(window).shown() == window.displayedPicture().bitmap);
-        QVERIFY(window.workingImage() == loaded);
+        QVERIFY(testing::samePixels(viewOf(window).shown(), window.displayedPicture().bitmap));
+        QVERIFY(testing::samePixels(window.workingImage(), loaded));
         QCOMPARE(Zeilenkorrekturform(window).previewText(), QString());
         QCOMPARE(window.statusText(), file_ + " wurde geladen");
     }
@@ -173,7 +174,7 @@ class LivePreviewTest : public QObject {
             dialog.findChild<QPushButton*>("okbut")->click();
         });
         window.action("Zeilenfehlereliminieren1")->trigger();
-        QVERIFY(window.workingImage() == last.image);
+        QVERIFY(testing::samePixels(window.workingImage(), last.image));
         QCOMPARE(window.statusText(), QString::number(last.count) + " Zeilen korrigiert");
     }
 
@@ -194,7 +195,7 @@ class LivePreviewTest : public QObject {
             dialog.findChild<QPushButton*>("BitBtn1")->click();
         });
         window.action("Pixelfehlereliminieren1")->trigger();
-        QVERIFY(window.workingImage() == expected.image);
+        QVERIFY(testing::samePixels(window.workingImage(), expected.image));
     }
 
     // The settings store values and run nothing: only the count of row
@@ -212,11 +213,11 @@ class LivePreviewTest : public QObject {
             form.setGesamteZeile(true);
             QTRY_COMPARE(form.previewText(),
                          QString::number(expected.count) + " Zeilen würden aufgefüllt");
-            QVERIFY(viewOf(window).shown() == loaded);
+            QVERIFY(testing::samePixels(viewOf(window).shown(), loaded));
             form.close();
         });
         window.action("Grenzwert1")->trigger();
-        QVERIFY(window.workingImage() == loaded);
+        QVERIFY(testing::samePixels(window.workingImage(), loaded));
     }
 
     // Another picture while a repair dialog is open (handed over by a second
@@ -276,17 +277,17 @@ class LivePreviewTest : public QObject {
                 QGuiApplication::clipboard()->setImage(toQImage(after));
                 window.action("Einfgen1")->trigger();
             }
-            QVERIFY(window.workingImage() == after);
+            QVERIFY(testing::samePixels(window.workingImage(), after));
             QVERIFY(preview() != QString::number(first.count) + suffix);
             if (!okAtOnce) {
                 QTRY_COMPARE(preview(), QString::number(second.count) + suffix);
-                QTRY_VERIFY(viewOf(window).shown() == second.image);
+                QTRY_VERIFY(testing::samePixels(viewOf(window).shown(), second.image));
             }
             dialog.findChild<QPushButton*>(lines ? "okbut" : "BitBtn1")->click();
         });
         window.action(lines ? "Zeilenfehlereliminieren1" : "Pixelfehlereliminieren1")->trigger();
         QCOMPARE(shownAtClose, QString::number(second.count) + suffix);
-        QVERIFY(window.workingImage() == second.image);
+        QVERIFY(testing::samePixels(window.workingImage(), second.image));
         QCOMPARE(window.statusText(), QString::number(second.count) +
                                           (lines ? " Zeilen korrigiert" : " Pixels korrigiert"));
     }
@@ -317,7 +318,7 @@ class LivePreviewTest : public QObject {
             QTRY_VERIFY(dialog.isHidden());
         });
         window.action("Maskeentfernen")->trigger();
-        QVERIFY(window.workingImage() == after);
+        QVERIFY(testing::samePixels(window.workingImage(), after));
         QCOMPARE(window.statusText(), other_ + " wurde geladen");
     }
 

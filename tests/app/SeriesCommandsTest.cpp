@@ -15,6 +15,7 @@
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "commands/Recipe.h"
@@ -215,7 +216,7 @@ class SeriesCommandsTest : public QObject {
         QCOMPARE(commands::readRecipe(toFilePath(recipe)).steps.size(),
                  static_cast<std::size_t>(steps.size()));
         QCOMPARE(commands::readRecipe(toFilePath(recipe)).whiteLevel, 255);
-        QVERIFY(replayed(recipe, file) == window.workingImage());
+        QVERIFY(testing::samePixels(replayed(recipe, file), window.workingImage()));
 
         QStringList captions;
         for (qsizetype i = steps.size() - 1; i >= 0; --i) {
@@ -223,7 +224,8 @@ class SeriesCommandsTest : public QObject {
             QVERIFY(window.statusText().startsWith(QString("Schritt %1 (").arg(i + 1)));
             QVERIFY(window.statusText().endsWith(") zurückgenommen"));
             captions.prepend(window.statusText().section('(', 1).section(')', 0, 0));
-            QVERIFY(window.workingImage() == (i == 0 ? loaded : after[std::size_t(i - 1)]));
+            QVERIFY(testing::samePixels(window.workingImage(),
+                                        i == 0 ? loaded : after[std::size_t(i - 1)]));
         }
         for (const QString& caption : captions) {
             QVERIFY2(!caption.contains('-') && caption.front().isUpper(), qPrintable(caption));
@@ -237,10 +239,11 @@ class SeriesCommandsTest : public QObject {
             window.action("SchrittWiederholen")->trigger();
             QCOMPARE(window.statusText(),
                      QString("Schritt %1 (%2) wiederholt").arg(i + 1).arg(captions[i]));
-            QVERIFY(window.workingImage() == after[std::size_t(i)]);
+            QVERIFY(testing::samePixels(window.workingImage(), after[std::size_t(i)]));
         }
         QVERIFY(!window.action("SchrittWiederholen")->isEnabled());
-        QVERIFY(replayed(saveRecipe(driver, window), file) == window.workingImage());
+        QVERIFY(
+            testing::samePixels(replayed(saveRecipe(driver, window), file), window.workingImage()));
 
         // A new command after a step back drops the steps taken back.
         window.action("LetzterSchritt")->trigger();
@@ -250,7 +253,7 @@ class SeriesCommandsTest : public QObject {
         const QString recipe2 = saveRecipe(driver, window);
         QCOMPARE(commands::readRecipe(toFilePath(recipe2)).steps.size(),
                  static_cast<std::size_t>(steps.size()));
-        QVERIFY(replayed(recipe2, file) == window.workingImage());
+        QVERIFY(testing::samePixels(replayed(recipe2, file), window.workingImage()));
     }
 
     // A recipe run in the window gives orlenta-cli's pixels, and its steps
@@ -276,7 +279,7 @@ class SeriesCommandsTest : public QObject {
 
         const QString input = next("gedreht", "bmp");
         writeFileAtomically(toFilePath(input), encodeBmp(rotated));
-        QVERIFY(replayed(recipe, input) == window.workingImage());
+        QVERIFY(testing::samePixels(replayed(recipe, input), window.workingImage()));
 
         window.action("LetzterSchritt")->trigger();
         QCOMPARE(window.statusText(), "Schritt 5 (Bis zum Grenzwert einfärben) zurückgenommen");
@@ -316,7 +319,7 @@ class SeriesCommandsTest : public QObject {
         window.action(command)->trigger();
         QCOMPARE(driver.messages.size(), 1);
         QVERIFY2(driver.messages[0].contains(message), qPrintable(driver.messages[0]));
-        QVERIFY(window.workingImage() == loaded);
+        QVERIFY(testing::samePixels(window.workingImage(), loaded));
         QVERIFY(!window.action("LetzterSchritt")->isEnabled());
     }
 
@@ -378,21 +381,21 @@ class SeriesCommandsTest : public QObject {
         const Bitmap once = window.workingImage();
         userSteps().at("palette")(driver, window);
         window.action("LetzterSchritt")->trigger();
-        QVERIFY(window.workingImage() == once);
+        QVERIFY(testing::samePixels(window.workingImage(), once));
         if (fileChanged) writeFileAtomically(toFilePath(file), encodeBmp(otherReference()));
         window.action("LetzterSchritt")->trigger();
         if (fileChanged) {
             QCOMPARE(driver.messages.size(), 1);
             QVERIFY(driver.messages[0].contains("seit dem Laden verändert"));
-            QVERIFY(window.workingImage() == once);
+            QVERIFY(testing::samePixels(window.workingImage(), once));
             QVERIFY(window.action("LetzterSchritt")->isEnabled());
             return;
         }
         QCOMPARE(driver.messages, QStringList());
-        QVERIFY(window.workingImage() == loaded);
+        QVERIFY(testing::samePixels(window.workingImage(), loaded));
         QCOMPARE(window.displayedPicture().bitmap.format(), PixelFormat::Indexed8);
         window.action("SchrittWiederholen")->trigger();
-        QVERIFY(window.workingImage() == once);
+        QVERIFY(testing::samePixels(window.workingImage(), once));
     }
 };
 

@@ -38,9 +38,14 @@ TEST(CommitInMemory, GivesWhatTheCommitFileLoadsAs) {
     shortTable.row(0)[1] = 1;
     shortTable.row(0)[2] = 9;  // past the table's end: black
 
-    for (const Bitmap& bitmap : {colour, gray, shortTable}) {
+    // The same pixels; a picture of grays as one sample a pixel.
+    const std::pair<Bitmap, PixelFormat> cases[] = {
+        {colour, PixelFormat::Bgr24}, {gray, PixelFormat::Gray8}, {shortTable, PixelFormat::Bgr24}};
+    for (const auto& [bitmap, format] : cases) {
         const Bitmap reloaded = decodeBmp(encodeBmp24(bitmap)).bitmap.toBgr24();
-        EXPECT_EQ(commitInMemory(bitmap), reloaded);
+        const Bitmap committed = commitInMemory(bitmap);
+        EXPECT_EQ(committed.toBgr24(), reloaded);
+        EXPECT_EQ(committed.format(), format);
     }
 }
 
