@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs fuzz targets, two at a time at the lowest priority, each for the same
-# time from a copy of its seed corpus, and appends to LOG each run's last
-# libFuzzer status line (executions, coverage, corpus size) and its outcome.
+# Runs fuzz targets, two at a time (FUZZ_JOBS at a time if set) at the lowest
+# priority, each for the same time from a copy of its seed corpus, and appends
+# to LOG each run's last libFuzzer status line (executions, coverage, corpus
+# size) and its outcome.
 #
 #   fuzz/run-targets.sh BUILD_DIR SECONDS LOG TARGET...
 #   fuzz/run-targets.sh build-fuzz 1800 fuzz-runs.log fuzz_decoders fuzz_read_picture
@@ -10,7 +11,7 @@
 # BUILD_DIR/fuzz-runs/TARGET/.
 set -uo pipefail
 if [ $# -lt 4 ]; then
-    sed -n '2,10p' "$0"
+    sed -n '2,11p' "$0"
     exit 2
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -53,4 +54,4 @@ run_one() {
 export -f run_one
 export root build seconds log timeout
 
-printf '%s\n' "$@" | xargs -P 2 -I{} bash -c 'run_one {}'
+printf '%s\n' "$@" | xargs -P "${FUZZ_JOBS:-2}" -I{} bash -c 'run_one {}'
