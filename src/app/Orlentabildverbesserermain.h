@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <vector>
@@ -167,6 +168,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     LineErrorParams lineErrorJob() const;
     RowFillingParams rowFillingJob() const;
 
+    // The repair items of "Bearbeiten" from "Bis zum Grenzwert einfärben" on.
+    void createRepairCommands(QMenu* bearbeiten);
     void createDialogs();
     // Runs a repair step as its definition says, records it and reports;
     // shown: its result as the live preview worked it out, if any.
@@ -218,6 +221,9 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
                         const QKeySequence& shortcut, bool imageCommand,
                         void (TOrlentaRuzaruVazovizadud::*handler)());
+    QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
+                        const QKeySequence& shortcut, bool imageCommand,
+                        std::function<void()> handler);
 
     Bitmap Bmp;
     // Stands for the open dialog's file name: what revert reloads and saving proposes.
