@@ -67,10 +67,56 @@ bool imageHere(fitsfile* file, ImageHeader& header) {
     return status == 0;
 }
 
-ImageHeader findImage(fitsfile* file) {
+bool isStructuralKeyword(std::string_view keyword) {
+    if (keyword == "BITPIX" || keyword == "NAXIS" || keyword == "PCOUNT" || keyword == "GCOUNT" ||
+        keyword == "TFIELDS") {
+        return true;
+    }
+    const std::string_view axis = "NAXIS";
+    if (keyword.size() <= axis.size() || keyword.substr(0, axis.size()) != axis) return false;
+    const std::string_view digits = keyword.substr(axis.size());
+    return digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool isWholeNumber(std::string_view value) {
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    value = value.substr(first, value.find_last_not_of(' ') - first + 1);
+    if (value[0] == '+' || value[0] == '-') value.remove_prefix(1);
+    return !value.empty() && value.size() <= 18 &&
+           value.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Refuses the header at start, before cfitsio reads it, when a size keyword
+// is no whole number: cfitsio 4.2 then goes on with an unset column count
+// for a binary table whose NAXIS1 is none.
+void checkSizeKeywords(std::span<const std::uint8_t> blocks, std::uint64_t start) {
+    constexpr std::size_t kCard = 80;
+    for (std::uint64_t at = start; at + kCard <= blocks.size(); at += kCard) {
+        const std::string_view card(reinterpret_cast<const char*>(blocks.data() + at), kCard);
+        std::string_view keyword = card.substr(0, 8);
+        keyword = keyword.substr(0, keyword.find_last_not_of(' ') + 1);
+        if (keyword == "END") return;
+        if (!isStructuralKeyword(keyword) || card.substr(8, 2) != "= ") continue;
+        const std::string_view value = card.substr(10);
+        if (!isWholeNumber(value.substr(0, value.find('/')))) {
+            throw LoadError("FITS: " + std::string(keyword) + " ist keine ganze Zahl");
+        }
+    }
+}
+
+// The first image from the current HDU on, each further header checked
+// before cfitsio moves to it.
+ImageHeader findImage(fitsfile* file, std::span<const std::uint8_t> blocks) {
     ImageHeader header;
     while (!imageHere(file, header)) {
         int status = 0;
+        LONGLONG headerStart = 0;
+        LONGLONG dataStart = 0;
+        LONGLONG next = 0;
+        fits_get_hduaddrll(file, &headerStart, &dataStart, &next, &status);
+        check(status);
+        checkSizeKeywords(blocks, static_cast<std::uint64_t>(next));
         fits_movrel_hdu(file, 1, nullptr, &status);
         if (status == END_OF_FILE) {
             fits_clear_errmsg();
@@ -215,6 +261,7 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
         padded.resize((data.size() / kBlock + 1) * kBlock, 0);
         blocks = padded;
     }
+    checkSizeKeywords(blocks, 0);
     // Opened read-only: cfitsio reads the bytes and never changes them.
     void* buffer = const_cast<std::uint8_t*>(blocks.data());
     std::size_t size = blocks.size();
@@ -223,7 +270,7 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
     fits_open_memfile(&opened, "speicher.fits", READONLY, &buffer, &size, 0, nullptr, &status);
     const FitsHandle file(opened);
     check(status);
-    const ImageHeader header = findImage(file.get());
+    const ImageHeader header = findImage(file.get(), blocks);
     codec::checkPictureSize(header.width, header.height);
     // The data must be in the file before any pixel memory is taken: all of
     // an image's bytes, all blocks of a compressed one's table.

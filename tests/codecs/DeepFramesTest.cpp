@@ -514,6 +514,42 @@ TEST(FitsReader, RefusesDamagedFiles) {
     }
 }
 
+// An empty primary HDU, a binary table of one 4-byte column whose row width
+// is naxis1, then a 2 x 1 image extension.
+Bytes tableThenImage(const std::string& naxis1) {
+    Bytes file = fitsHeader(
+        {card("SIMPLE", "T"), card("BITPIX", "8"), card("NAXIS", "0"), card("EXTEND", "T")});
+    const auto append = [&file](const Bytes& part) {
+        file.insert(file.end(), part.begin(), part.end());
+    };
+    append(fitsHeader({card("XTENSION", "'BINTABLE'"), card("BITPIX", "8"), card("NAXIS", "2"),
+                       card("NAXIS1", naxis1), card("NAXIS2", "1"), card("PCOUNT", "0"),
+                       card("GCOUNT", "1"), card("TFIELDS", "1"), card("TFORM1", "'1J      '")}));
+    append({0, 0, 0, 7});
+    padTo2880(file, 0);
+    append(fitsHeader({card("XTENSION", "'IMAGE   '"), card("BITPIX", "8"), card("NAXIS", "2"),
+                       card("NAXIS1", "2"), card("NAXIS2", "1"), card("PCOUNT", "0"),
+                       card("GCOUNT", "1")}));
+    append({5, 6});
+    padTo2880(file, 0);
+    return file;
+}
+
+TEST(FitsReader, WalksPastTablesAndRefusesSizesThatAreNoNumbers) {
+    expectPicture(decodeFits(tableThenImage("4")), {PixelFormat::Gray8, 2, 1, 255, {5, 6}});
+    // Found by fuzzing: for such a table cfitsio went on with an unset column
+    // count, and took whatever memory that named.
+    for (const char* naxis1 : {"x", "8.0", "'4'", "T", "99999999999999999999999", "4x"}) {
+        SCOPED_TRACE(naxis1);
+        try {
+            decodeFits(tableThenImage(naxis1));
+            ADD_FAILURE() << "read";
+        } catch (const LoadError& e) {
+            EXPECT_EQ(std::string(e.what()), "FITS: NAXIS1 ist keine ganze Zahl");
+        }
+    }
+}
+
 // Left-bit replication of n bits to depth bits, as PNG writers scale samples.
 int replicated(int v, int bits, int depth) {
     int filled = 0;
