@@ -13,9 +13,11 @@
 // A DATAMAX keyword below the white level, with no sample above it, is the
 // white level (our writer records it so).
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,46 +69,57 @@ bool imageHere(fitsfile* file, ImageHeader& header) {
     return status == 0;
 }
 
-bool isStructuralKeyword(std::string_view keyword) {
-    if (keyword == "BITPIX" || keyword == "NAXIS" || keyword == "PCOUNT" || keyword == "GCOUNT" ||
-        keyword == "TFIELDS") {
-        return true;
-    }
-    const std::string_view axis = "NAXIS";
-    if (keyword.size() <= axis.size() || keyword.substr(0, axis.size()) != axis) return false;
-    const std::string_view digits = keyword.substr(axis.size());
-    return digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-bool isWholeNumber(std::string_view value) {
+// The whole number a card gives its keyword ("NAME    = value / comment").
+std::optional<std::int64_t> wholeNumberOf(std::string_view card, std::string_view keyword) {
+    std::string_view name = card.substr(0, 8);
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    if (name != keyword || card.substr(8, 2) != "= ") return std::nullopt;
+    std::string_view value = card.substr(10);
+    value = value.substr(0, value.find('/'));
     const std::size_t first = value.find_first_not_of(' ');
-    if (first == std::string_view::npos) return false;
+    if (first == std::string_view::npos) return std::nullopt;
     value = value.substr(first, value.find_last_not_of(' ') - first + 1);
-    if (value[0] == '+' || value[0] == '-') value.remove_prefix(1);
-    return !value.empty() && value.size() <= 18 &&
-           value.find_first_not_of("0123456789") == std::string_view::npos;
+    if (value[0] == '+') value.remove_prefix(1);
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    return number;
 }
 
-// Refuses the header at start, before cfitsio reads it, when a size keyword
-// is no whole number: cfitsio 4.2 then goes on with an unset column count
-// for a binary table whose NAXIS1 is none.
-void checkSizeKeywords(std::span<const std::uint8_t> blocks, std::uint64_t start) {
+// A table's header must begin with its size keywords in the order and with
+// the values the format prescribes. cfitsio (4.2) reads them so, and where
+// one is wrong it goes on with an unset column count and takes whatever
+// memory that names; such a header is refused before cfitsio moves to it.
+void checkTableHeader(std::span<const std::uint8_t> blocks, std::uint64_t start) {
     constexpr std::size_t kCard = 80;
-    for (std::uint64_t at = start; at + kCard <= blocks.size(); at += kCard) {
-        const std::string_view card(reinterpret_cast<const char*>(blocks.data() + at), kCard);
-        std::string_view keyword = card.substr(0, 8);
-        keyword = keyword.substr(0, keyword.find_last_not_of(' ') + 1);
-        if (keyword == "END") return;
-        if (!isStructuralKeyword(keyword) || card.substr(8, 2) != "= ") continue;
-        const std::string_view value = card.substr(10);
-        if (!isWholeNumber(value.substr(0, value.find('/')))) {
-            throw LoadError("FITS: " + std::string(keyword) + " ist keine ganze Zahl");
+    const auto cardAt = [&](std::size_t index) {
+        const std::uint64_t at = start + index * kCard;
+        if (at + kCard > blocks.size()) return std::string_view();
+        return std::string_view(reinterpret_cast<const char*>(blocks.data() + at), kCard);
+    };
+    const std::string_view first = cardAt(0);
+    if (first.substr(0, 10) != "XTENSION= " || first.find("TABLE") == std::string_view::npos)
+        return;
+    struct Rule {
+        const char* keyword;
+        std::int64_t least;
+        std::int64_t most;
+    };
+    constexpr std::int64_t kAny = std::numeric_limits<std::int64_t>::max();
+    constexpr Rule kRules[] = {{"BITPIX", 8, 8},    {"NAXIS", 2, 2},     {"NAXIS1", 0, kAny},
+                               {"NAXIS2", 0, kAny}, {"PCOUNT", 0, kAny}, {"GCOUNT", 1, 1},
+                               {"TFIELDS", 0, 999}};
+    for (std::size_t i = 0; i < std::size(kRules); ++i) {
+        const Rule& rule = kRules[i];
+        const std::optional<std::int64_t> value = wholeNumberOf(cardAt(i + 1), rule.keyword);
+        if (!value || *value < rule.least || *value > rule.most) {
+            throw LoadError(std::string("FITS: Tabellenkopf ohne gültiges ") + rule.keyword);
         }
     }
 }
 
-// The first image from the current HDU on, each further header checked
-// before cfitsio moves to it.
+// The first image from the current HDU on, each further table header
+// checked before cfitsio moves to it.
 ImageHeader findImage(fitsfile* file, std::span<const std::uint8_t> blocks) {
     ImageHeader header;
     while (!imageHere(file, header)) {
@@ -116,7 +129,7 @@ ImageHeader findImage(fitsfile* file, std::span<const std::uint8_t> blocks) {
         LONGLONG next = 0;
         fits_get_hduaddrll(file, &headerStart, &dataStart, &next, &status);
         check(status);
-        checkSizeKeywords(blocks, static_cast<std::uint64_t>(next));
+        checkTableHeader(blocks, static_cast<std::uint64_t>(next));
         fits_movrel_hdu(file, 1, nullptr, &status);
         if (status == END_OF_FILE) {
             fits_clear_errmsg();
@@ -261,7 +274,6 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
         padded.resize((data.size() / kBlock + 1) * kBlock, 0);
         blocks = padded;
     }
-    checkSizeKeywords(blocks, 0);
     // Opened read-only: cfitsio reads the bytes and never changes them.
     void* buffer = const_cast<std::uint8_t*>(blocks.data());
     std::size_t size = blocks.size();

@@ -514,17 +514,23 @@ TEST(FitsReader, RefusesDamagedFiles) {
     }
 }
 
-// An empty primary HDU, a binary table of one 4-byte column whose row width
-// is naxis1, then a 2 x 1 image extension.
-Bytes tableThenImage(const std::string& naxis1) {
+// The size cards of a binary table of one 4-byte column and one row.
+std::vector<std::string> tableSizes() {
+    return {card("BITPIX", "8"), card("NAXIS", "2"),  card("NAXIS1", "4"), card("NAXIS2", "1"),
+            card("PCOUNT", "0"), card("GCOUNT", "1"), card("TFIELDS", "1")};
+}
+
+// An empty primary HDU, that table, then a 2 x 1 image extension.
+Bytes tableThenImage(const std::vector<std::string>& sizes) {
     Bytes file = fitsHeader(
         {card("SIMPLE", "T"), card("BITPIX", "8"), card("NAXIS", "0"), card("EXTEND", "T")});
     const auto append = [&file](const Bytes& part) {
         file.insert(file.end(), part.begin(), part.end());
     };
-    append(fitsHeader({card("XTENSION", "'BINTABLE'"), card("BITPIX", "8"), card("NAXIS", "2"),
-                       card("NAXIS1", naxis1), card("NAXIS2", "1"), card("PCOUNT", "0"),
-                       card("GCOUNT", "1"), card("TFIELDS", "1"), card("TFORM1", "'1J      '")}));
+    std::vector<std::string> table = {card("XTENSION", "'BINTABLE'")};
+    table.insert(table.end(), sizes.begin(), sizes.end());
+    table.push_back(card("TFORM1", "'1J      '"));
+    append(fitsHeader(table));
     append({0, 0, 0, 7});
     padTo2880(file, 0);
     append(fitsHeader({card("XTENSION", "'IMAGE   '"), card("BITPIX", "8"), card("NAXIS", "2"),
@@ -535,17 +541,37 @@ Bytes tableThenImage(const std::string& naxis1) {
     return file;
 }
 
-TEST(FitsReader, WalksPastTablesAndRefusesSizesThatAreNoNumbers) {
-    expectPicture(decodeFits(tableThenImage("4")), {PixelFormat::Gray8, 2, 1, 255, {5, 6}});
+TEST(FitsReader, WalksPastTablesAndRefusesTheirDamagedSizes) {
+    expectPicture(decodeFits(tableThenImage(tableSizes())),
+                  {PixelFormat::Gray8, 2, 1, 255, {5, 6}});
     // Found by fuzzing: for such a table cfitsio went on with an unset column
-    // count, and took whatever memory that named.
-    for (const char* naxis1 : {"x", "8.0", "'4'", "T", "99999999999999999999999", "4x"}) {
-        SCOPED_TRACE(naxis1);
+    // count and took whatever memory that named.
+    struct Case {
+        std::size_t index;
+        std::string replacement;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {2, card("NAXIS1", "x"), "NAXIS1"},
+        {2, card("NAXIS1", "8.0"), "NAXIS1"},
+        {2, card("NAXIS1", "'4'"), "NAXIS1"},
+        {2, card("NAXIS1", "99999999999999999999999"), "NAXIS1"},
+        {2, card("NAXIS1", "4x"), "NAXIS1"},
+        {2, card("COMMENT", ""), "NAXIS1"},
+        {1, card("NAXIS", "3"), "NAXIS"},
+        {5, card("GCOUNT", "2"), "GCOUNT"},
+        {6, card("TFIELDS", "1000"), "TFIELDS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        std::vector<std::string> sizes = tableSizes();
+        sizes[c.index] = c.replacement;
         try {
-            decodeFits(tableThenImage(naxis1));
+            decodeFits(tableThenImage(sizes));
             ADD_FAILURE() << "read";
         } catch (const LoadError& e) {
-            EXPECT_EQ(std::string(e.what()), "FITS: NAXIS1 ist keine ganze Zahl");
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("FITS: Tabellenkopf ohne gültiges ") + c.refused);
         }
     }
 }
