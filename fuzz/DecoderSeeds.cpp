@@ -202,8 +202,9 @@ Bytes floatFits(int width, int height) {
     return bytes;
 }
 
-// A FITS frame of 12-bit values tile-compressed by cfitsio (a binary table
-// extension after an empty primary image), or a plain image in an extension.
+// A FITS frame of 12-bit values in an image extension after an empty primary
+// image, or tile-compressed by cfitsio (a binary table extension), which the
+// reader refuses.
 void writeFitsExtension(const fs::path& file, int compression, int bitpix) {
     fitsfile* fits = nullptr;
     int status = 0;
@@ -285,9 +286,5 @@ int main(int argc, char** argv) {
     save(folder / "seed-float.fits", floatFits(5, 4));
     writeFitsExtension(folder / "seed-extension.fits", 0, SHORT_IMG);
     writeFitsExtension(folder / "seed-rice.fits", RICE_1, SHORT_IMG);
-    writeFitsExtension(folder / "seed-gzip.fits", GZIP_1, SHORT_IMG);
-    writeFitsExtension(folder / "seed-hcompress.fits", HCOMPRESS_1, SHORT_IMG);
-    writeFitsExtension(folder / "seed-plio.fits", PLIO_1, SHORT_IMG);
-    writeFitsExtension(folder / "seed-float-gzip2.fits", GZIP_2, FLOAT_IMG);
     return 0;
 }

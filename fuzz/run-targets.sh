@@ -53,6 +53,5 @@ run_one() {
 }
 export -f run_one
 export root build seconds log timeout
-export LSAN_OPTIONS="suppressions=$root/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 printf '%s\n' "$@" | xargs -P "${FUZZ_JOBS:-2}" -I{} bash -c 'run_one {}'

@@ -13,6 +13,5 @@ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLENTA_BUI
 cmake --build "$build_dir" --parallel "$(nproc)" --target sanitized_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$root/fuzz/lsan-suppressions.txt
 cd "$build_dir"
 ctest --output-on-failure --timeout 600 --parallel "$(nproc)" -L sanitized

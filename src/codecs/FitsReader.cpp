@@ -11,7 +11,8 @@
 //                       (floating point from [0, 1] or its range, integers
 //                       from their range), undefined values (BLANK, NaN) as 0.
 // A DATAMAX keyword below the white level, with no sample above it, is the
-// white level (our writer records it so).
+// white level (our writer records it so). Tile-compressed images are not
+// read (see checkNextHeader).
 
 #include <charconv>
 #include <cmath>
@@ -35,6 +36,8 @@ using codec::FitsHandle;
 
 constexpr const char* kNotFits = "FITS: keine FITS-Datei";
 constexpr const char* kNoImage = "FITS: kein Bild mit zwei Achsen";
+constexpr const char* kTileCompressed =
+    "FITS: kachelweise komprimierte Bilder werden nicht gelesen";
 constexpr int kMaxAxes = 9;
 constexpr std::size_t kBlock = 2880;
 
@@ -69,28 +72,36 @@ bool imageHere(fitsfile* file, ImageHeader& header) {
     return status == 0;
 }
 
-// The whole number a card gives its keyword ("NAME    = value / comment").
-std::optional<std::int64_t> wholeNumberOf(std::string_view card, std::string_view keyword) {
+// The value a card gives its keyword ("NAME    = value / comment"), blanks
+// and comment removed; none for another keyword or a card without a value.
+std::optional<std::string_view> valueOf(std::string_view card, std::string_view keyword) {
+    if (card.size() < 10 || card.substr(8, 2) != "= ") return std::nullopt;
     std::string_view name = card.substr(0, 8);
     name = name.substr(0, name.find_last_not_of(' ') + 1);
-    if (name != keyword || card.substr(8, 2) != "= ") return std::nullopt;
+    if (name != keyword) return std::nullopt;
     std::string_view value = card.substr(10);
     value = value.substr(0, value.find('/'));
     const std::size_t first = value.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::nullopt;
-    value = value.substr(first, value.find_last_not_of(' ') - first + 1);
-    if (value[0] == '+') value.remove_prefix(1);
+    if (first == std::string_view::npos) return std::string_view();
+    return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+std::optional<std::int64_t> wholeNumberOf(std::string_view card, std::string_view keyword) {
+    std::optional<std::string_view> value = valueOf(card, keyword);
+    if (!value || value->empty()) return std::nullopt;
+    if ((*value)[0] == '+') value->remove_prefix(1);
     std::int64_t number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), number);
+    if (error != std::errc() || end != value->data() + value->size()) return std::nullopt;
     return number;
 }
 
-// A table's header must begin with its size keywords in the order and with
-// the values the format prescribes. cfitsio (4.2) reads them so, and where
-// one is wrong it goes on with an unset column count and takes whatever
-// memory that names; such a header is refused before cfitsio moves to it.
-void checkTableHeader(std::span<const std::uint8_t> blocks, std::uint64_t start) {
+// Checks the header at start before cfitsio moves to it. A table's size
+// keywords must come in the order and range the format prescribes: cfitsio
+// (4.2) otherwise goes on with an unset column count and takes whatever
+// memory that names. A tile-compressed image is refused: cfitsio's
+// decompressors read past their data and divide by zero on damaged tiles.
+void checkNextHeader(std::span<const std::uint8_t> blocks, std::uint64_t start) {
     constexpr std::size_t kCard = 80;
     const auto cardAt = [&](std::size_t index) {
         const std::uint64_t at = start + index * kCard;
@@ -116,6 +127,14 @@ void checkTableHeader(std::span<const std::uint8_t> blocks, std::uint64_t start)
             throw LoadError(std::string("FITS: Tabellenkopf ohne gültiges ") + rule.keyword);
         }
     }
+    for (std::size_t i = std::size(kRules) + 1;; ++i) {
+        const std::string_view card = cardAt(i);
+        if (card.empty() || card.substr(0, 8) == "END     ") return;
+        const std::optional<std::string_view> zimage = valueOf(card, "ZIMAGE");
+        if (zimage && zimage->starts_with('T')) {
+            throw LoadError(kTileCompressed);
+        }
+    }
 }
 
 // The first image from the current HDU on, each further table header
@@ -129,7 +148,7 @@ ImageHeader findImage(fitsfile* file, std::span<const std::uint8_t> blocks) {
         LONGLONG next = 0;
         fits_get_hduaddrll(file, &headerStart, &dataStart, &next, &status);
         check(status);
-        checkTableHeader(blocks, static_cast<std::uint64_t>(next));
+        checkNextHeader(blocks, static_cast<std::uint64_t>(next));
         fits_movrel_hdu(file, 1, nullptr, &status);
         if (status == END_OF_FILE) {
             fits_clear_errmsg();
@@ -283,24 +302,23 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
     const FitsHandle file(opened);
     check(status);
     const ImageHeader header = findImage(file.get(), blocks);
+    // Whatever spelling of ZIMAGE the header check above let pass.
+    const int compressed = fits_is_compressed_image(file.get(), &status);
+    check(status);
+    if (compressed != 0) throw LoadError(kTileCompressed);
     codec::checkPictureSize(header.width, header.height);
-    // The data must be in the file before any pixel memory is taken: all of
-    // an image's bytes, all blocks of a compressed one's table.
+    // All of the image's bytes must be in the file before any pixel memory is taken.
     LONGLONG headerStart = 0;
     LONGLONG dataStart = 0;
     LONGLONG dataEnd = 0;
     fits_get_hduaddrll(file.get(), &headerStart, &dataStart, &dataEnd, &status);
-    const int compressed = fits_is_compressed_image(file.get(), &status);
     check(status);
     const auto needed = static_cast<std::uint64_t>(header.width) *
                         static_cast<std::uint64_t>(header.height) *
                         static_cast<std::uint64_t>(std::abs(header.bitpix) / 8);
     const auto present = static_cast<std::uint64_t>(data.size());
     const auto start = static_cast<std::uint64_t>(dataStart);
-    if (compressed ? static_cast<std::uint64_t>(dataEnd) > blocks.size()
-                   : start > present || needed > present - start) {
-        codec::throwTruncated();
-    }
+    if (start > present || needed > present - start) codec::throwTruncated();
     switch (header.equivalentType) {
         case BYTE_IMG:
         case SBYTE_IMG:

@@ -545,7 +545,8 @@ TEST(FitsReader, WalksPastTablesAndRefusesTheirDamagedSizes) {
     expectPicture(decodeFits(tableThenImage(tableSizes())),
                   {PixelFormat::Gray8, 2, 1, 255, {5, 6}});
     // Found by fuzzing: for such a table cfitsio went on with an unset column
-    // count and took whatever memory that named.
+    // count and took whatever memory that named; on damaged compressed tiles
+    // its decompressors read past their data and divided by zero.
     struct Case {
         std::size_t index;
         std::string replacement;
@@ -562,6 +563,15 @@ TEST(FitsReader, WalksPastTablesAndRefusesTheirDamagedSizes) {
         {5, card("GCOUNT", "2"), "GCOUNT"},
         {6, card("TFIELDS", "1000"), "TFIELDS"},
     };
+    std::vector<std::string> tiles = tableSizes();
+    tiles.push_back(card("ZIMAGE", "T"));
+    try {
+        decodeFits(tableThenImage(tiles));
+        ADD_FAILURE() << "a tile-compressed image read";
+    } catch (const LoadError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "FITS: kachelweise komprimierte Bilder werden nicht gelesen");
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.replacement);
         std::vector<std::string> sizes = tableSizes();
