@@ -1,5 +1,6 @@
 // FITS through cfitsio: the first HDU that holds an image of at least two
-// axes (the primary one, else the first image extension), its first plane.
+// axes (the primary one, else the first image extension before any table),
+// its first plane.
 //
 // FITS stores the bottom row first; the picture shows it at the bottom, as
 // astronomy viewers do. Physical values (BZERO and BSCALE applied) become
@@ -11,10 +12,9 @@
 //                       (floating point from [0, 1] or its range, integers
 //                       from their range), undefined values (BLANK, NaN) as 0.
 // A DATAMAX keyword below the white level, with no sample above it, is the
-// white level (our writer records it so). Tile-compressed images are not
-// read (see checkNextHeader).
+// white level (our writer records it so). Images after a table, and
+// tile-compressed images, are not read (see checkNextHeader).
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -36,6 +36,7 @@ using codec::FitsHandle;
 
 constexpr const char* kNotFits = "FITS: keine FITS-Datei";
 constexpr const char* kNoImage = "FITS: kein Bild mit zwei Achsen";
+constexpr const char* kTableFirst = "FITS: eine Tabelle vor dem ersten Bild";
 constexpr const char* kTileCompressed =
     "FITS: kachelweise komprimierte Bilder werden nicht gelesen";
 constexpr int kMaxAxes = 9;
@@ -86,24 +87,14 @@ std::optional<std::string_view> valueOf(std::string_view card, std::string_view 
     return value.substr(first, value.find_last_not_of(' ') - first + 1);
 }
 
-std::optional<std::int64_t> wholeNumberOf(std::string_view card, std::string_view keyword) {
-    std::optional<std::string_view> value = valueOf(card, keyword);
-    if (!value || value->empty()) return std::nullopt;
-    if ((*value)[0] == '+') value->remove_prefix(1);
-    std::int64_t number = 0;
-    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), number);
-    if (error != std::errc() || end != value->data() + value->size()) return std::nullopt;
-    return number;
-}
-
-// Checks the header at start before cfitsio moves to it. A table's size
-// keywords must come in the order and range the format prescribes: cfitsio
-// (4.2) otherwise goes on with an unset column count and takes whatever
-// memory that names. A tile-compressed image is refused: cfitsio's
-// decompressors read past their data and divide by zero on damaged tiles.
+// Checks the header at start before cfitsio moves to it: the search ends at
+// a table, whose header cfitsio never reads. Its table code overruns its
+// buffers on damaged keywords and goes on with an unset column count where
+// a size is wrong, and its decompressors of tile-compressed images (which
+// are tables) read past their data and divide by zero on damaged tiles.
 void checkNextHeader(std::span<const std::uint8_t> blocks, std::uint64_t start) {
     constexpr std::size_t kCard = 80;
-    const auto cardAt = [&](std::size_t index) {
+    const auto cardAt = [&](std::uint64_t index) {
         const std::uint64_t at = start + index * kCard;
         if (at + kCard > blocks.size()) return std::string_view();
         return std::string_view(reinterpret_cast<const char*>(blocks.data() + at), kCard);
@@ -111,34 +102,17 @@ void checkNextHeader(std::span<const std::uint8_t> blocks, std::uint64_t start) 
     const std::string_view first = cardAt(0);
     if (first.substr(0, 10) != "XTENSION= " || first.find("TABLE") == std::string_view::npos)
         return;
-    struct Rule {
-        const char* keyword;
-        std::int64_t least;
-        std::int64_t most;
-    };
-    constexpr std::int64_t kAny = std::numeric_limits<std::int64_t>::max();
-    constexpr Rule kRules[] = {{"BITPIX", 8, 8},    {"NAXIS", 2, 2},     {"NAXIS1", 0, kAny},
-                               {"NAXIS2", 0, kAny}, {"PCOUNT", 0, kAny}, {"GCOUNT", 1, 1},
-                               {"TFIELDS", 0, 999}};
-    for (std::size_t i = 0; i < std::size(kRules); ++i) {
-        const Rule& rule = kRules[i];
-        const std::optional<std::int64_t> value = wholeNumberOf(cardAt(i + 1), rule.keyword);
-        if (!value || *value < rule.least || *value > rule.most) {
-            throw LoadError(std::string("FITS: Tabellenkopf ohne gültiges ") + rule.keyword);
-        }
-    }
-    for (std::size_t i = std::size(kRules) + 1;; ++i) {
+    for (std::uint64_t i = 1;; ++i) {
         const std::string_view card = cardAt(i);
-        if (card.empty() || card.substr(0, 8) == "END     ") return;
+        if (card.empty() || card.substr(0, 8) == "END     ") break;
         const std::optional<std::string_view> zimage = valueOf(card, "ZIMAGE");
-        if (zimage && zimage->starts_with('T')) {
-            throw LoadError(kTileCompressed);
-        }
+        if (zimage && zimage->starts_with('T')) throw LoadError(kTileCompressed);
     }
+    throw LoadError(kTableFirst);
 }
 
-// The first image from the current HDU on, each further table header
-// checked before cfitsio moves to it.
+// The first image from the current HDU on, each further header checked
+// before cfitsio moves to it.
 ImageHeader findImage(fitsfile* file, std::span<const std::uint8_t> blocks) {
     ImageHeader header;
     while (!imageHere(file, header)) {
@@ -302,10 +276,6 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
     const FitsHandle file(opened);
     check(status);
     const ImageHeader header = findImage(file.get(), blocks);
-    // Whatever spelling of ZIMAGE the header check above let pass.
-    const int compressed = fits_is_compressed_image(file.get(), &status);
-    check(status);
-    if (compressed != 0) throw LoadError(kTileCompressed);
     codec::checkPictureSize(header.width, header.height);
     // All of the image's bytes must be in the file before any pixel memory is taken.
     LONGLONG headerStart = 0;

@@ -514,74 +514,66 @@ TEST(FitsReader, RefusesDamagedFiles) {
     }
 }
 
-// The size cards of a binary table of one 4-byte column and one row.
-std::vector<std::string> tableSizes() {
-    return {card("BITPIX", "8"), card("NAXIS", "2"),  card("NAXIS1", "4"), card("NAXIS2", "1"),
-            card("PCOUNT", "0"), card("GCOUNT", "1"), card("TFIELDS", "1")};
+// A binary table of one 4-byte column and one row, its size cards replaced
+// or extended as given.
+Bytes fitsTable(const std::vector<std::pair<std::size_t, std::string>>& changed) {
+    std::vector<std::string> cards = {card("XTENSION", "'BINTABLE'"),
+                                      card("BITPIX", "8"),
+                                      card("NAXIS", "2"),
+                                      card("NAXIS1", "4"),
+                                      card("NAXIS2", "1"),
+                                      card("PCOUNT", "0"),
+                                      card("GCOUNT", "1"),
+                                      card("TFIELDS", "1"),
+                                      card("TFORM1", "'1J      '")};
+    for (const auto& [index, replacement] : changed) {
+        if (index < cards.size()) {
+            cards[index] = replacement;
+        } else {
+            cards.push_back(replacement);
+        }
+    }
+    Bytes table = fitsHeader(cards);
+    table.insert(table.end(), {0, 0, 0, 7});
+    padTo2880(table, 0);
+    return table;
 }
 
-// An empty primary HDU, that table, then a 2 x 1 image extension.
-Bytes tableThenImage(const std::vector<std::string>& sizes) {
+// An empty primary HDU, then the parts in turn.
+Bytes fitsExtensions(const std::vector<Bytes>& parts) {
     Bytes file = fitsHeader(
         {card("SIMPLE", "T"), card("BITPIX", "8"), card("NAXIS", "0"), card("EXTEND", "T")});
-    const auto append = [&file](const Bytes& part) {
+    for (const Bytes& part : parts)
         file.insert(file.end(), part.begin(), part.end());
-    };
-    std::vector<std::string> table = {card("XTENSION", "'BINTABLE'")};
-    table.insert(table.end(), sizes.begin(), sizes.end());
-    table.push_back(card("TFORM1", "'1J      '"));
-    append(fitsHeader(table));
-    append({0, 0, 0, 7});
-    padTo2880(file, 0);
-    append(fitsHeader({card("XTENSION", "'IMAGE   '"), card("BITPIX", "8"), card("NAXIS", "2"),
-                       card("NAXIS1", "2"), card("NAXIS2", "1"), card("PCOUNT", "0"),
-                       card("GCOUNT", "1")}));
-    append({5, 6});
-    padTo2880(file, 0);
     return file;
 }
 
-TEST(FitsReader, WalksPastTablesAndRefusesTheirDamagedSizes) {
-    expectPicture(decodeFits(tableThenImage(tableSizes())),
+TEST(FitsReader, ReadsAnImageBeforeATableAndStopsAtATable) {
+    Bytes image = fitsHeader({card("XTENSION", "'IMAGE   '"), card("BITPIX", "8"),
+                              card("NAXIS", "2"), card("NAXIS1", "2"), card("NAXIS2", "1"),
+                              card("PCOUNT", "0"), card("GCOUNT", "1")});
+    image.insert(image.end(), {5, 6});
+    padTo2880(image, 0);
+    expectPicture(decodeFits(fitsExtensions({image, fitsTable({})})),
                   {PixelFormat::Gray8, 2, 1, 255, {5, 6}});
-    // Found by fuzzing: for such a table cfitsio went on with an unset column
-    // count and took whatever memory that named; on damaged compressed tiles
-    // its decompressors read past their data and divided by zero.
-    struct Case {
-        std::size_t index;
-        std::string replacement;
-        const char* refused;
+    // Found by fuzzing: cfitsio's table code overran its buffers on damaged
+    // keywords, went on with an unset column count where a size was wrong,
+    // and its decompressors read past damaged tiles and divided by zero.
+    const std::string tableFirst = "FITS: eine Tabelle vor dem ersten Bild";
+    const std::string tiles = "FITS: kachelweise komprimierte Bilder werden nicht gelesen";
+    const std::pair<Bytes, std::string> cases[] = {
+        {fitsTable({}), tableFirst},
+        {fitsTable({{3, card("NAXIS1", "x")}}), tableFirst},
+        {fitsTable({{3, card("COMMENT", "")}}), tableFirst},
+        {fitsTable({{9, card("TTYPE1", std::string(70, '\xC8'))}}), tableFirst},
+        {fitsTable({{9, card("ZIMAGE", "T")}}), tiles},
     };
-    const Case cases[] = {
-        {2, card("NAXIS1", "x"), "NAXIS1"},
-        {2, card("NAXIS1", "8.0"), "NAXIS1"},
-        {2, card("NAXIS1", "'4'"), "NAXIS1"},
-        {2, card("NAXIS1", "99999999999999999999999"), "NAXIS1"},
-        {2, card("NAXIS1", "4x"), "NAXIS1"},
-        {2, card("COMMENT", ""), "NAXIS1"},
-        {1, card("NAXIS", "3"), "NAXIS"},
-        {5, card("GCOUNT", "2"), "GCOUNT"},
-        {6, card("TFIELDS", "1000"), "TFIELDS"},
-    };
-    std::vector<std::string> tiles = tableSizes();
-    tiles.push_back(card("ZIMAGE", "T"));
-    try {
-        decodeFits(tableThenImage(tiles));
-        ADD_FAILURE() << "a tile-compressed image read";
-    } catch (const LoadError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "FITS: kachelweise komprimierte Bilder werden nicht gelesen");
-    }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.replacement);
-        std::vector<std::string> sizes = tableSizes();
-        sizes[c.index] = c.replacement;
+    for (const auto& [table, refusal] : cases) {
         try {
-            decodeFits(tableThenImage(sizes));
-            ADD_FAILURE() << "read";
+            decodeFits(fitsExtensions({table, image}));
+            ADD_FAILURE() << "read after a table";
         } catch (const LoadError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      std::string("FITS: Tabellenkopf ohne gültiges ") + c.refused);
+            EXPECT_EQ(std::string(e.what()), refusal);
         }
     }
 }
