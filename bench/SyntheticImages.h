@@ -14,6 +14,11 @@ Bitmap makeSyntheticImage(int size);
 // The image of that size, made once per run.
 const Bitmap& syntheticImage(int size);
 
+// The image of that size as the working frame of a format: Bgr24 as made,
+// Gray8 its grays one byte a pixel, Gray16 257 times each gray (white level
+// 65535). Made once per run, size and format.
+const Bitmap& syntheticFrame(int size, PixelFormat format);
+
 // Every pixel an independent gray level, uniform over 0 to 255: noise at its
 // worst for compression. Made once per run and size.
 const Bitmap& noiseImage(int size);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "image/Bitmap.h"
@@ -50,8 +51,13 @@ class MarkWriter {
     }
 
   private:
+    struct NoMarks {};
+
     Colour mark_;
-    std::optional<PreviewMarks> marks_;
+    // A colour frame notes nothing.
+    [[no_unique_address]] std::conditional_t<P::kChannels == 1, std::optional<PreviewMarks>,
+                                             NoMarks>
+        marks_;
 };
 
 }  // namespace orlenta

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "image/GrayAsColour.h"
 #include "image/RowBits.h"
 
 namespace orlenta {
@@ -70,17 +72,22 @@ MaskMarks findMarks(const Bitmap& reference, int comparison, Bitmap* picture) {
     const int height = reference.height();
     MaskMarks marks(width, height);
     const bool colour = reference.format() == PixelFormat::Bgr24;
+    std::optional<GrayAsColour> grays;
     if (picture != nullptr) {
-        *picture = colour ? Bitmap::forOverwrite(width, height) : reference.toBgr24();
+        *picture = Bitmap::forOverwrite(width, height);
+        if (!colour) grays.emplace(reference);
     }
     for (int y = 0; y < height; ++y) {
         const std::span<Word> row = marks.row(y);
-        maskBits(reference, y, comparison, row);
-        if (picture == nullptr) continue;
+        std::uint8_t* shown = picture != nullptr ? picture->row(y) : nullptr;
+        maskBits(reference, y, comparison, row, grays ? nullptr : shown);
+        if (shown == nullptr) continue;
         // Row by row, while the reference's row is still in the cache.
-        std::uint8_t* shown = picture->row(y);
-        if (colour && width > 0) std::memcpy(shown, reference.row(y), reference.stride());
-        paintRow(shown, row);
+        if (grays) {
+            grays->row(y, shown, row.data(), kMaskColour);
+        } else {
+            paintRow(shown, row);
+        }
     }
     return marks;
 }

@@ -28,13 +28,19 @@ constexpr std::size_t wordsFor(int width) {
 // Gray value below limit: the sample of a gray frame, the red byte of a
 // colour one. limit <= 0 sets none, a limit above every sample all.
 void grayBelowBits(const Bitmap& frame, int y, std::int64_t limit, std::span<BitWord> out);
+// The same for the pixels first <= x < end of the row only, first a multiple
+// of 64: out[0] holds the pixels from first on.
+void grayBelowBits(const Bitmap& frame, int y, std::int64_t limit, int first, int end,
+                   std::span<BitWord> out);
 
 // Black: every channel 0, so in a gray frame the sample 0.
 void blackBits(const Bitmap& frame, int y, std::span<BitWord> out);
 
 // A mask's marks in a reference row: gray value below limit as above, and in
-// a colour frame also every pure red pixel 0x0000FF.
-void maskBits(const Bitmap& frame, int y, std::int64_t limit, std::span<BitWord> out);
+// a colour frame also every pure red pixel 0x0000FF. With copy (a colour
+// frame only), the row's width * 3 bytes also go there as they are read.
+void maskBits(const Bitmap& frame, int y, std::int64_t limit, std::span<BitWord> out,
+              std::uint8_t* copy = nullptr);
 
 // f(x) for every set bit of bits, word i of a row, in ascending order.
 template <typename F>

@@ -1,6 +1,7 @@
 #include "image/RowFilling.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -20,12 +21,11 @@ class RowFiller {
   public:
     using T = typename P::Sample;
 
-    RowFiller(const RowFillingParams& settings, int white, int width)
+    RowFiller(const RowFillingParams& settings, int white)
         : settings_(settings),
           white_(white),
           // The rise test gL >= g && gL - g > anstieg, as one comparison.
-          riseAbove_(std::clamp(settings.anstieg, -1, white)),
-          dark_(wordsFor(width)) {}
+          riseAbove_(std::clamp(settings.anstieg, -1, white)) {}
 
     // Row y of frame, between the rows above and below.
     int fill(Bitmap& frame, int y, const T* above, const T* below) {
@@ -68,14 +68,21 @@ class RowFiller {
     int fillWholeRow() {
         int n = 0;
         // A write changes only its own pixel, and the scan goes leftwards from
-        // it, so the dark pixels can be found first, many at a time.
-        grayBelowBits(*frame_, y_, settings_.grenzwert, dark_);
-        for (std::size_t i = dark_.size(); i-- > 0;) {
-            for (BitWord bits = dark_[i]; bits != 0;) {
-                const int bit = std::bit_width(bits) - 1;
-                bits &= ~(BitWord{1} << bit);
-                if (fillDark(static_cast<int>(i) * kWordPixels + bit, n)) return n;
+        // it, so the dark pixels can be found first, many at a time; a few
+        // words at a time, as a rise usually ends the scan early.
+        for (std::size_t end = wordsFor(width_); end > 0;) {
+            const std::size_t first = end > kWordsAtATime ? end - kWordsAtATime : 0;
+            const int firstPixel = static_cast<int>(first) * kWordPixels;
+            const int endPixel = std::min(width_, static_cast<int>(end) * kWordPixels);
+            grayBelowBits(*frame_, y_, settings_.grenzwert, firstPixel, endPixel, dark_);
+            for (std::size_t i = end - first; i-- > 0;) {
+                for (BitWord bits = dark_[i]; bits != 0;) {
+                    const int bit = std::bit_width(bits) - 1;
+                    bits &= ~(BitWord{1} << bit);
+                    if (fillDark(firstPixel + static_cast<int>(i) * kWordPixels + bit, n)) return n;
+                }
             }
+            end = first;
         }
         return n;
     }
@@ -114,7 +121,8 @@ class RowFiller {
     const RowFillingParams settings_;
     const int white_;
     const int riseAbove_;
-    std::vector<BitWord> dark_;
+    static constexpr std::size_t kWordsAtATime = 2;
+    std::array<BitWord, kWordsAtATime> dark_{};
     Bitmap* frame_ = nullptr;
     int y_ = 0;
     T* row_ = nullptr;
@@ -141,7 +149,7 @@ int fillFrame(Bitmap& image, const RowFillingParams& params) {
     auto rowOrWhite = [&](int y) -> const T* {
         return y >= 0 && y < height ? P::row(image, y) : white.data();
     };
-    RowFiller<P> filler(params, image.whiteLevel(), image.width());
+    RowFiller<P> filler(params, image.whiteLevel());
     int count = 0;
     for (int y = 1; y < height - 1; ++y) {
         if (filler.fill(image, y, rowOrWhite(y - 1), rowOrWhite(y + 1)) > 0) ++count;

@@ -219,6 +219,19 @@ TEST(Mask, GrayFrames) {
     }
 }
 
+// A picture larger than the caches is written past them, each row from its
+// first pixel whose bytes start on 16; rows of an odd width start anywhere.
+TEST(Mask, LargeGrayReferenceGivesTheSamePicture) {
+    const Bitmap reference = testing_support::grayScene(4099, 2800, 13);
+    Bitmap expected = reference.toBgr24();
+    for (int y = 0; y < reference.height(); ++y) {
+        for (int x = 0; x < reference.width(); ++x) {
+            if (reference.gray(x, y) < 32) expected.setPixel(x, y, kRed);
+        }
+    }
+    forEveryTarget([&] { EXPECT_TRUE(buildMask(reference, 32).picture() == expected); });
+}
+
 // A 16-bit frame 257 times an 8-bit one, its comparison value scaled, marks
 // the same pixels and takes the same samples times 257.
 TEST(Mask, KeepsTheDepthInvariant) {
