@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/FramePixels.h"
+#include "image/Prefetch.h"
 
 namespace orlenta {
 namespace {
@@ -55,16 +56,21 @@ bool markAt(std::span<const Word> marks, int x) {
 // How many image rows ahead of the row being repaired removal asks for.
 constexpr int kRowsAhead = 2;
 
-void prefetchRow(const Bitmap& image, int y) {
-#if defined(__GNUC__)
-    constexpr std::size_t kLineBytes = 64;
+// Asks for the bytes of row y that its marks will change, and for those
+// above them, which the marks mostly take; the rest of the row is not needed.
+void prefetchMarked(const Bitmap& image, int y, std::span<const Word> marks) {
+    const auto pixel = static_cast<std::size_t>(image.bytesPerPixel());
     const std::uint8_t* row = image.row(y);
-    for (std::size_t k = 0; k < image.stride(); k += kLineBytes)
-        __builtin_prefetch(row + k);
-#else
-    static_cast<void>(image);
-    static_cast<void>(y);
-#endif
+    const std::uint8_t* above = image.row(y - 1);
+    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+        if (marks[i] == 0) continue;
+        const std::size_t first =
+            i * kWordBits + static_cast<std::size_t>(std::countr_zero(marks[i]));
+        const std::size_t last =
+            i * kWordBits + kWordBits - 1 - static_cast<std::size_t>(std::countl_zero(marks[i]));
+        prefetchBytes(row + first * pixel, (last + 1 - first) * pixel);
+        prefetchBytes(above + first * pixel, (last + 1 - first) * pixel);
+    }
 }
 
 // Pixels of bits (bits of word i of a row's marks) take the samples offset from them.
@@ -97,9 +103,8 @@ int removeMarks(Bitmap& target, const MaskMarks& marks) {
         const std::span<const Word> current = marks.row(y);
         const std::span<const Word> below = y + 1 < marks.height() ? marks.row(y + 1) : clear;
         const bool belowAny = anyMark(below);
-        // Marks come in areas: rows near marked ones probably have some, and
-        // rows far from any need not be fetched.
-        if ((currentAny || belowAny) && y + kRowsAhead < rows) prefetchRow(target, y + kRowsAhead);
+        if (y + kRowsAhead < rows)
+            prefetchMarked(target, y + kRowsAhead, marks.row(y + kRowsAhead));
         if (currentAny) {
             T* row = P::row(target, y);
             const bool lastRow = y + 1 == target.height();

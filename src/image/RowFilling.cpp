@@ -1,7 +1,6 @@
 #include "image/RowFilling.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "image/FramePixels.h"
+#include "image/Prefetch.h"
 #include "image/RowBits.h"
 
 namespace orlenta {
@@ -21,11 +21,12 @@ class RowFiller {
   public:
     using T = typename P::Sample;
 
-    RowFiller(const RowFillingParams& settings, int white)
+    RowFiller(const RowFillingParams& settings, int white, int width)
         : settings_(settings),
           white_(white),
           // The rise test gL >= g && gL - g > anstieg, as one comparison.
-          riseAbove_(std::clamp(settings.anstieg, -1, white)) {}
+          riseAbove_(std::clamp(settings.anstieg, -1, white)),
+          dark_(wordsFor(width)) {}
 
     // Row y of frame, between the rows above and below.
     int fill(Bitmap& frame, int y, const T* above, const T* below) {
@@ -68,12 +69,15 @@ class RowFiller {
     int fillWholeRow() {
         int n = 0;
         // A write changes only its own pixel, and the scan goes leftwards from
-        // it, so the dark pixels can be found first, many at a time; a few
-        // words at a time, as a rise usually ends the scan early.
-        for (std::size_t end = wordsFor(width_); end > 0;) {
-            const std::size_t first = end > kWordsAtATime ? end - kWordsAtATime : 0;
+        // it, so the dark pixels can be found first, many at a time. A rise
+        // often ends the scan early, so the first look takes a few words, and
+        // each further one twice as many.
+        std::size_t words = 2;
+        for (std::size_t end = wordsFor(width_); end > 0; words *= 2) {
+            const std::size_t first = end > words ? end - words : 0;
             const int firstPixel = static_cast<int>(first) * kWordPixels;
             const int endPixel = std::min(width_, static_cast<int>(end) * kWordPixels);
+            prefetchAhead(first, 2 * words);
             grayBelowBits(*frame_, y_, settings_.grenzwert, firstPixel, endPixel, dark_);
             for (std::size_t i = end - first; i-- > 0;) {
                 for (BitWord bits = dark_[i]; bits != 0;) {
@@ -85,6 +89,19 @@ class RowFiller {
             end = first;
         }
         return n;
+    }
+
+    // The words of the row and of the row below that the scan reaches after
+    // the word end, going leftwards.
+    void prefetchAhead(std::size_t end, std::size_t words) const {
+        const std::size_t first = end > words ? end - words : 0;
+        const std::size_t pixelBytes = sizeof(T) * P::kChannels;
+        const std::size_t from = first * kWordPixels * pixelBytes;
+        const std::size_t bytes = (end - first) * kWordPixels * pixelBytes;
+        const auto* row = reinterpret_cast<const std::uint8_t*>(row_);
+        const auto* below = reinterpret_cast<const std::uint8_t*>(below_);
+        prefetchBytes(row + from, bytes);
+        prefetchBytes(below + from, bytes);
     }
 
     int fillEnds() {
@@ -121,8 +138,7 @@ class RowFiller {
     const RowFillingParams settings_;
     const int white_;
     const int riseAbove_;
-    static constexpr std::size_t kWordsAtATime = 2;
-    std::array<BitWord, kWordsAtATime> dark_{};
+    std::vector<BitWord> dark_;
     Bitmap* frame_ = nullptr;
     int y_ = 0;
     T* row_ = nullptr;
@@ -149,7 +165,7 @@ int fillFrame(Bitmap& image, const RowFillingParams& params) {
     auto rowOrWhite = [&](int y) -> const T* {
         return y >= 0 && y < height ? P::row(image, y) : white.data();
     };
-    RowFiller<P> filler(params, image.whiteLevel());
+    RowFiller<P> filler(params, image.whiteLevel(), image.width());
     int count = 0;
     for (int y = 1; y < height - 1; ++y) {
         if (filler.fill(image, y, rowOrWhite(y - 1), rowOrWhite(y + 1)) > 0) ++count;
