@@ -54,7 +54,7 @@ bool compressRgb(png_structp png, png_infop info, std::vector<std::uint8_t>& out
 }  // namespace
 
 std::vector<std::uint8_t> encodePngWithLibpng(const Bitmap& bitmap) {
-    const codec::Bgr24Pixels pixels(bitmap);
+    const codec::EightBitPixels pixels(bitmap);
     const Bitmap& bgr = pixels.bitmap();
 
     PngErrors errors{};

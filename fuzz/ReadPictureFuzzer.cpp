@@ -58,13 +58,6 @@ struct InputFolder {
     fs::path folder;
 };
 
-std::vector<std::uint8_t> flatten(const orlenta::FileBytes& bytes) {
-    std::vector<std::uint8_t> out;
-    for (const auto piece : bytes.pieces())
-        out.insert(out.end(), piece.begin(), piece.end());
-    return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             const orlenta::Picture picture = orlenta::readPicture(input.file(extension));
             if (picture.bitmap.isEmpty() || !picture.source) __builtin_trap();
-            if (flatten(orlenta::sourceFileBytes(picture)) !=
+            if (orlenta::sourceFileBytes(picture).joined() !=
                 std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
                 __builtin_trap();
             if (extension == kExtensions[0]) {

@@ -67,7 +67,8 @@ QLabel* makeHintedLabel(QWidget* parent, const char* objectName, const QString& 
 }  // namespace
 
 UpdateServer UpdateServer::fromBuild() {
-    return {.downloadFolder = QString::fromUtf8(build::kDownloadFolder)};
+    return {.downloadFolder = QString::fromUtf8(build::kDownloadFolder),
+            .plainHttp = build::kPlainHttpUpdates};
 }
 
 TInfoDialog::TInfoDialog(QWidget* parent, const QLocale& userLocale)

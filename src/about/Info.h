@@ -4,11 +4,13 @@
 #include <QLocale>
 #include <QString>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "about/HttpClient.h"
 #include "about/InfoTexts.h"
 
+class QIODevice;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -16,13 +18,23 @@ class QTemporaryFile;
 
 namespace orlenta {
 
-// Where the update check finds the version file and the archive.
+class DownloadProgress;
+
+// Where the update check finds the version file and the archive, and how
+// long it waits for them.
 struct UpdateServer {
     QString downloadFolder;  // ends in '/'
     // A transfer that receives nothing for this long is given up.
     std::chrono::milliseconds stallTimeout{std::chrono::seconds(30)};
+    // The version file, its HEAD and GET together, however the server drips.
+    std::chrono::milliseconds versionTimeLimit{std::chrono::seconds(60)};
+    // The archive: its HEAD, its checksum file and its body together.
+    std::chrono::milliseconds archiveTimeLimit{std::chrono::minutes(30)};
+    // An http:// download folder is refused unless this is set; https:// always works.
+    bool plainHttp = false;
 
-    // The download folder of the maker's web site, as the build sets it.
+    // The download folder of the maker's web site, as the build sets it, and
+    // whether the build allows it to be http://.
     static UpdateServer fromBuild();
 };
 
@@ -44,6 +56,10 @@ class TInfoDialog : public QDialog {
     // a check runs does nothing.
     void Getnewversionclick();
     bool updateCheckRunning() const { return checking_; }
+    // Ends a running check at once and quietly: its transfer stops, nothing
+    // more is asked, shown or saved. For the main window when it closes,
+    // since the check would otherwise go on behind a window nobody sees.
+    void abandonUpdateCheck();
 
     // Tests point the update check at a server of their own.
     void setUpdateServer(UpdateServer server) { server_ = std::move(server); }
@@ -77,6 +93,14 @@ class TInfoDialog : public QDialog {
 
     std::optional<double> readServerVersion();
     void downloadAndSave(double installed, double server);
+    enum class Downloaded : std::uint8_t { Complete, Cancelled, NotAsListed };
+    // The archive into the file, with its progress window; Cancelled when the
+    // user ended it there, NotAsListed when it does not match the server's
+    // checksum file. Throws TransferFailed.
+    Downloaded download(QIODevice& archive);
+    // The archive's SHA-256 from "<archive>.sha256", none when the server has
+    // no such file. Throws TransferFailed.
+    std::optional<QByteArray> readArchiveChecksum(Transfer& transfer);
     std::optional<QString> askTargetName();
     void inform(const QString& text);
     QWidget* messageParent();
@@ -104,6 +128,11 @@ class TInfoDialog : public QDialog {
     InfoTexts texts_ = InfoTexts::german();
     UpdateServer server_ = UpdateServer::fromBuild();
     bool checking_ = false;
+    // The archive download's window, while it runs.
+    DownloadProgress* progress_ = nullptr;
+    // The running step's transfer, while one runs.
+    Transfer* transfer_ = nullptr;
+    bool abandoned_ = false;
     // Where the window was when last hidden.
     std::optional<QPoint> place_;
 };

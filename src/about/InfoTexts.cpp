@@ -17,9 +17,13 @@ InfoTexts InfoTexts::german() {
         .TextConnectError = QStringLiteral("Problem beim Verbinden mit dem Server"),
         .TextNoNewer =
             QStringLiteral("Derzeit befindet sich keine aktuellere Version auf dem Server"),
+        .TextChecksumMismatch = QStringLiteral(
+            "Die heruntergeladene Datei stimmt nicht mit ihrer Prüfsumme auf dem Server überein "
+            "und wurde gelöscht."),
         .getnewversionCaption = QStringLiteral("&Neue Version"),
         .homepagebutCaption = QStringLiteral("&Homepage"),
         .emailbutCaption = QStringLiteral("&Mail schreiben"),
+        .cancelCaption = QStringLiteral("Abbrechen"),
     };
 }
 
@@ -38,9 +42,12 @@ InfoTexts InfoTexts::english() {
             "folder"),
         .TextConnectError = QStringLiteral("Error when connecting the server!"),
         .TextNoNewer = QStringLiteral("You have the actual version installed!"),
+        .TextChecksumMismatch = QStringLiteral(
+            "The downloaded file does not match its checksum on the server and was deleted."),
         .getnewversionCaption = QStringLiteral("&Get new version"),
         .homepagebutCaption = QStringLiteral("Visit &homepage"),
         .emailbutCaption = QStringLiteral("Send &email"),
+        .cancelCaption = QStringLiteral("Cancel"),
     };
 }
 

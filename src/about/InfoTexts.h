@@ -20,10 +20,13 @@ struct InfoTexts {
     QString TextInstallHint;
     QString TextConnectError;
     QString TextNoNewer;
+    QString TextChecksumMismatch;
 
     QString getnewversionCaption;
     QString homepagebutCaption;
     QString emailbutCaption;
+    // The button of the download's progress window.
+    QString cancelCaption;
 
     static InfoTexts german();
     // For every user language other than German.

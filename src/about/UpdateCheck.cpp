@@ -7,10 +7,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include "about/ArchiveChecksum.h"
 #include "about/ArchiveNames.h"
+#include "about/DownloadProgress.h"
 #include "about/Info.h"
 #include "about/ServerVersion.h"
 #include "dialogs/MessageBoxes.h"
@@ -28,6 +31,10 @@ const QString kSaveTitle = QStringLiteral("Speichern unter");
 // Only the number at its start counts; a file longer than this is no version file.
 constexpr qint64 kMaxVersionFile = 64 * 1024;
 constexpr qint64 kMaxArchive = qint64{2} * 1024 * 1024 * 1024;
+// The 64 hex digits come first; only they are read.
+constexpr qint64 kMaxChecksumFile = 4 * 1024;
+const QString kChecksumSuffix = QStringLiteral(".sha256");
+constexpr int kNotFound = 404;
 
 QUrl fileInFolder(const QString& folder, const QString& name) {
     QUrl url(folder);
@@ -79,14 +86,22 @@ class TInfoDialog::RunningCheck {
     TInfoDialog& dialog_;
 };
 
+void TInfoDialog::abandonUpdateCheck() {
+    if (!checking_) return;
+    abandoned_ = true;
+    if (transfer_ != nullptr) transfer_->cancel();
+}
+
 void TInfoDialog::Getnewversionclick() {
     if (checking_) return;
     const RunningCheck running(*this);
+    abandoned_ = false;
     http.setStallTimeout(server_.stallTimeout);
+    http.setPlainHttpAllowed(server_.plainHttp);
 
     const std::optional<double> server = readServerVersion();
     const std::optional<double> installed = env::FileVersionNumber();
-    if (!installed) return;
+    if (!installed || abandoned_) return;
     if (!server) {
         inform(texts_.TextConnectError);
         return;
@@ -107,8 +122,11 @@ std::optional<double> TInfoDialog::readServerVersion() {
     const QUrl address =
         fileInFolder(server_.downloadFolder, ChangeFileExt(Zipname, QStringLiteral(".ver")));
     try {
-        Filelen = http.head(address);
-        return parseServerVersion(http.getText(address, kMaxVersionFile));
+        Transfer transfer(server_.versionTimeLimit);
+        transfer_ = &transfer;
+        const auto done = qScopeGuard([this] { transfer_ = nullptr; });
+        Filelen = http.head(address, transfer);
+        return parseServerVersion(http.getText(address, kMaxVersionFile, transfer));
     } catch (const TransferFailed&) {
         return std::nullopt;
     }
@@ -116,16 +134,20 @@ std::optional<double> TInfoDialog::readServerVersion() {
 
 void TInfoDialog::downloadAndSave(double installed, double server) {
     // Kept out of the user's folders until it is complete and has its name.
-    QTemporaryFile download(env::environment().temporaryDirectory() +
-                            QStringLiteral("update-XXXXXX"));
+    QTemporaryFile archive(env::environment().temporaryDirectory() +
+                           QStringLiteral("update-XXXXXX"));
+    Downloaded downloaded = Downloaded::Complete;
     try {
-        if (!download.open()) throw TransferFailed("no temporary file");
-        const QUrl address = fileInFolder(server_.downloadFolder, Zipname);
-        Filelen = http.head(address);
-        if (Filelen > kMaxArchive) throw TransferFailed("archive too large");
-        http.getFile(address, download, Filelen >= 0 ? Filelen : kMaxArchive);
+        if (!archive.open()) throw TransferFailed("no temporary file");
+        downloaded = download(archive);
     } catch (const TransferFailed&) {
+        archive.remove();
         inform(texts_.TextConnectError);
+        return;
+    }
+    if (downloaded != Downloaded::Complete || abandoned_) {
+        archive.remove();
+        if (downloaded == Downloaded::NotAsListed) inform(texts_.TextChecksumMismatch);
         return;
     }
 
@@ -133,7 +155,7 @@ void TInfoDialog::downloadAndSave(double installed, double server) {
     if (!chosen) return;
     const QString target = ChangeFileExt(*chosen, QStringLiteral(".zip"));
     try {
-        copyAtomically(download, target);
+        copyAtomically(archive, target);
     } catch (const TransferFailed&) {
         inform(texts_.TextConnectError);
         return;
@@ -141,6 +163,46 @@ void TInfoDialog::downloadAndSave(double installed, double server) {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target))) inform(texts_.TextUnzipFailed);
     inform(
         fillIn(texts_.TextInstallHint, {fixedTwo(installed, locale_), fixedTwo(server, locale_)}));
+}
+
+TInfoDialog::Downloaded TInfoDialog::download(QIODevice& archive) {
+    Transfer transfer(server_.archiveTimeLimit);
+    transfer_ = &transfer;
+    const auto done = qScopeGuard([this] { transfer_ = nullptr; });
+    DownloadProgress progress(messageParent(), QString(texts_.getnewversionCaption).remove(u'&'),
+                              texts_.cancelCaption, [&transfer] { transfer.cancel(); });
+    progress_ = &progress;
+    const auto hidden = qScopeGuard([this] { progress_ = nullptr; });
+    try {
+        const QUrl address = fileInFolder(server_.downloadFolder, Zipname);
+        Filelen = http.head(address, transfer);
+        httpWork(0);
+        if (Filelen > kMaxArchive) throw TransferFailed("archive too large");
+        const std::optional<QByteArray> expected = readArchiveChecksum(transfer);
+        http.getFile(address, archive, Filelen >= 0 ? Filelen : kMaxArchive, transfer);
+        if (expected) {
+            const std::optional<QByteArray> actual = sha256Of(archive);
+            if (!actual) throw TransferFailed("cannot read the download");
+            if (*actual != *expected) return Downloaded::NotAsListed;
+        }
+    } catch (const TransferCancelled&) {
+        return Downloaded::Cancelled;
+    }
+    return Downloaded::Complete;
+}
+
+std::optional<QByteArray> TInfoDialog::readArchiveChecksum(Transfer& transfer) {
+    const QUrl address = fileInFolder(server_.downloadFolder, Zipname + kChecksumSuffix);
+    QByteArray text;
+    try {
+        text = http.getBytes(address, kMaxChecksumFile, transfer);
+    } catch (const TransferRefused& refused) {
+        if (refused.status() == kNotFound) return std::nullopt;
+        throw;
+    }
+    std::optional<QByteArray> checksum = parseChecksumFile(text);
+    if (!checksum) throw TransferFailed("not a checksum file");
+    return checksum;
 }
 
 std::optional<QString> TInfoDialog::askTargetName() {
@@ -162,10 +224,13 @@ std::optional<QString> TInfoDialog::askTargetName() {
 }
 
 void TInfoDialog::httpWork(qint64 count) {
-    statusText_->setText(fillIn(texts_.TextDownloadProgress, {decimal(count), decimal(Filelen)}));
+    const QString text = fillIn(texts_.TextDownloadProgress, {decimal(count), decimal(Filelen)});
+    statusText_->setText(text);
+    if (progress_ != nullptr) progress_->show(text, count, Filelen);
 }
 
 void TInfoDialog::inform(const QString& text) {
+    if (abandoned_) return;
     QMessageBox box(QMessageBox::Information, kInformationTitle, asShown(text), QMessageBox::Ok,
                     messageParent());
     box.button(QMessageBox::Ok)->setText(kBoxOkCaption);

@@ -1,11 +1,11 @@
 #pragma once
 
 // A command's result shown while its dialog is open: each change of the
-// dialog's values works out the result anew on another thread, shows it in
-// the picture view in place of the working image and its count in the
-// dialog. Nothing is committed: when the preview ends, the view shows the
-// picture again, and OK takes a result only when it was worked out for the
-// very values and working image it commits.
+// dialog's values works out the result anew on the preview worker's thread,
+// shows it in the picture view in place of the working image and its count
+// in the dialog (or, when it fails, why). Nothing is committed: when the
+// preview ends, the view shows the picture again, and OK takes a result only
+// when it was worked out for the very values and working image it commits.
 
 #include <QString>
 #include <cstdint>
@@ -28,13 +28,15 @@ class LivePreview {
 
     // view: where the result shows; none for a preview of the count alone.
     // countText turns a count into the dialog's text.
-    LivePreview(PictureView* view, ShowText showText, std::function<QString(int)> countText,
-                Operation operation)
+    LivePreview(PreviewWorker& worker, PictureView* view, ShowText showText,
+                std::function<QString(int)> countText, Operation operation)
         : view_(view),
           showText_(std::move(showText)),
           countText_(std::move(countText)),
           operation_(std::move(operation)),
-          runner_([this](std::uint64_t job, Repaired result) { ready(job, std::move(result)); }) {}
+          runner_(
+              worker, [this](std::uint64_t job, Repaired result) { ready(job, std::move(result)); },
+              [this](const QString& problem) { failed(problem); }) {}
 
     ~LivePreview() {
         runner_.drop();
@@ -80,6 +82,12 @@ class LivePreview {
         Params params;
         Repaired result;
     };
+
+    void failed(const QString& problem) {
+        done_.reset();
+        if (view_ != nullptr) view_->showPicture();
+        showText_(problem);
+    }
 
     void ready(std::uint64_t job, Repaired result) {
         if (!latest_ || job != latestJob_) return;

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -14,14 +16,19 @@
 #include <chrono>
 #include <exception>
 
+#include "about/Info.h"
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
 #include "app/SingleInstance.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
+#include "commands/Operation.h"
 #include "dialogs/Einstellungen.h"
+#include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
+#include "dialogs/PictureSaveDialog.h"
 #include "dialogs/PictureView.h"
+#include "dialogs/StatusLine.h"
 #include "env/Environment.h"
 #include "env/Formpos.h"
 #include "env/HelpPages.h"
@@ -32,6 +39,12 @@ namespace orlenta {
 namespace {
 
 const QString kCaption = QStringLiteral("Orlenta Bilder Verbesserer");
+// Qt puts "*" in place of "[*]" while the window is marked modified.
+const QString kCaptionWithFile = QStringLiteral("%1[*] – Orlenta Bilder Verbesserer");
+const QString kPastedName = QStringLiteral("Eingefügt.bmp");
+const QString kUnsavedChanges =
+    QStringLiteral("Die Änderungen an %1 wurden nicht gespeichert. Jetzt speichern?");
+
 const QString kFont = QStringLiteral("MS Sans Serif");
 const QString kLoaded = QStringLiteral(" wurde geladen");
 const QString kCannotLoad = QStringLiteral(" kann nicht geladen werden !");
@@ -50,6 +63,11 @@ TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& argument
           std::chrono::steady_clock::now().time_since_epoch().count())) {
     setObjectName(QStringLiteral("OrlentaRuzaruVazovizadud"));
     setWindowTitle(kCaption);
+    QIcon icon;
+    for (const int size : {32, 64, 256})
+        icon.addFile(QStringLiteral(":/orlenta-bildverbesserer-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);  // the dialogs' too
+    setWindowIcon(icon);
     QFont font(kFont);
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
@@ -62,8 +80,6 @@ TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& argument
     createStatusBar();
     createFileDialogs();
     enableImageCommands(false);
-    connectRepairCommands();
-    connectClipboardCommands();
     FormCreate(arguments, Instance);
     createDialogs();
 }
@@ -76,63 +92,76 @@ TOrlentaRuzaruVazovizadud::~TOrlentaRuzaruVazovizadud() {
     }
 }
 
+namespace {
+
+// A repair command's menu caption, as its definition gives it.
+template <typename Params>
+QString captionOf() {
+    const std::string_view caption = commands::definition<Params>().caption;
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+}
+
+}  // namespace
+
 void TOrlentaRuzaruVazovizadud::createMenus() {
+    using T = TOrlentaRuzaruVazovizadud;
     Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
     Datei1->setObjectName(QStringLiteral("Datei1"));
-    QAction* oeffnen = addItem(Datei1, "oeffnen", QStringLiteral("Ö&ffnen"),
-                               QKeySequence(Qt::CTRL | Qt::Key_O), false);
-    connect(oeffnen, &QAction::triggered, this,
-            [this] { runHandler(this, [this] { Oeffnenclick(); }); });
-    QAction* speichern = addItem(Datei1, "Speichern1", QStringLiteral("&Speichern"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_S), true);
-    connect(speichern, &QAction::triggered, this,
-            [this] { runHandler(this, [this] { Speichern1Click(); }); });
+    addCommand(Datei1, "oeffnen", QStringLiteral("Ö&ffnen"), QKeySequence(Qt::CTRL | Qt::Key_O),
+               false, &T::Oeffnenclick);
+    addCommand(Datei1, "Speichern1", QStringLiteral("&Speichern"),
+               QKeySequence(Qt::CTRL | Qt::Key_S), true, &T::Speichern1Click);
     Beenden1 = addItem(Datei1, "Beenden1", QStringLiteral("&Beenden"),
                        QKeySequence(Qt::ALT | Qt::Key_F4), false);
-    connect(Beenden1, &QAction::triggered, this, [this] { Beenden1Click(); });
+    connect(Beenden1, &QAction::triggered, this, &T::Beenden1Click);
 
     QMenu* bearbeiten = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
     bearbeiten->setObjectName(QStringLiteral("Bearbeiten1"));
     bearbeiten->setToolTipsVisible(true);
-    QAction* widerrufen = addItem(bearbeiten, "Widerrufen", QStringLiteral("&Widerrufen"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_Z), true);
-    connect(widerrufen, &QAction::triggered, this,
-            [this] { runHandler(this, [this] { Widerrufenclick(); }); });
-    addItem(bearbeiten, "Zeilenauffllen1", QStringLiteral("&Zeilen auffüllen"),
-            QKeySequence(Qt::CTRL | Qt::Key_A), true);
+    addCommand(bearbeiten, "Widerrufen", QStringLiteral("&Widerrufen"),
+               QKeySequence(Qt::CTRL | Qt::Key_Z), true, &T::Widerrufenclick);
+    QAction* zeilenAuffuellen =
+        addCommand(bearbeiten, "Zeilenauffllen1", captionOf<RowFillingParams>(),
+                   QKeySequence(Qt::CTRL | Qt::Key_A), true, &T::Zeilenauffllen1Click);
     Vorschau = addItem(bearbeiten, "Vorschau", QStringLiteral("&Vorschau"), {}, true);
     Vorschau->setCheckable(true);
     Vorschau->setToolTip(kPreviewHint);
-    addItem(bearbeiten, "Einfgen1", QStringLiteral("&Einfügen"), QKeySequence(Qt::CTRL | Qt::Key_V),
-            false);
-    addItem(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"),
-            QKeySequence(Qt::CTRL | Qt::Key_C), true);
-    addItem(bearbeiten, "Farbpalette1", QStringLiteral("Bis zum Grenzwert einfärben"),
-            QKeySequence(Qt::CTRL | Qt::Key_F), true);
-    addItem(bearbeiten, "Pixelfehlereliminieren1", QStringLiteral("Pixelfehler eliminieren"),
-            QKeySequence(Qt::CTRL | Qt::Key_P), true);
-    addItem(bearbeiten, "Zeilenfehlereliminieren1", QStringLiteral("Zeilenfehler eliminieren"), {},
-            true);
-    addItem(bearbeiten, "FehlendePixels", QStringLiteral("Fehlende Pixels ergänzen"), {}, true);
-    addItem(bearbeiten, "Maskeentfernen", QStringLiteral("Maske entfernen"), {}, true);
-    addItem(bearbeiten, "Schrfen1", QStringLiteral("Helligkeit strecken"), {}, true);
-    addItem(bearbeiten, "Rotierenum90Grad1", QStringLiteral("Rotieren um 90 Grad"), {}, true);
+    addCommand(bearbeiten, "Einfgen1", QStringLiteral("&Einfügen"),
+               QKeySequence(Qt::CTRL | Qt::Key_V), false, &T::Einfgen1Click);
+    addCommand(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"),
+               QKeySequence(Qt::CTRL | Qt::Key_C), true, &T::Kopieren1Click);
+    addCommand(bearbeiten, "Farbpalette1", captionOf<commands::PaletteParams>(),
+               QKeySequence(Qt::CTRL | Qt::Key_F), true, &T::Farbpalette1Click);
+    addCommand(bearbeiten, "Pixelfehlereliminieren1", captionOf<PixelErrorParams>(),
+               QKeySequence(Qt::CTRL | Qt::Key_P), true, &T::Pixelfehlereliminieren1Click);
+    addCommand(bearbeiten, "Zeilenfehlereliminieren1", captionOf<LineErrorParams>(), {}, true,
+               &T::Zeilenfehlereliminieren1Click);
+    addCommand(bearbeiten, "FehlendePixels", captionOf<MissingPixelParams>(), {}, true,
+               &T::Fehlendepixelsclick);
+    addCommand(bearbeiten, "Maskeentfernen", captionOf<commands::MaskParams>(), {}, true,
+               &T::Maskeentfernen1Click);
+    addCommand(bearbeiten, "Schrfen1", captionOf<commands::StretchParams>(), {}, true,
+               &T::Schrfen1Click);
+    addCommand(bearbeiten, "Rotierenum90Grad1", captionOf<commands::RotationParams>(), {}, true,
+               &T::Rotierenum90Grad1Click);
     bearbeiten->addSeparator();
 
-    createSeriesCommands(Datei1, bearbeiten);
+    createSeriesCommands(Datei1, bearbeiten, zeilenAuffuellen);
     createViewMenu();
 
     QMenu* einstellungen = menuBar()->addMenu(QStringLiteral("&Einstellungen"));
     einstellungen->setObjectName(QStringLiteral("Einstellungen1"));
-    addItem(einstellungen, "Grenzwert1", QStringLiteral("&Einstellungen"),
-            QKeySequence(Qt::CTRL | Qt::Key_E), false);
+    addCommand(einstellungen, "Grenzwert1", QStringLiteral("&Einstellungen"),
+               QKeySequence(Qt::CTRL | Qt::Key_E), false, &T::Grenzwert1Click);
 
     QMenu* hilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     hilfe->setObjectName(QStringLiteral("Hilfe1"));
     QAction* hilfe2 = addItem(hilfe, "Hilfe2", QStringLiteral("&Hilfe"), {}, false);
-    connect(hilfe2, &QAction::triggered, this, [this] { Hilfe2Click(); });
-    addItem(hilfe, "Info1", QStringLiteral("&Info"), QKeySequence(Qt::Key_F1), false);
-    addItem(hilfe, "NeueVersionholen1", QStringLiteral("Neue Version holen"), {}, false);
+    connect(hilfe2, &QAction::triggered, this, &T::Hilfe2Click);
+    addCommand(hilfe, "Info1", QStringLiteral("&Info"), QKeySequence(Qt::Key_F1), false,
+               &T::Info1Click);
+    NeueVersionholen1 = addCommand(hilfe, "NeueVersionholen1", QStringLiteral("Neue Version holen"),
+                                   {}, false, &T::Neueversionholen1Click);
 }
 
 QAction* TOrlentaRuzaruVazovizadud::addItem(QMenu* menu, const char* objectName,
@@ -145,6 +174,16 @@ QAction* TOrlentaRuzaruVazovizadud::addItem(QMenu* menu, const char* objectName,
     return item;
 }
 
+QAction* TOrlentaRuzaruVazovizadud::addCommand(QMenu* menu, const char* objectName,
+                                               const QString& caption, const QKeySequence& shortcut,
+                                               bool imageCommand,
+                                               void (TOrlentaRuzaruVazovizadud::*handler)()) {
+    QAction* item = addItem(menu, objectName, caption, shortcut, imageCommand);
+    connect(item, &QAction::triggered, this,
+            [this, handler] { runHandler(this, [this, handler] { (this->*handler)(); }); });
+    return item;
+}
+
 void TOrlentaRuzaruVazovizadud::createFileDialogs() {
     OpenDialog = new QFileDialog(this, QStringLiteral("Öffnen"));
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
@@ -153,17 +192,13 @@ void TOrlentaRuzaruVazovizadud::createFileDialogs() {
     OpenDialog->setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
     OpenDialog->setNameFilters(pictureFileFilters());
 
-    SaveDialog = new QFileDialog(this, QStringLiteral("Speichern unter"));
+    SaveDialog =
+        new PictureSaveDialog(this, [this](const QString& name) { return saveRefusal(name); });
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setDefaultSuffix(QStringLiteral("jpg"));
-    SaveDialog->setNameFilters(pictureFileFilters());
 }
 
 void TOrlentaRuzaruVazovizadud::createStatusBar() {
-    status = new QLabel(this);
+    status = new StatusLine(this);
     status->setObjectName(QStringLiteral("status"));
     statusBar()->setFixedHeight(19);
     statusBar()->addWidget(status, 1);
@@ -185,11 +220,11 @@ QAction* TOrlentaRuzaruVazovizadud::action(const QString& objectName) const {
 }
 
 QString TOrlentaRuzaruVazovizadud::statusText() const {
-    return status->text();
+    return status->fullText();
 }
 
 void TOrlentaRuzaruVazovizadud::setStatusText(const QString& text) {
-    status->setText(text);
+    status->setFullText(text);
 }
 
 bool TOrlentaRuzaruVazovizadud::previewOn() const {
@@ -229,7 +264,7 @@ void TOrlentaRuzaruVazovizadud::FormCreate(const QStringList& arguments, SingleI
 
 // Like a name on the command line: shown, not entered in the recent-files list.
 void TOrlentaRuzaruVazovizadud::Instanzgestartet(const QStringList& parameters) {
-    if (!parameters.isEmpty()) Bildladen(parameters.first());
+    if (!parameters.isEmpty() && mayReplaceWith(parameters.first())) Bildladen(parameters.first());
 }
 
 void TOrlentaRuzaruVazovizadud::FormDestroy() {
@@ -256,8 +291,61 @@ void TOrlentaRuzaruVazovizadud::FormDestroy() {
 }
 
 void TOrlentaRuzaruVazovizadud::closeEvent(QCloseEvent* event) {
+    if (!mayDropPicture()) {
+        event->ignore();
+        return;
+    }
+    // A check still waiting for the server would go on behind a window
+    // nobody sees, and then ask where to save.
+    if (InfoDialog != nullptr) InfoDialog->abandonUpdateCheck();
     runHandler(this, [this] { FormDestroy(); });
     event->accept();
+}
+
+bool TOrlentaRuzaruVazovizadud::hasUnsavedChanges() const {
+    return !Bmp.isEmpty() && history_.unsavedChanges();
+}
+
+bool TOrlentaRuzaruVazovizadud::mayDropPicture() {
+    if (!hasUnsavedChanges()) return true;
+    const auto answer = askConfirmation(this, kUnsavedChanges.arg(shownName()),
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                        QMessageBox::Yes, QMessageBox::Cancel);
+    if (answer == QMessageBox::No) return true;
+    if (answer != QMessageBox::Yes) return false;
+    bool saved = false;
+    runHandler(this, [this, &saved] { saved = saveWithDialog(); });
+    return saved;
+}
+
+bool TOrlentaRuzaruVazovizadud::mayReplaceWith(const QString& name) {
+    return !QFileInfo(name).isFile() || mayDropPicture();
+}
+
+QString TOrlentaRuzaruVazovizadud::shownName() const {
+    if (currentFileName_ == pasteFileName()) return kPastedName;
+    return QFileInfo(currentFileName_).fileName();
+}
+
+void TOrlentaRuzaruVazovizadud::updateTitle() {
+    if (Bmp.isEmpty()) {
+        setWindowTitle(kCaption);
+        setWindowModified(false);
+        return;
+    }
+    setWindowTitle(kCaptionWithFile.arg(shownName()));
+    setWindowModified(history_.unsavedChanges());
+}
+
+bool TOrlentaRuzaruVazovizadud::isInTemporaryFolder(const QString& name) const {
+    const QString temporary =
+        QFileInfo(env::environment().temporaryDirectory()).canonicalFilePath();
+    if (temporary.isEmpty()) return false;
+    // The folder may be reached through a link, or the name may not exist yet.
+    const QFileInfo file(name);
+    QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty()) folder = QDir::cleanPath(file.absolutePath());
+    return folder == temporary || folder.startsWith(temporary + QLatin1Char('/'));
 }
 
 void TOrlentaRuzaruVazovizadud::Beenden1Click() {
@@ -268,27 +356,33 @@ void TOrlentaRuzaruVazovizadud::Hilfe2Click() {
     QDesktopServices::openUrl(env::helpPage(kHelpPage));
 }
 
-void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
+void TOrlentaRuzaruVazovizadud::showLoadError(const QString& name) {
+    QMessageBox::critical(this, kErrorTitle, name + kCannotLoad);
+}
+
+bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     if (!QFileInfo(name).isFile()) {
         // Only a missing file is silent; it takes its vanished neighbours with it.
         filelist.RemoveObsoleteItems();
         rebuildRecentFilesMenu();
-        return;
+        return false;
     }
     try {
         Picture picture = readPicture(toFilePath(name));
         Bitmap working = picture.bitmap.toBgr24();
         endBeforeView();
+        loadedFormat_ = picture.bitmap.format();
         img->setPicture(std::move(picture), ViewOnChange::Reset);
         Bmp = std::move(working);
     } catch (const std::exception&) {
-        QMessageBox::critical(this, kErrorTitle, name + kCannotLoad);
-        return;
+        showLoadError(name);
+        return false;
     }
     enableImageCommands(true);
     currentFileName_ = name;
     startNewSteps();
     setStatusText(name + kLoaded);
+    return true;
 }
 
 void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {

@@ -1,62 +1,80 @@
 #include "app/PreviewRunner.h"
 
+#include <atomic>
 #include <exception>
-#include <system_error>
+#include <new>
+#include <optional>
+#include <stop_token>
 #include <utility>
+
+#include "image/Errors.h"
 
 namespace orlenta {
 
-PreviewRunner::PreviewRunner(Ready ready, QObject* parent)
-    : QObject(parent), ready_(std::move(ready)) {}
+namespace {
 
-PreviewRunner::~PreviewRunner() {
-    // What the job posts back is dropped with this object.
-    if (worker_.joinable()) worker_.join();
+const QString kOutOfMemory = QStringLiteral("Zu wenig Arbeitsspeicher für die Vorschau");
+const QString kFailed = QStringLiteral("Die Vorschau ist nicht möglich: %1");
+
+}  // namespace
+
+// What a job reports back to; it lives as long as the runner or a job that
+// still refers to it.
+struct PreviewRunner::State {
+    Ready ready;
+    Failed failed;
+    // The newest request; only the user interface thread changes it, jobs
+    // read it to skip work nobody wants.
+    std::atomic<std::uint64_t> newest{0};
+    bool gone = false;  // user interface thread only
+};
+
+PreviewRunner::PreviewRunner(PreviewWorker& worker, Ready ready, Failed failed)
+    : worker_(worker), state_(std::make_shared<State>()) {
+    state_->ready = std::move(ready);
+    state_->failed = std::move(failed);
 }
 
-std::uint64_t PreviewRunner::request(Job job) {
-    ++requested_;
-    if (running_ == 0) {
-        start(std::move(job));
-    } else {
-        waiting_ = std::move(job);
-    }
-    return requested_;
+PreviewRunner::~PreviewRunner() {
+    state_->gone = true;
+    drop();
 }
 
 void PreviewRunner::drop() {
-    waiting_.reset();
-    ++requested_;  // no running job is the newest any more
+    ++state_->newest;  // no request made so far is the newest any more
 }
 
-void PreviewRunner::start(Job job) {
-    if (worker_.joinable()) worker_.join();  // it has posted its result already
-    const std::uint64_t number = requested_;
-    try {
-        worker_ = std::thread([this, number, job = std::move(job)] {
-            std::optional<Repaired> result;
-            // A job without memory shows nothing; OK works it out again and reports.
-            try {
-                result = job();
-            } catch (const std::exception&) {
-            }
-            QMetaObject::invokeMethod(
-                this, [this, number, result]() { finished(number, result); }, Qt::QueuedConnection);
-        });
-        running_ = number;
-    } catch (const std::system_error&) {
-        // Without a thread there is no preview; OK still works the result out.
-    }
-}
-
-void PreviewRunner::finished(std::uint64_t job, std::optional<Repaired> result) {
-    running_ = 0;
-    if (waiting_) {
-        Job next = std::move(*waiting_);
-        waiting_.reset();
-        start(std::move(next));
-    }
-    if (job == requested_ && result) ready_(job, std::move(*result));
+std::uint64_t PreviewRunner::request(Compute compute) {
+    const std::uint64_t number = ++state_->newest;
+    worker_.submit([state = state_, number, compute = std::move(compute),
+                    &worker = worker_](std::stop_token stop) {
+        if (stop.stop_requested() || state->newest != number) return;
+        std::optional<Repaired> result;
+        QString problem;
+        try {
+            result = compute();
+        } catch (const std::bad_alloc&) {
+            problem = kOutOfMemory;
+        } catch (const UserError& error) {
+            problem = QString::fromStdString(error.what());
+        } catch (const std::exception& error) {
+            problem = kFailed.arg(QString::fromLocal8Bit(error.what()));
+        }
+        if (stop.stop_requested() || state->newest != number) return;
+        // Back on the user interface thread, where the worker lives.
+        QMetaObject::invokeMethod(
+            &worker,
+            [state, number, result = std::move(result), problem]() mutable {
+                if (state->gone || state->newest != number) return;
+                if (result) {
+                    state->ready(number, std::move(*result));
+                } else {
+                    state->failed(problem);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return number;
 }
 
 }  // namespace orlenta

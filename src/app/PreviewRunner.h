@@ -1,46 +1,43 @@
 #pragma once
 
-// Works out the results of a command for the values of its open dialog, on
-// another thread, one at a time: the user interface never waits for them.
-// A job asked for while another runs waits, and a newer one replaces it; the
-// result of a job that was replaced meanwhile is dropped, so a burst of
-// changes ends with the result of the last.
+// The previews of one open dialog: each request works out a result on the
+// preview worker's thread, and only the newest request's result comes back,
+// on the user interface thread. Nothing here ever waits for the worker: a
+// runner that goes (its dialog closed) leaves its running job behind, whose
+// result is then dropped.
 
-#include <QObject>
+#include <QString>
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <thread>
+#include <memory>
 
+#include "app/PreviewWorker.h"
 #include "image/Operation.h"
 
 namespace orlenta {
 
-class PreviewRunner : public QObject {
-    Q_OBJECT
+class PreviewRunner {
   public:
-    using Job = std::function<Repaired()>;
-    // Called on the user interface thread with the result of the newest job.
-    using Ready = std::function<void(std::uint64_t job, Repaired result)>;
+    // Called on the worker thread; may throw.
+    using Compute = std::function<Repaired()>;
+    // Called on the user interface thread, for the newest request only.
+    using Ready = std::function<void(std::uint64_t request, Repaired result)>;
+    using Failed = std::function<void(const QString& text)>;
 
-    explicit PreviewRunner(Ready ready, QObject* parent = nullptr);
-    // Waits for a running job, whose result goes nowhere.
-    ~PreviewRunner() override;
+    PreviewRunner(PreviewWorker& worker, Ready ready, Failed failed);
+    ~PreviewRunner();
+    PreviewRunner(const PreviewRunner&) = delete;
+    PreviewRunner& operator=(const PreviewRunner&) = delete;
 
-    // The number of the job, as Ready gets it.
-    std::uint64_t request(Job job);
-    // Forgets the waiting job and the running job's result.
+    // The request's number, as Ready gets it.
+    std::uint64_t request(Compute compute);
+    // Forgets every request made so far.
     void drop();
 
   private:
-    void start(Job job);
-    void finished(std::uint64_t job, std::optional<Repaired> result);
-
-    Ready ready_;
-    std::thread worker_;
-    std::optional<Job> waiting_;
-    std::uint64_t requested_ = 0;  // the newest job's number
-    std::uint64_t running_ = 0;    // the running job's number, 0 when none runs
+    struct State;
+    PreviewWorker& worker_;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace orlenta

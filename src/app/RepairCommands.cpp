@@ -1,5 +1,6 @@
-// The repair commands of the "Bearbeiten" menu: read the dialog, run the
-// operation, commit or show, report.
+// The repair commands of the "Bearbeiten" menu: each reads its dialog or
+// asks its question, then runs its operation through its definition, which
+// commits or shows the result and names the status text.
 
 #include <QAction>
 #include <QDesktopServices>
@@ -18,47 +19,30 @@
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
 #include "env/HelpPages.h"
-#include "image/BrightnessStretch.h"
-#include "image/LineErrorElimination.h"
 #include "image/Mask.h"
-#include "image/MissingPixelCompletion.h"
-#include "image/PixelErrorElimination.h"
-#include "image/Rotation.h"
-#include "image/RowFilling.h"
 
 namespace orlenta {
 
 namespace {
 
-const QString kRowsCorrected = QStringLiteral(" Zeilen korrigiert");
-const QString kPixelsCorrected = QStringLiteral(" Pixels korrigiert");
-const QString kPixelCorrected = QStringLiteral(" Pixel korrigiert");
-const QString kPaletteReplaced = QStringLiteral("Farbpalette ersetzt");
 const QString kAskSimpleMethod = QStringLiteral("Soll die einfache Methode genutzt werden ?");
 const QString kAskReference = QStringLiteral("Soll dieses Bild als Vorlage genommen werden");
 const QString kMissingPixelsHelpPage = QStringLiteral("fehlende-pixels.html");
 
-}  // namespace
-
-void TOrlentaRuzaruVazovizadud::connectRepairCommands() {
-    const std::pair<const char*, void (TOrlentaRuzaruVazovizadud::*)()> handlers[] = {
-        {"Zeilenauffllen1", &TOrlentaRuzaruVazovizadud::Zeilenauffllen1Click},
-        {"Pixelfehlereliminieren1", &TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click},
-        {"FehlendePixels", &TOrlentaRuzaruVazovizadud::Fehlendepixelsclick},
-        {"Maskeentfernen", &TOrlentaRuzaruVazovizadud::Maskeentfernen1Click},
-        {"Farbpalette1", &TOrlentaRuzaruVazovizadud::Farbpalette1Click},
-        {"Zeilenfehlereliminieren1", &TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click},
-        {"Schrfen1", &TOrlentaRuzaruVazovizadud::Schrfen1Click},
-        {"Rotierenum90Grad1", &TOrlentaRuzaruVazovizadud::Rotierenum90Grad1Click},
-        {"Grenzwert1", &TOrlentaRuzaruVazovizadud::Grenzwert1Click},
-    };
-    for (const auto& [name, handler] : handlers) {
-        connect(action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, handler] { runHandler(this, [this, handler] { (this->*handler)(); }); });
-    }
+QString statusOf(const commands::Outcome& outcome) {
+    return QString::fromStdString(outcome.status);
 }
 
+// The live preview of an operation, through its definition.
+template <typename Params>
+Repaired previewResult(const Bitmap& image, const Params& params) {
+    return commands::repairedBy(image, params);
+}
+
+}  // namespace
+
 void TOrlentaRuzaruVazovizadud::createDialogs() {
+    previewWorker_ = new PreviewWorker(this);
     Einstellungsformular = new TEinstellungsformular(this);
     Einstellungsformular->setErrorReport(
         [this](const QString& text) { showErrorReport(this, text); });
@@ -69,14 +53,29 @@ void TOrlentaRuzaruVazovizadud::createDialogs() {
     pixelfehlerform = new Tpixelfehlerform(this);
 }
 
+void TOrlentaRuzaruVazovizadud::runCommand(const commands::Operation& step,
+                                           std::optional<Repaired> shown) {
+    const BusyCursor busy;
+    endBeforeView();
+    commands::Outcome outcome = shown ? commands::outcomeOf(step, std::move(*shown))
+                                      : commands::runOperation(stepInput(step), step);
+    if (commands::commitOf(step) == commands::Commit::Reload) {
+        Neuladen(std::move(outcome.image));
+    } else {
+        Bmp = std::move(outcome.image);
+        showWorkingImage();
+    }
+    recordStep(step);
+    if (!outcome.status.empty()) setStatusText(statusOf(outcome));
+    showWarnings(outcome.warnings);
+}
+
 void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
     // Only the count: the settings dialog runs nothing.
     LivePreview<RowFillingParams> preview(
-        nullptr, [this](const QString& text) { Einstellungsformular->setPreviewText(text); },
-        &TEinstellungsformular::countText,
-        [](const Bitmap& image, const RowFillingParams& params) {
-            return fillRows(image, params);
-        });
+        *previewWorker_, nullptr,
+        [this](const QString& text) { Einstellungsformular->setPreviewText(text); },
+        &TEinstellungsformular::countText, previewResult<RowFillingParams>);
     auto update = [this, &preview] { preview.update(Bmp, rowFillingJob()); };
     const QMetaObject::Connection changes =
         connect(Einstellungsformular, &TEinstellungsformular::valuesChanged, this, update);
@@ -96,16 +95,11 @@ RowFillingParams TOrlentaRuzaruVazovizadud::rowFillingJob() const {
 }
 
 void TOrlentaRuzaruVazovizadud::Zeilenauffllen1Click() {
-    const BusyCursor busy;
-    Grenzwert = Einstellungsformular->grenzwert();
-    Anstieg = Einstellungsformular->anstieg();
-    Differenz = Einstellungsformular->differenz();
     const RowFillingParams params = rowFillingJob();
-    Repaired result = fillRows(Bmp, params);
-    Bmp = std::move(result.image);
-    showWorkingImage();
-    recordStep(params);
-    setStatusText(QString::number(result.count) + kRowsCorrected);
+    Grenzwert = params.grenzwert;
+    Anstieg = params.anstieg;
+    Differenz = params.differenz;
+    runCommand(params);
 }
 
 std::optional<PixelErrorParams> TOrlentaRuzaruVazovizadud::pixelErrorParams() const {
@@ -120,8 +114,9 @@ std::optional<PixelErrorParams> TOrlentaRuzaruVazovizadud::pixelErrorParams() co
 void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
     endBeforeView();
     LivePreview<PixelErrorParams> preview(
-        img, [this](const QString& text) { pixelfehlerform->setPreviewText(text); },
-        &Tpixelfehlerform::countText, eliminatePixelErrors);
+        *previewWorker_, img,
+        [this](const QString& text) { pixelfehlerform->setPreviewText(text); },
+        &Tpixelfehlerform::countText, previewResult<PixelErrorParams>);
     auto update = [this, &preview] { preview.update(Bmp, pixelErrorParams()); };
     const QMetaObject::Connection changes =
         connect(pixelfehlerform, &Tpixelfehlerform::valuesChanged, this, update);
@@ -131,12 +126,7 @@ void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
     if (answer != QDialog::Accepted) return;
     const std::optional<PixelErrorParams> params = pixelErrorParams();
     if (!params) return;
-    const BusyCursor busy;
-    std::optional<Repaired> result = preview.take(Bmp, *params);
-    if (!result) result = eliminatePixelErrors(Bmp, *params);
-    Neuladen(std::move(result->image));
-    recordStep(*params);
-    setStatusText(QString::number(result->count) + kPixelsCorrected);
+    runCommand(*params, preview.take(Bmp, *params));
 }
 
 void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
@@ -145,20 +135,17 @@ void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
     const auto answer = askConfirmation(this, kAskSimpleMethod,
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Help,
                                         QMessageBox::Yes, QMessageBox::Help);
-    Repaired result{Bmp, 0};
     if (answer == QMessageBox::Yes || answer == QMessageBox::No) {
-        const MissingPixelParams params{.method = answer == QMessageBox::Yes
-                                                      ? CompletionMethod::Simple
-                                                      : CompletionMethod::Extended,
-                                        .preview = previewOn()};
-        result = completeMissingPixels(std::move(result.image), params);
-        Neuladen(std::move(result.image));
-        recordStep(params);
-    } else {
-        QDesktopServices::openUrl(env::helpPage(kMissingPixelsHelpPage));
-        Neuladen(std::move(result.image));
+        runCommand(MissingPixelParams{.method = answer == QMessageBox::Yes
+                                                    ? CompletionMethod::Simple
+                                                    : CompletionMethod::Extended,
+                                      .preview = previewOn()});
+        return;
     }
-    setStatusText(QString::number(result.count) + kPixelCorrected);
+    // The help page, and the working image committed unchanged, as the command does.
+    QDesktopServices::openUrl(env::helpPage(kMissingPixelsHelpPage));
+    Neuladen(Bmp);
+    setStatusText(QString::fromStdString(commands::definition<MissingPixelParams>().status(0)));
 }
 
 void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
@@ -175,11 +162,10 @@ void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
     }
     if (Maskendaten->exec() != QDialog::Accepted) return;
     if (!Maskendaten->vorschau()) Maskendaten->Helpbutclick();
-    const BusyCursor busy;
-    Repaired result = removeMask(Bmp, Maskendaten->mask());
-    Neuladen(std::move(result.image));
-    recordStep(maskJob(handedOver));
-    setStatusText(QString::number(result.count) + kPixelCorrected);
+    commands::MaskParams params = maskJob(handedOver);
+    // The mask as the dialog built and grew it.
+    params.marks = std::make_shared<const MaskMarks>(Maskendaten->mask().marks());
+    runCommand(params);
 }
 
 commands::MaskParams TOrlentaRuzaruVazovizadud::maskJob(int handedOver) const {
@@ -196,15 +182,9 @@ commands::MaskParams TOrlentaRuzaruVazovizadud::maskJob(int handedOver) const {
 }
 
 void TOrlentaRuzaruVazovizadud::Farbpalette1Click() {
-    const BusyCursor busy;
     // A seed of its own for each command, so a recipe can repeat its blues.
-    const commands::PaletteParams job{.grenzwert = Einstellungsformular->grenzwert(),
-                                      .seed = static_cast<std::uint32_t>(random_())};
-    // Through a copy: a failed commit leaves the working image as shown.
-    commands::Outcome coloured = commands::runOperation(stepInput(job), job);
-    Neuladen(std::move(coloured.image));
-    recordStep(job);
-    setStatusText(kPaletteReplaced);
+    runCommand(commands::PaletteParams{.grenzwert = Einstellungsformular->grenzwert(),
+                                       .seed = static_cast<std::uint32_t>(random_())});
 }
 
 LineErrorParams TOrlentaRuzaruVazovizadud::lineErrorJob() const {
@@ -216,11 +196,9 @@ LineErrorParams TOrlentaRuzaruVazovizadud::lineErrorJob() const {
 void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     endBeforeView();
     LivePreview<LineErrorParams> preview(
-        img, [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
-        &TZeilenkorrekturform::countText,
-        [](const Bitmap& image, const LineErrorParams& params) {
-            return eliminateLineErrors(image, params);
-        });
+        *previewWorker_, img,
+        [this](const QString& text) { Zeilenkorrekturform->setPreviewText(text); },
+        &TZeilenkorrekturform::countText, previewResult<LineErrorParams>);
     auto update = [this, &preview] { preview.update(Bmp, lineErrorJob()); };
     const QMetaObject::Connection changes =
         connect(Zeilenkorrekturform, &TZeilenkorrekturform::valuesChanged, this, update);
@@ -228,27 +206,16 @@ void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     const int answer = Zeilenkorrekturform->exec();
     disconnect(changes);
     if (answer != QDialog::Accepted) return;
-    const BusyCursor busy;
-    const LineErrorParams job = lineErrorJob();
-    std::optional<Repaired> result = preview.take(Bmp, job);
-    if (!result) result = eliminateLineErrors(Bmp, job);
-    Neuladen(std::move(result->image));
-    recordStep(job);
-    setStatusText(QString::number(result->count) + kRowsCorrected);
+    const LineErrorParams params = lineErrorJob();
+    runCommand(params, preview.take(Bmp, params));
 }
 
 void TOrlentaRuzaruVazovizadud::Schrfen1Click() {
-    const BusyCursor busy;
-    Bmp = stretchBrightness(Bmp);
-    showWorkingImage();
-    recordStep(commands::StretchParams{});
+    runCommand(commands::StretchParams{});
 }
 
 void TOrlentaRuzaruVazovizadud::Rotierenum90Grad1Click() {
-    const BusyCursor busy;
-    Bmp = rotateClockwise(Bmp);
-    showWorkingImage();
-    recordStep(commands::RotationParams{});
+    runCommand(commands::RotationParams{});
 }
 
 }  // namespace orlenta

@@ -10,9 +10,22 @@
 #include "app/GermanButtons.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "app/SingleInstance.h"
+#include "codecs/Writers.h"
 #include "env/Environment.h"
 
+namespace {
+
+// After the reason the usual temporary folder was refused: the copies meet
+// there, so this one cannot find a running copy nor be found by later starts.
+const QString kAloneNote = QStringLiteral(
+    " Stattdessen dient \"%1\" als temporärer Ordner. Dieser Start läuft deshalb für sich: Er "
+    "übergibt keine Dateien an ein schon geöffnetes Fenster und nimmt keine von späteren "
+    "Starts an.\n");
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    orlenta::failWritesPastTheSizeLimit();
     orlenta::Application app(argc, argv);
 
     orlenta::installGermanStandardButtons(app);
@@ -24,6 +37,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const auto& environment = orlenta::env::environment();
+    if (const QString refusal = environment.temporaryFolderRefusal(); !refusal.isEmpty()) {
+        std::fputs((refusal + kAloneNote.arg(environment.temporaryDirectory())).toLocal8Bit(),
+                   stderr);
+    }
+
     QApplication::setApplicationName(QString::fromUtf8(orlenta::kApplicationTitle));
 
     QStringList arguments = QApplication::arguments();
@@ -31,7 +50,6 @@ int main(int argc, char** argv) {
 
     // Before the window: a second start hands its names over and ends without
     // one, loading nothing and leaving the temporary files and settings alone.
-    const auto& environment = orlenta::env::environment();
     auto* Instance = new orlenta::SingleInstance(QFileInfo(environment.executablePath()).fileName(),
                                                  environment.temporaryDirectory(), &app);
     Instance->setShowonnewinstance(true);

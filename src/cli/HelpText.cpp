@@ -1,8 +1,15 @@
 #include "cli/HelpText.h"
 
+#include <string_view>
+
+#include "commands/Operation.h"
+
 namespace orlenta::cli {
 
-const char* const kHelpText = R"(orlenta-cli: die Reparaturen des Bildverbesserers für Bilddateien
+namespace {
+
+constexpr std::string_view kBeforeOperations =
+    R"(orlenta-cli: die Reparaturen des Bildverbesserers für Bilddateien
 
 Aufruf:
   orlenta-cli OPERATION [OPTIONEN] EINGABE AUSGABE
@@ -21,45 +28,10 @@ nach ihrer Endung geschrieben wie beim Speichern:
   jede andere   Windows-Bitmap mit 24 Bit je Pixel (auch ohne Endung)
 
 Operationen und ihre Optionen (Vorgaben in Klammern, wie in den Dialogen):
-  pixelfehler          Einzelne Pixelfehler in den Zeilen eliminieren
-      --mittelwert M   Pflicht: 0 = Pixel links und rechts,
-                       1 = Pixel links, rechts, oben, unten,
-                       2 = alle Pixel im Radius n
-      --abweichung N   maximale Abweichung (64)
-      --radius N       Radius n für --mittelwert 2 (2)
-      --vorschau       korrigierte Pixel grün markieren
-  fehlende-pixel       Fehlende (schwarze) Pixel ergänzen
-      --methode M      Pflicht: einfach oder erweitert
-      --vorschau       ergänzte Pixel rot markieren
-  maske                Maske dunkler Stellen bilden und entfernen
-      --vergleich N    Grauwerte unter N gehören zur Maske (32)
-      --vorlage DATEI  Vergleichsbild (Vorgabe: die Eingabe selbst); hat es
-                       andere Abmessungen, folgt eine Warnung, und es wird
-                       trotzdem benutzt
-      --wachsen K      die Maske K-mal um 1 Pixel wachsen lassen (0)
-  zeilenfehler         Leerzeilen durch Interpolation ersetzen
-      --maxpixels N    eine Leerzeile hat mehr als N Pixel einer Farbe (800)
-      --abweichung N   die nicht mehr als N von Weiß oder Schwarz abweichen (10)
-      --vorschau       ersetzte Zeilen rot markieren
-  zeilen-auffuellen    Dunkle Pixel aus den Zeilen darüber und darunter füllen
-      --grenzwert N    Grauwerte unter N sind dunkel (32)
-      --anstieg N      Helligkeitsanstieg, der die Zeile beendet (8)
-      --differenz N    Mindesthelligkeit der Nachbarzeilen (16)
-      --nur-grenzwert  nur den Grenzwert prüfen, nicht die Nachbarzeilen
-      --gesamte-zeile  die ganze Zeile absuchen, nicht nur ihre Enden
-      --links-rechts   auch das linke Zeilenende füllen
-      --vorschau       gefüllte Pixel weiß markieren
-  helligkeit-strecken  Grauwerte auf 0 bis 255 strecken
-  farbpalette          Grauwerte unter dem Grenzwert einfärben
-      --grenzwert N    Grenzwert (32)
-      --seed S         Startwert 0 bis 4294967295 des Zufallsgenerators für
-                       die Blauwerte (Vorgabe: aus der Uhrzeit); jede Eingabe
-                       beginnt mit demselben Startwert
-  rotieren             Um 90 Grad im Uhrzeigersinn drehen
-  defekte-entfernen    Pixel, Zeilen und Spalten einer Defektliste ersetzen
-      --liste DATEI    Pflicht: die Defektliste (siehe "Defektlisten")
+)";
 
-Zahlen sind ganze Zahlen mit optionalem Vorzeichen, von -2147483648 bis
+constexpr std::string_view kAfterOperations =
+    R"(Zahlen sind ganze Zahlen mit optionalem Vorzeichen, von -2147483648 bis
 2147483647; auch negative Werte und Werte über 255 gelten wie im Dialog.
 Jede Option darf einmal vorkommen, an beliebiger Stelle nach der Operation.
 Nach "--" folgen nur noch Dateinamen (etwa solche, die mit "-" beginnen).
@@ -112,8 +84,8 @@ Defektlisten:
   Spalten derselben Zeile, dann jede gelistete Zeile ebenso zwischen den
   nächsten ungelisteten Zeilen, dann jedes gelistete Pixel durch den
   Mittelwert der ungelisteten Pixel im kleinsten Quadrat um es (3x3 bis 9x9),
-  das welche enthält. Einträge außerhalb des Bildes werden mit einer Warnung
-  übersprungen.
+  das welche enthält. Einträge außerhalb des Bildes werden übersprungen: die
+  ersten 12 mit einer Warnung, die ihre Zeile nennt, die übrigen gezählt.
 
   Ein fehlerhaftes Rezept oder eine fehlerhafte Defektliste wird mit
   Dateiname und Zeilennummer gemeldet; dann wird nichts bearbeitet.
@@ -130,7 +102,10 @@ Ausgabe:
   EINGABE fehl, werden die übrigen trotzdem bearbeitet. Mit --ausgabe
   bearbeiten --jobs N (1 bis 256; Vorgabe: ein Job je Prozessorkern) Jobs
   die Eingaben gleichzeitig; Ausgabedateien und Meldungen (in der
-  Reihenfolge der Eingaben) sind bei jeder Zahl von Jobs dieselben. Ist die
+  Reihenfolge der Eingaben) sind bei jeder Zahl von Jobs dieselben. Jobs,
+  die zusammen mehr als die Hälfte des Arbeitsspeichers bräuchten (etwa
+  12 Bytes je Pixel), warten aufeinander; die Umgebungsvariable
+  ORLENTA_MEMORY_MB setzt eine andere Grenze in MB. Ist die
   Standardfehlerausgabe ein Terminal, zeigt sie den Fortschritt, etwa
   "37/500 Bilder". Am Ende steht auf der Standardausgabe eine Zusammen-
   fassung, etwa "498 Bilder fertig, 2 fehlgeschlagen".
@@ -143,5 +118,50 @@ Rückgabewert:
   2  fehlerhafter Aufruf, fehlerhaftes Rezept oder fehlerhafte Defektliste;
      nichts wurde bearbeitet
 )";
+
+constexpr std::size_t kNameColumns = 21;
+constexpr std::size_t kOptionColumns = 17;
+const std::string kOptionIndent(6, ' ');
+const std::string kTextIndent(kOptionIndent.size() + kOptionColumns, ' ');
+
+// text, then spaces up to columns, at least two.
+std::string padded(const std::string& text, std::size_t columns) {
+    return text + std::string(text.size() + 2 > columns ? 2 : columns - text.size(), ' ');
+}
+
+template <typename P>
+std::string optionLines(const commands::Option<P>& option) {
+    std::string help = std::string(option.help);
+    if (option.required) help = "Pflicht: " + help;
+    if (option.showsDefault) help += " (" + option.value(P{}).value_or("") + ")";
+    std::string head = std::string(option.name);
+    if (!option.metavar.empty()) head += " " + std::string(option.metavar);
+    std::string lines = kOptionIndent + padded(head, kOptionColumns);
+    for (const char c : help) {
+        lines += c;
+        if (c == '\n') lines += kTextIndent;
+    }
+    return lines + "\n";
+}
+
+// Every operation with its options, from the definitions.
+std::string operationsText() {
+    std::string text;
+    commands::forEachDefinition([&text]<typename P>(const commands::Definition<P>& definition) {
+        text += "  " + padded(std::string(definition.name), kNameColumns) +
+                std::string(definition.summary) + "\n";
+        for (const commands::Option<P>& option : definition.options)
+            text += optionLines(option);
+    });
+    return text;
+}
+
+}  // namespace
+
+const std::string& helpText() {
+    static const std::string text =
+        std::string(kBeforeOperations) + operationsText() + "\n" + std::string(kAfterOperations);
+    return text;
+}
 
 }  // namespace orlenta::cli

@@ -2,8 +2,10 @@
 
 // What orlenta-cli --help prints.
 
+#include <string>
+
 namespace orlenta::cli {
 
-extern const char* const kHelpText;
+const std::string& helpText();
 
 }  // namespace orlenta::cli

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
-    file << orlenta::cli::manPage(orlenta::cli::kHelpText, argv[1]);
+    file << orlenta::cli::manPage(orlenta::cli::helpText(), argv[1]);
     file.close();
     if (!file) {
         std::cerr << argv[2] << " kann nicht geschrieben werden\n";

@@ -1,11 +1,13 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "codecs/IoPieces.h"
+#include "codecs/SystemCause.h"
 #include "codecs/Writers.h"
 
 namespace orlenta {
@@ -21,37 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The causes a user can act on in their words; the rest by number.
-std::string reason(int error) {
-    switch (error) {
-        case ENOSPC:
-        case EDQUOT:
-            return "kein Platz mehr auf dem Datenträger";
-        case EFBIG:
-            return "die Datei wird zu groß";
-        case EACCES:
-        case EPERM:
-            return "keine Berechtigung";
-        case EROFS:
-            return "der Datenträger ist schreibgeschützt";
-        case EISDIR:
-            return "dort steht ein Ordner";
-        case ENOENT:
-        case ENOTDIR:
-            return "der Ordner fehlt";
-        case EIO:
-            return "Ein-/Ausgabefehler";
-        default:
-            return "Systemfehler " + std::to_string(error);
-    }
-}
-
 std::string cannotCreate(const fs::path& file, int error) {
-    return "Datei " + file.string() + " kann nicht erstellt werden (" + reason(error) + ")";
+    return "Datei " + file.string() + " kann nicht erstellt werden (" + systemCause(error) + ")";
 }
 
 std::string cannotWrite(const fs::path& file, int error) {
-    return "Datei " + file.string() + " kann nicht geschrieben werden (" + reason(error) + ")";
+    return "Datei " + file.string() + " kann nicht geschrieben werden (" + systemCause(error) + ")";
 }
 
 constexpr std::size_t kStemLength = 120;  // short enough for the longest file names
@@ -60,7 +38,11 @@ constexpr std::string_view kTemporaryEnding = ".tmp";
 
 // ".NAME.0123456789abcdef.tmp" beside NAME.
 std::string temporaryPrefix(const fs::path& target) {
-    return "." + target.filename().string().substr(0, kStemLength) + ".";
+    // Appended, not added: GCC 12 at -O3 warns falsely on "." + std::string&&.
+    std::string prefix = ".";
+    prefix += target.filename().string().substr(0, kStemLength);
+    prefix += '.';
+    return prefix;
 }
 
 bool isTemporaryName(std::string_view name, std::string_view prefix) {
@@ -109,32 +91,97 @@ std::string randomSuffix() {
     return text;
 }
 
-// Writing through a link replaces the file it points to, not the link.
-fs::path resolveLink(const fs::path& file) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(file, error))) return file;
-    const fs::path target = fs::canonical(file, error);
-    return error ? file : target;
+fs::path folderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+constexpr int kMaxLinks = 40;  // the kernel's own limit
+const std::string kForeignLink =
+    "ein symbolischer Link eines anderen Benutzers in einem Ordner, in den alle schreiben dürfen";
+const std::string kReadOnly = " ist schreibgeschützt";
+const std::string kReadOnlyReason = "die Datei ist schreibgeschützt";
+
+// The kernel's rule for links in sticky folders that anyone may write, such
+// as /tmp (fs.protected_symlinks): another user may have planted the link,
+// so it is followed only when it is ours or the folder owner's. The kernel
+// applies it to opens; a rename over the file the link names would not ask.
+bool mayFollow(const fs::path& link, const struct stat& linkStatus) {
+    struct stat folder {};
+    if (::stat(folderOf(link).c_str(), &folder) != 0) return false;
+    const bool sharedSticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !sharedSticky || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == folder.st_uid;
+}
+
+// Writing through a link replaces the file it points to, not the link; a
+// link that leads nowhere (broken, or a loop) is replaced itself.
+fs::path writeTarget(const fs::path& file) {
+    fs::path path = file;
+    for (int followed = 0; followed <= kMaxLinks; ++followed) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) return followed == 0 ? path : file;
+        if (!S_ISLNK(status.st_mode)) return path;
+        if (!mayFollow(path, status)) {
+            throw SaveError(
+                "Datei " + file.string() + " kann nicht geschrieben werden (" + kForeignLink + ")",
+                kForeignLink);
+        }
+        std::error_code error;
+        const fs::path next = fs::read_symlink(path, error);
+        if (error) return file;
+        path = next.is_absolute() ? next : folderOf(path) / next;
+    }
+    return file;
+}
+
+// A rename replaces a file whatever its permissions; a file the user may not
+// write (root may write any) is refused, as an editor would.
+void refuseReadOnly(const fs::path& target, const fs::path& shownName) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return;
+    if (::access(target.c_str(), W_OK) != 0 && errno == EACCES) {
+        throw SaveError(shownName.string() + kReadOnly, kReadOnlyReason);
+    }
+}
+
+// The process's umask, which umask(2) would only give by changing it for
+// every thread at once; /proc has it without the change.
+mode_t currentUmask() {
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status) != nullptr)
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    // Without /proc only setting it tells; for that moment it is the
+    // strictest, so that a file another thread makes meanwhile is private.
+    static std::mutex changing;
+    const std::lock_guard lock(changing);
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
 }
 
 // A new file beside the target, created exclusively under a name no one else
-// uses and locked while it is written; removed again unless it was renamed
-// over the target.
+// uses, readable by us alone and locked while it is written; removed again
+// unless it was renamed over the target.
 class TemporaryFile {
   public:
     TemporaryFile(const fs::path& target, const fs::path& shownName) : shownName_(shownName) {
-        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        const fs::path folder = folderOf(target);
         removeLeftovers(folder, target);
         const std::string prefix = temporaryPrefix(target);
         for (int attempt = 0; attempt < 100; ++attempt) {
             path_ = folder / (prefix + randomSuffix() + std::string(kTemporaryEnding));
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd_ < 0 && errno != EEXIST) break;
             if (fd_ >= 0 && lockedUnderItsName()) return;
             if (fd_ >= 0) ::close(fd_);
             fd_ = -1;
         }
-        throw SaveError(cannotCreate(shownName_, errno), reason(errno));
+        throw SaveError(cannotCreate(shownName_, errno), systemCause(errno));
     }
 
     ~TemporaryFile() {
@@ -148,26 +195,40 @@ class TemporaryFile {
 
     // Large pieces go out as they are, many at a time.
     void write(const FileBytes& bytes) {
-        std::vector<iovec> pieces;
-        pieces.reserve(bytes.pieces().size());
-        for (const auto piece : bytes.pieces()) {
-            pieces.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
-        }
-        codec::IoPieces pending(std::move(pieces));
-        while (!pending.done()) {
-            const ssize_t written = ::writev(fd_, pending.first(), pending.count());
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) fail(written < 0 ? errno : EIO);
-            pending.advance(static_cast<std::size_t>(written));
-        }
+        bytes.forEachBatch([this](FileBytes::Batch batch) {
+            std::vector<iovec> pieces;
+            pieces.reserve(batch.size());
+            for (const auto piece : batch) {
+                pieces.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+            }
+            codec::IoPieces pending(std::move(pieces));
+            while (!pending.done()) {
+                const ssize_t written = ::writev(fd_, pending.first(), pending.count());
+                if (written < 0 && errno == EINTR) continue;
+                if (written <= 0) fail(written < 0 ? errno : EIO);
+                pending.advance(static_cast<std::size_t>(written));
+            }
+        });
     }
 
-    // A replaced file keeps its permissions; a new one gets the usual ones.
-    void takeModeOf(const fs::path& target) {
+    // Only now, with every byte written, may the file be more than ours: a
+    // replaced file's permissions, and its owner and group where we may give
+    // them (root may; others keep a group they belong to), or the usual
+    // permissions of a new file. A file system without permissions (FAT)
+    // refuses the change, which is no reason to fail the save.
+    void takeOwnerAndModeOf(const fs::path& target) {
         struct stat existing {};
+        mode_t mode = 0666 & ~currentUmask();
         if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-            ::fchmod(fd_, existing.st_mode & 07777);
+            if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
+                ::fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
+                [[maybe_unused]] const int ignored =
+                    ::fchown(fd_, static_cast<uid_t>(-1), existing.st_gid);
+            }
+            // After the owner: a change of owner clears the set-user-ID bits.
+            mode = existing.st_mode & 07777;
         }
+        ::fchmod(fd_, mode);
     }
 
     // Waits for the disk first where asked: then a crash leaves the old
@@ -185,7 +246,7 @@ class TemporaryFile {
 
   private:
     [[noreturn]] void fail(int error) const {
-        throw SaveError(cannotWrite(shownName_, error), reason(error));
+        throw SaveError(cannotWrite(shownName_, error), systemCause(error));
     }
 
     // A clean-up that found the new file before its lock may have removed it.
@@ -206,8 +267,7 @@ class TemporaryFile {
 // So that the rename itself survives a power failure; a failure here
 // changes nothing the user could act on.
 void syncFolderOf(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -216,7 +276,8 @@ void syncFolderOf(const fs::path& target) {
 }  // namespace
 
 void writeFileAtomically(const fs::path& file, const FileBytes& bytes, WriteMode mode) {
-    const fs::path target = resolveLink(file);
+    const fs::path target = writeTarget(file);
+    refuseReadOnly(target, file);
     std::error_code error;
     // Only an existing file has something to lose: a new one is not waited
     // for, so writing many new files runs at the speed of the page cache.
@@ -224,9 +285,13 @@ void writeFileAtomically(const fs::path& file, const FileBytes& bytes, WriteMode
         mode == WriteMode::KeepOldSafe && fs::exists(fs::symlink_status(target, error));
     TemporaryFile temporary(target, file);
     temporary.write(bytes);
-    temporary.takeModeOf(target);
+    temporary.takeOwnerAndModeOf(target);
     temporary.renameOver(target, waitForDisk);
     if (waitForDisk) syncFolderOf(target);
+}
+
+void failWritesPastTheSizeLimit() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void writeFileAtomically(const fs::path& file, const std::vector<std::uint8_t>& bytes,

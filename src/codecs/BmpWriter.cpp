@@ -1,7 +1,9 @@
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "codecs/Writers.h"
+#include "image/GrayFrames.h"
 
 namespace orlenta {
 
@@ -25,17 +27,36 @@ class LittleEndianWriter {
     std::vector<std::uint8_t>& out_;
 };
 
+// Bytes [offset, offset + out.size()) of a 24-bit row whose pixels are the
+// gray samples of row, then zeros for the padding.
+void fillGrayRow(const std::uint8_t* row, std::size_t width, std::size_t offset,
+                 std::span<std::uint8_t> out) {
+    const std::size_t pixelBytes = 3 * width;
+    const std::size_t end = offset + out.size();
+    std::uint8_t* o = out.data();
+    std::size_t b = offset;
+    for (; b < end && b % 3 != 0 && b < pixelBytes; ++b)
+        *o++ = row[b / 3];
+    for (std::size_t x = b / 3; b + 3 <= end && b + 3 <= pixelBytes; b += 3, ++x, o += 3)
+        o[0] = o[1] = o[2] = row[x];
+    for (; b < end; ++b)
+        *o++ = b < pixelBytes ? row[b / 3] : 0;
+}
+
 // Bgr24 as 24 bits, Indexed8 as 8 bits with its colour table; the rows are
-// the bitmap's own, bottom-up.
+// the bitmap's own, bottom-up. A gray frame (its 8-bit reduction) writes as
+// 24 bits, its rows made into colour as they are written.
 FileBytes writeBitmap(const Bitmap& original) {
     FileBytes file;
-    const Bitmap& bitmap = file.keep(original);
+    const Bitmap& bitmap = file.keep(reducedToEightBits(original));
     const bool indexed = bitmap.format() == PixelFormat::Indexed8;
+    const bool gray = bitmap.isGray();
     // An empty table would read as 256 entries; one black entry keeps every pixel black.
     const std::vector<Colour> table = !indexed                       ? std::vector<Colour>{}
                                       : bitmap.colourTable().empty() ? std::vector<Colour>{0}
                                                                      : bitmap.colourTable();
-    const std::size_t rowBytes = bitmap.stride();
+    const std::size_t rowBytes =
+        gray ? 3 * static_cast<std::size_t>(bitmap.width()) : bitmap.stride();
     const std::size_t paddedRow = (rowBytes + 3) & ~std::size_t{3};
     const auto imageSize = static_cast<std::uint32_t>(paddedRow * bitmap.height());
     const auto pixelOffset = static_cast<std::uint32_t>(kHeadersSize + 4 * table.size());
@@ -67,6 +88,13 @@ FileBytes writeBitmap(const Bitmap& original) {
     }
     file.appendOwned(std::move(headers));
     for (int y = bitmap.height() - 1; y >= 0; --y) {
+        if (gray) {
+            file.appendMade(paddedRow, [row = bitmap.row(y), width = bitmap.width()](
+                                           std::size_t offset, std::span<std::uint8_t> out) {
+                fillGrayRow(row, static_cast<std::size_t>(width), offset, out);
+            });
+            continue;
+        }
         file.append({bitmap.row(y), rowBytes});
         file.appendZeros(paddedRow - rowBytes);
     }
@@ -76,7 +104,7 @@ FileBytes writeBitmap(const Bitmap& original) {
 }  // namespace
 
 FileBytes bmp24FileBytes(const Bitmap& bitmap) {
-    return writeBitmap(bitmap.format() == PixelFormat::Bgr24 ? bitmap : bitmap.toBgr24());
+    return writeBitmap(bitmap.format() == PixelFormat::Indexed8 ? bitmap.toBgr24() : bitmap);
 }
 
 FileBytes bmpFileBytes(const Bitmap& bitmap) {

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "image/Bitmap.h"
+#include "image/GrayFrames.h"
 
 namespace orlenta::codec {
 
 // Throws LoadError unless both sides are positive and the picture stays
-// within kMaxPixelCount. Call it before taking any pixel memory.
+// within kMaxPixelCount; then tells this thread's PictureGate, which may
+// wait for memory. Call it before taking any pixel memory.
 void checkPictureSize(std::int64_t width, std::int64_t height);
 
 // Entry i is the gray i * 255 / (levels - 1).
@@ -34,18 +36,28 @@ std::span<const std::uint8_t> bytesAt(std::span<const std::uint8_t> data, std::s
 
 [[noreturn]] void throwTruncated();
 
-// A bitmap as Bgr24, converted only when it is not one already.
-class Bgr24Pixels {
+// A bitmap as the 8-bit writers take it: Bgr24 as it is, a gray frame as
+// Gray8 of white level 255 (its 8-bit reduction, which a Gray8 frame of that
+// level is already), Indexed8 as Bgr24; converted only where needed.
+class EightBitPixels {
   public:
-    explicit Bgr24Pixels(const Bitmap& bitmap)
-        : converted_(bitmap.format() == PixelFormat::Bgr24 ? Bitmap() : bitmap.toBgr24()),
-          bitmap_(bitmap.format() == PixelFormat::Bgr24 ? bitmap : converted_) {}
-    Bgr24Pixels(const Bgr24Pixels&) = delete;
-    Bgr24Pixels& operator=(const Bgr24Pixels&) = delete;
+    explicit EightBitPixels(const Bitmap& bitmap)
+        : converted_(needsNoConversion(bitmap) ? Bitmap()
+                     : bitmap.isGray()         ? reducedToEightBits(bitmap)
+                                               : bitmap.toBgr24()),
+          bitmap_(needsNoConversion(bitmap) ? bitmap : converted_) {}
+    EightBitPixels(const EightBitPixels&) = delete;
+    EightBitPixels& operator=(const EightBitPixels&) = delete;
 
+    // Bgr24, or Gray8 of white level 255.
     const Bitmap& bitmap() const noexcept { return bitmap_; }
 
   private:
+    static bool needsNoConversion(const Bitmap& bitmap) {
+        return bitmap.format() == PixelFormat::Bgr24 ||
+               (bitmap.format() == PixelFormat::Gray8 && bitmap.whiteLevel() == kEightBitWhite);
+    }
+
     Bitmap converted_;
     const Bitmap& bitmap_;
 };

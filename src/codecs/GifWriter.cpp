@@ -44,25 +44,47 @@ int writeToVector(GifFileType* gif, const GifByteType* bytes, int count) {
                     (text ? text : std::to_string(error)));
 }
 
+// The cube index of every pixel of row y: a gray frame's (of white level 255)
+// through a table of its 256 grays, a colour bitmap's pixel by pixel.
+class CubeIndices {
+  public:
+    explicit CubeIndices(const Bitmap& bitmap) : bitmap_(bitmap) {
+        for (int v = 0; v < 256; ++v) {
+            const std::uint8_t gray[3] = {static_cast<std::uint8_t>(v),
+                                          static_cast<std::uint8_t>(v),
+                                          static_cast<std::uint8_t>(v)};
+            ofGray_[static_cast<std::size_t>(v)] = cubeIndexOf(gray);
+        }
+    }
+
+    template <typename F>
+    void forEachPixel(int y, F&& f) const {
+        const std::uint8_t* row = bitmap_.row(y);
+        for (int x = 0; x < bitmap_.width(); ++x)
+            f(x, bitmap_.isGray() ? ofGray_[row[x]] : cubeIndexOf(row + 3 * x));
+    }
+
+  private:
+    const Bitmap& bitmap_;
+    std::array<int, 256> ofGray_{};
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> encodeGif216(const Bitmap& bitmap) {
-    const codec::Bgr24Pixels pixels(bitmap);
-    const Bitmap& bgr = pixels.bitmap();
-    const int width = bgr.width();
-    const int height = bgr.height();
+    const codec::EightBitPixels pixels(bitmap);
+    const Bitmap& input = pixels.bitmap();
+    const CubeIndices cube(input);
+    const int width = input.width();
+    const int height = input.height();
     if (width < 1 || height < 1 || width > kMaxGifSide || height > kMaxGifSide) {
         throw SaveError("Ein GIF-Bild kann nur 1 bis 65535 Pixel breit und hoch sein");
     }
 
     // Only the cube entries some pixel uses go into the colour map, in cube order.
     std::array<bool, kCubeSize> used{};
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = bgr.row(y);
-        for (int x = 0; x < width; ++x) {
-            used[cubeIndexOf(row + 3 * x)] = true;
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        cube.forEachPixel(y, [&used](int, int index) { used[index] = true; });
     std::array<GifPixelType, kCubeSize> mapIndex{};
     std::vector<GifColorType> colours;
     for (int i = 0; i < kCubeSize; ++i) {
@@ -87,10 +109,7 @@ std::vector<std::uint8_t> encodeGif216(const Bitmap& bitmap) {
     }
     std::vector<GifPixelType> line(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = bgr.row(y);
-        for (int x = 0; x < width; ++x) {
-            line[x] = mapIndex[cubeIndexOf(row + 3 * x)];
-        }
+        cube.forEachPixel(y, [&](int x, int index) { line[x] = mapIndex[index]; });
         if (EGifPutLine(gif.get(), line.data(), width) == GIF_ERROR) fail(gif->Error);
     }
     // Closing writes the trailer and frees the handle whatever it returns.

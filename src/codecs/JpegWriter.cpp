@@ -59,22 +59,30 @@ class CompressGuard {
     jpeg_compress_struct& cinfo_;
 };
 
+// bitmap: Bgr24, or Gray8 of white level 255.
 bool compressGray(jpeg_compress_struct& cinfo, JpegErrors& errors, VectorDestination& destination,
-                  const Bitmap& bgr) {
+                  const Bitmap& bitmap) {
     if (setjmp(errors.jump)) return false;
     jpeg_create_compress(&cinfo);
     cinfo.dest = &destination.manager;
-    cinfo.image_width = static_cast<JDIMENSION>(bgr.width());
-    cinfo.image_height = static_cast<JDIMENSION>(bgr.height());
-    cinfo.input_components = 3;
-    // The library's RGB to gray conversion, reading our rows in their BGR order.
-    cinfo.in_color_space = JCS_EXT_BGR;
+    cinfo.image_width = static_cast<JDIMENSION>(bitmap.width());
+    cinfo.image_height = static_cast<JDIMENSION>(bitmap.height());
+    if (bitmap.isGray()) {
+        // The samples are the gray the library's conversion would make of
+        // their gray colours: its weights add up to one exactly.
+        cinfo.input_components = 1;
+        cinfo.in_color_space = JCS_GRAYSCALE;
+    } else {
+        // The library's RGB to gray conversion, reading our rows in their BGR order.
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_EXT_BGR;
+    }
     jpeg_set_defaults(&cinfo);
     jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
     jpeg_set_quality(&cinfo, kQuality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<std::uint8_t*>(bgr.row(static_cast<int>(cinfo.next_scanline)));
+        JSAMPROW row = const_cast<std::uint8_t*>(bitmap.row(static_cast<int>(cinfo.next_scanline)));
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -84,8 +92,8 @@ bool compressGray(jpeg_compress_struct& cinfo, JpegErrors& errors, VectorDestina
 }  // namespace
 
 std::vector<std::uint8_t> encodeJpegGray(const Bitmap& bitmap) {
-    const codec::Bgr24Pixels pixels(bitmap);
-    const Bitmap& bgr = pixels.bitmap();
+    const codec::EightBitPixels pixels(bitmap);
+    const Bitmap& input = pixels.bitmap();
 
     std::vector<std::uint8_t> out;
     JpegErrors errors{};
@@ -97,7 +105,7 @@ std::vector<std::uint8_t> encodeJpegGray(const Bitmap& bitmap) {
     jpeg_compress_struct cinfo{};
     cinfo.err = codec::prepareJpegErrors(errors);
     const CompressGuard guard(cinfo);
-    if (!compressGray(cinfo, errors, destination, bgr)) {
+    if (!compressGray(cinfo, errors, destination, input)) {
         throw SaveError(std::string("Das JPEG-Bild kann nicht erzeugt werden: ") + errors.message);
     }
     return out;

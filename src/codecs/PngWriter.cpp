@@ -58,11 +58,33 @@ struct Buffer {
     std::span<const std::uint8_t> span() const noexcept { return {memory.data(), size}; }
 };
 
-Buffer filteredRows(const Bitmap& bgr) {
+// The Sub-filtered RGB rows of a gray frame of white level 255: all three
+// channels of a pixel are its sample, so each byte is the sample less the
+// one to its left.
+void filterGrayRowsSub(const Bitmap& gray, std::uint8_t* out) {
+    constexpr std::uint8_t kSubFilter = 1;
+    for (int y = 0; y < gray.height(); ++y) {
+        const std::uint8_t* row = gray.samples<std::uint8_t>(y);
+        *out++ = kSubFilter;
+        std::uint8_t left = 0;
+        for (int x = 0; x < gray.width(); ++x, out += 3) {
+            const auto d = static_cast<std::uint8_t>(row[x] - left);
+            out[0] = out[1] = out[2] = d;
+            left = row[x];
+        }
+    }
+}
+
+// bitmap: Bgr24, or Gray8 of white level 255.
+Buffer filteredRows(const Bitmap& bitmap) {
     const std::size_t size =
-        codec::subFilteredRowSize(bgr.width()) * static_cast<std::size_t>(bgr.height());
+        codec::subFilteredRowSize(bitmap.width()) * static_cast<std::size_t>(bitmap.height());
     Buffer rows{PixelMemory(size, PixelMemory::Start::ForOverwrite), size};
-    codec::filterRowsSub(bgr, rows.memory.data());
+    if (bitmap.isGray()) {
+        filterGrayRowsSub(bitmap, rows.memory.data());
+    } else {
+        codec::filterRowsSub(bitmap, rows.memory.data());
+    }
     return rows;
 }
 
@@ -107,10 +129,10 @@ int compressionLevelFor(std::span<const std::uint8_t> rows, std::size_t rowSize)
     return compressed.size * kSmoothRatio < sample.size() ? kSmoothLevel : kCompressionLevel;
 }
 
-Buffer compressedRows(const Bitmap& bgr) {
-    const Buffer rows = filteredRows(bgr);
+Buffer compressedRows(const Bitmap& bitmap) {
+    const Buffer rows = filteredRows(bitmap);
     const Compressor compressor =
-        compressorAt(compressionLevelFor(rows.span(), codec::subFilteredRowSize(bgr.width())));
+        compressorAt(compressionLevelFor(rows.span(), codec::subFilteredRowSize(bitmap.width())));
     return zlibStream(compressor.get(), rows.span());
 }
 
@@ -162,11 +184,11 @@ std::vector<std::uint8_t> pngFile(int width, int height, std::span<const std::ui
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
     if (bitmap.isEmpty()) fail(kEmpty);
     try {
-        const codec::Bgr24Pixels pixels(bitmap);
-        const Bitmap& bgr = pixels.bitmap();
+        const codec::EightBitPixels pixels(bitmap);
+        const Bitmap& input = pixels.bitmap();
         // The filtered rows, as large as the picture, are gone before the file is put together.
-        const Buffer stream = compressedRows(bgr);
-        return pngFile(bgr.width(), bgr.height(), stream.span());
+        const Buffer stream = compressedRows(input);
+        return pngFile(input.width(), input.height(), stream.span());
     } catch (const std::bad_alloc&) {
         fail(kNoMemory);
     }

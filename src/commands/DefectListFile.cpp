@@ -1,5 +1,6 @@
 #include "commands/DefectListFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -16,7 +17,8 @@ namespace {
 constexpr std::string_view kRowWord = "zeile";
 constexpr std::string_view kColumnWord = "spalte";
 constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
-const std::string kExpectedText = "erwartet „SPALTE ZEILE 0“, „zeile N“ oder „spalte N“, nicht ";
+const std::string kExpectedText = "erwartet „SPALTE ZEILE 0“, „zeile N“ oder „spalte N“";
+const std::string kNotAListText = "keine Defektliste: " + kExpectedText;
 const std::string kHeader =
     "# Defektliste: Pixel als \"SPALTE ZEILE 0\", ganze Zeilen und Spalten als \"zeile N\" "
     "und \"spalte N\"\n";
@@ -51,17 +53,67 @@ std::string outsideText(const DefectListFile& list, int line, const std::string&
                            std::to_string(height) + ") und wird übersprungen");
 }
 
+std::string restOutsideText(const DefectListFile& list, std::size_t count, int width, int height) {
+    // Appended, not added: GCC 12 at -O3 warns falsely on "(" + std::string&&.
+    std::string size = "(";
+    size += std::to_string(width) + " x " + std::to_string(height) + ")";
+    return list.name + ": " +
+           (count == 1
+                ? "1 weiterer Eintrag liegt außerhalb des Bildes " + size + " und wird übersprungen"
+                : std::to_string(count) + " weitere Einträge liegen außerhalb des Bildes " + size +
+                      " und werden übersprungen");
+}
+
+// An entry outside the picture, named by its line when it is among the first.
+struct Outside {
+    int line = 0;
+    std::string what;
+};
+
+// The entries of one kind outside the picture: all are counted, the first
+// ones (by line, as they were read) kept.
+template <typename Entry, typename IsOutside, typename Describe>
+std::size_t collectOutside(const std::vector<Entry>& entries, const std::vector<int>& lines,
+                           IsOutside isOutside, Describe describe, std::vector<Outside>& first) {
+    std::size_t count = 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!isOutside(entries[i])) continue;
+        ++count;
+        if (kept < kOutsideEntriesNamed) {
+            first.push_back({lines[i], describe(entries[i])});
+            ++kept;
+        }
+    }
+    return count;
+}
+
+// What an entry line holds when the file is a defect list at all: numbers
+// (in any form, so that a faulty one is named) and the two words.
+bool looksLikeAnEntry(const std::vector<std::string_view>& words) {
+    return std::all_of(words.begin(), words.end(), [](std::string_view word) {
+        return word == kRowWord || word == kColumnWord ||
+               word.find_first_not_of("0123456789+-") == std::string_view::npos;
+    });
+}
+
 }  // namespace
 
 DefectListFile parseDefectList(std::string_view text, const std::string& name) {
     DefectListFile list{name, {}, {}, {}, {}};
-    for (const TextLine& line : checkedLines(text, name, kMaxDefectListLineBytes)) {
+    bool entrySeen = false;
+    // Line by line: a list of millions of entries is held once, as entries.
+    forEachCheckedLine(text, name, kMaxDefectListLineBytes, [&](const TextLine& line) {
         const std::string_view content = line.text.substr(0, line.text.find('#'));
         const std::vector<std::string_view> words = blankSeparated(content);
-        if (words.empty()) continue;
+        if (words.empty()) return;
         const auto fail = [&](const std::string& why) {
             throw FileFormatError(lineMessage(name, line.number, why));
         };
+        // Until an entry shows that the file is a defect list, a line that
+        // cannot be one is not shown: it may be any file's first line, such
+        // as a password entry.
+        if (!entrySeen && !looksLikeAnEntry(words)) fail(kNotAListText);
         const auto number = [&](std::string_view word, const char* what) {
             const std::optional<int> value = coordinate(word);
             if (!value) {
@@ -75,7 +127,7 @@ DefectListFile parseDefectList(std::string_view text, const std::string& name) {
             std::string shown(content);
             shown.erase(shown.find_last_not_of(" \t") + 1);
             shown.erase(0, shown.find_first_not_of(" \t"));
-            fail(kExpectedText + inQuotes(shown));
+            fail(kExpectedText + ", nicht " + inQuotes(shown));
         }
         if (words.front() == kRowWord) {
             list.defects.rows.push_back(number(words[1], "Zeilennummer"));
@@ -90,12 +142,19 @@ DefectListFile parseDefectList(std::string_view text, const std::string& name) {
             list.defects.pixels.push_back({x, y});
             list.pixelLines.push_back(line.number);
         }
-    }
+        entrySeen = true;
+    });
     return list;
 }
 
-DefectListFile readDefectList(const std::filesystem::path& file) {
-    return parseDefectList(readSmallFile(file, kMaxDefectListBytes), file.string());
+DefectListFile readDefectList(const std::filesystem::path& file, const std::string& namedAt) {
+    std::string text;
+    try {
+        text = readSmallFile(file, kMaxDefectListBytes);
+    } catch (const FileFormatError& error) {
+        throw FileFormatError(placedMessage(namedAt, error.what()));
+    }
+    return parseDefectList(text, file.string());
 }
 
 std::string defectListText(const DefectList& defects) {
@@ -115,29 +174,30 @@ void writeDefectList(const std::filesystem::path& file, const DefectList& defect
 }
 
 std::vector<std::string> entriesOutside(const DefectListFile& list, int width, int height) {
-    std::vector<std::string> warnings;
     const DefectList& d = list.defects;
-    for (std::size_t i = 0; i < d.rows.size(); ++i) {
-        if (d.rows[i] >= height) {
-            warnings.push_back(outsideText(list, list.rowLines[i],
-                                           "Zeile " + std::to_string(d.rows[i]), width, height));
-        }
-    }
-    for (std::size_t i = 0; i < d.columns.size(); ++i) {
-        if (d.columns[i] >= width) {
-            warnings.push_back(outsideText(list, list.columnLines[i],
-                                           "Spalte " + std::to_string(d.columns[i]), width,
-                                           height));
-        }
-    }
-    for (std::size_t i = 0; i < d.pixels.size(); ++i) {
-        const PixelPosition& p = d.pixels[i];
-        if (p.x >= width || p.y >= height) {
-            warnings.push_back(outsideText(
-                list, list.pixelLines[i],
-                "Pixel " + std::to_string(p.x) + " " + std::to_string(p.y), width, height));
-        }
-    }
+    std::vector<Outside> first;
+    std::size_t count = 0;
+    count += collectOutside(
+        d.rows, list.rowLines, [&](int row) { return row >= height; },
+        [](int row) { return "Zeile " + std::to_string(row); }, first);
+    count += collectOutside(
+        d.columns, list.columnLines, [&](int column) { return column >= width; },
+        [](int column) { return "Spalte " + std::to_string(column); }, first);
+    count += collectOutside(
+        d.pixels, list.pixelLines,
+        [&](const PixelPosition& p) { return p.x >= width || p.y >= height; },
+        [](const PixelPosition& p) {
+            return "Pixel " + std::to_string(p.x) + " " + std::to_string(p.y);
+        },
+        first);
+    std::sort(first.begin(), first.end(),
+              [](const Outside& a, const Outside& b) { return a.line < b.line; });
+    if (first.size() > kOutsideEntriesNamed) first.resize(kOutsideEntriesNamed);
+    std::vector<std::string> warnings;
+    for (const Outside& entry : first)
+        warnings.push_back(outsideText(list, entry.line, entry.what, width, height));
+    if (count > first.size())
+        warnings.push_back(restOutsideText(list, count - first.size(), width, height));
     return warnings;
 }
 

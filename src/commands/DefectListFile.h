@@ -33,17 +33,23 @@ struct DefectListFile {
     std::vector<int> columnLines;
 };
 
-// name: the file as shown in messages. Throws FileFormatError.
+// name: the file as shown in messages. Throws FileFormatError. Before the
+// first entry, a line that is no entry is refused without showing it (the
+// file may be anything); later ones are shown.
 DefectListFile parseDefectList(std::string_view text, const std::string& name);
-DefectListFile readDefectList(const std::filesystem::path& file);
+// namedAt: where the file was named (a recipe's line), put before the
+// message when the file cannot be read.
+DefectListFile readDefectList(const std::filesystem::path& file, const std::string& namedAt = {});
 
 // A comment naming the format, the rows, the columns, then the pixels.
 std::string defectListText(const DefectList& defects);
 // Through a temporary file beside it; throws SaveError.
 void writeDefectList(const std::filesystem::path& file, const DefectList& defects);
 
-// One warning for each entry outside a picture of this size, which defect
-// removal skips.
+// The warnings for the entries outside a picture of this size, which defect
+// removal skips: one for each of the first kOutsideEntriesNamed (by line),
+// then one that counts the rest.
+inline constexpr std::size_t kOutsideEntriesNamed = 12;
 std::vector<std::string> entriesOutside(const DefectListFile& list, int width, int height);
 
 }  // namespace orlenta::commands

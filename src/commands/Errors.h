@@ -23,9 +23,19 @@ class FileFormatError : public UserError {
     using UserError::UserError;
 };
 
+// "NAME, Zeile N"
+inline std::string linePlace(const std::string& name, int line) {
+    return name + ", Zeile " + std::to_string(line);
+}
+
 // "NAME, Zeile N: text"
 inline std::string lineMessage(const std::string& name, int line, const std::string& text) {
-    return name + ", Zeile " + std::to_string(line) + ": " + text;
+    return linePlace(name, line) + ": " + text;
+}
+
+// "PLACE: text", or the text alone where no place is known.
+inline std::string placedMessage(const std::string& place, const std::string& text) {
+    return place.empty() ? text : place + ": " + text;
 }
 
 }  // namespace orlenta::commands

@@ -3,69 +3,54 @@
 // The repair operations as values: what orlenta-cli takes on its command
 // line, what a recipe holds in each step and what the window records. Each
 // value holds every setting of its menu command, so running it repeats the
-// command exactly.
+// command exactly. Each alternative has its definition (Definition.h) in
+// src/commands/ops/; the order here is the order of orlenta-cli's help.
 
-#include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <optional>
+#include <cstddef>
+#include <string_view>
+#include <utility>
 #include <variant>
 
-#include "image/LineErrorElimination.h"
-#include "image/MissingPixelCompletion.h"
-#include "image/PixelErrorElimination.h"
-#include "image/RowFilling.h"
+#include "commands/Definition.h"
+#include "commands/ops/DefectRemoval.h"
+#include "commands/ops/LineErrors.h"
+#include "commands/ops/Mask.h"
+#include "commands/ops/MissingPixels.h"
+#include "commands/ops/Palette.h"
+#include "commands/ops/PixelErrors.h"
+#include "commands/ops/Rotation.h"
+#include "commands/ops/RowFilling.h"
+#include "commands/ops/Stretch.h"
 
 namespace orlenta::commands {
-
-// Mask removal: the mask is built from the reference, grown, then removed.
-struct MaskParams {
-    int vergleich = 32;
-    std::optional<std::filesystem::path> vorlage{};  // none: the working image itself
-    int wachsen = 0;                                 // presses of "1 Pixel"
-    // The reference as the window holds it (read from vorlage, or an earlier
-    // working image no file has); used instead of reading vorlage.
-    std::shared_ptr<const Bitmap> inMemory{};
-
-    // Two jobs are the same step when their words are the same.
-    friend bool operator==(const MaskParams& a, const MaskParams& b) {
-        return a.vergleich == b.vergleich && a.vorlage == b.vorlage && a.wachsen == b.wachsen;
-    }
-};
-
-struct StretchParams {
-    friend bool operator==(const StretchParams&, const StretchParams&) = default;
-};
-
-// The blues come from std::mt19937(seed), one draw of
-// std::uniform_int_distribution<int>(0, 255) per coloured gray level.
-struct PaletteParams {
-    int grenzwert = 32;
-    std::optional<std::uint32_t> seed;  // none: drawn when the run starts
-
-    friend bool operator==(const PaletteParams&, const PaletteParams&) = default;
-};
-
-struct RotationParams {
-    friend bool operator==(const RotationParams&, const RotationParams&) = default;
-};
-
-struct DefectListFile;
-
-// Defect removal with the list in a file.
-struct DefectRemovalParams {
-    std::filesystem::path liste;
-    // The list as read, so that a batch reads it once; none: read when run.
-    std::shared_ptr<const DefectListFile> loaded;
-
-    // Two jobs are the same step when they name the same file.
-    friend bool operator==(const DefectRemovalParams& a, const DefectRemovalParams& b) {
-        return a.liste == b.liste;
-    }
-};
 
 using Operation = std::variant<PixelErrorParams, MissingPixelParams, MaskParams, LineErrorParams,
                                RowFillingParams, StretchParams, PaletteParams, RotationParams,
                                DefectRemovalParams>;
+
+// f(definition<P>()) for every operation, in the order above.
+template <typename F>
+void forEachDefinition(F&& f) {
+    [&f]<std::size_t... I>(std::index_sequence<I...>) {
+        (f(definition<std::variant_alternative_t<I, Operation>>()), ...);
+    }
+    (std::make_index_sequence<std::variant_size_v<Operation>>{});
+}
+
+// f(definition, params) for the operation's alternative.
+template <typename F>
+decltype(auto) withDefinition(const Operation& operation, F&& f) {
+    return std::visit(
+        [&f](const auto& params) -> decltype(auto) {
+            using P = std::decay_t<decltype(params)>;
+            return f(definition<P>(), params);
+        },
+        operation);
+}
+
+// The operation's name, as its words begin.
+inline std::string_view operationName(const Operation& operation) {
+    return withDefinition(operation, [](const auto& d, const auto&) { return d.name; });
+}
 
 }  // namespace orlenta::commands

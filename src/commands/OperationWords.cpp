@@ -7,18 +7,6 @@
 
 namespace orlenta::commands {
 
-namespace {
-
-constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t kSeedMax = std::numeric_limits<std::uint32_t>::max();
-
-int intValue(std::string_view option, const std::string& text) {
-    return static_cast<int>(numberInRange(option, text, kIntMin, kIntMax));
-}
-
-}  // namespace
-
 struct OptionSyntax {
     std::string_view name;
     bool takesValue;
@@ -37,188 +25,28 @@ struct OperationSyntax {
 
 namespace {
 
-template <typename Job>
-OptionSyntax numberOption(std::string_view name, void (*set)(Job&, int), int (*get)(const Job&)) {
-    return {name, true,
-            [name, set](Operation& operation, const std::string& text) {
-                set(std::get<Job>(operation), intValue(name, text));
-            },
-            [get](const Operation& operation) -> std::optional<std::string> {
-                return std::to_string(get(std::get<Job>(operation)));
-            }};
-}
-
-template <typename Job>
-OptionSyntax fileOption(std::string_view name, void (*set)(Job&, const std::string&),
-                        std::optional<std::filesystem::path> (*get)(const Job&)) {
-    return {name, true,
-            [set](Operation& operation, const std::string& text) {
-                set(std::get<Job>(operation), text);
-            },
-            [get](const Operation& operation) -> std::optional<std::string> {
-                const std::optional<std::filesystem::path> file = get(std::get<Job>(operation));
-                if (!file) return std::nullopt;
-                return file->string();
-            }};
-}
-
-template <typename Job>
-OptionSyntax flagOption(std::string_view name, void (*set)(Job&), bool (*get)(const Job&)) {
-    return {name, false,
-            [set](Operation& operation, const std::string&) { set(std::get<Job>(operation)); },
-            [get](const Operation& operation) -> std::optional<std::string> {
-                if (!get(std::get<Job>(operation))) return std::nullopt;
-                return std::string();
-            }};
-}
-
-void setAveraging(PixelErrorParams& params, int value) {
-    if (value < 0 || value > 2) {
-        throw WordError("--mittelwert erwartet 0, 1 oder 2, nicht " + std::to_string(value));
-    }
-    params.averaging = static_cast<Averaging>(value);
-}
-
-void setGrowth(MaskParams& job, int presses) {
-    if (presses < 0) {
-        throw WordError("--wachsen erwartet eine Anzahl ab 0, nicht " + std::to_string(presses));
-    }
-    job.wachsen = presses;
-}
-
-const std::string kSimple = "einfach";
-const std::string kExtended = "erweitert";
-
+// The words of every operation, made from their definitions.
 const std::vector<OperationSyntax>& operationSyntaxes() {
-    using PE = PixelErrorParams;
-    using MP = MissingPixelParams;
-    using LE = LineErrorParams;
-    using RF = RowFillingParams;
-    using DR = DefectRemovalParams;
-    static const std::vector<OperationSyntax> syntaxes = {
-        {"pixelfehler",
-         PE{},
-         {
-             numberOption<PE>("--mittelwert", setAveraging,
-                              [](const PE& p) { return static_cast<int>(p.averaging); }),
-             numberOption<PE>(
-                 "--radius", [](PE& p, int v) { p.radius = v; },
-                 [](const PE& p) { return p.radius; }),
-             numberOption<PE>(
-                 "--abweichung", [](PE& p, int v) { p.abweichung = v; },
-                 [](const PE& p) { return p.abweichung; }),
-             flagOption<PE>(
-                 "--vorschau", [](PE& p) { p.preview = true; },
-                 [](const PE& p) { return p.preview; }),
-         },
-         {{"--mittelwert",
-           "0 (links und rechts), 1 (links, rechts, oben, unten) oder 2 (Radius)"}}},
-        {"fehlende-pixel",
-         MP{},
-         {
-             {"--methode", true,
-              [](Operation& operation, const std::string& text) {
-                  MP& params = std::get<MP>(operation);
-                  if (text == kSimple) {
-                      params.method = CompletionMethod::Simple;
-                  } else if (text == kExtended) {
-                      params.method = CompletionMethod::Extended;
-                  } else {
-                      throw WordError("--methode erwartet einfach oder erweitert, nicht " +
-                                      inQuotes(text));
-                  }
-              },
-              [](const Operation& operation) -> std::optional<std::string> {
-                  return std::get<MP>(operation).method == CompletionMethod::Simple ? kSimple
-                                                                                    : kExtended;
-              }},
-             flagOption<MP>(
-                 "--vorschau", [](MP& p) { p.preview = true; },
-                 [](const MP& p) { return p.preview; }),
-         },
-         {{"--methode", "einfach oder erweitert"}}},
-        {"maske",
-         MaskParams{},
-         {
-             numberOption<MaskParams>(
-                 "--vergleich", [](MaskParams& j, int v) { j.vergleich = v; },
-                 [](const MaskParams& j) { return j.vergleich; }),
-             fileOption<MaskParams>(
-                 "--vorlage", [](MaskParams& j, const std::string& file) { j.vorlage = file; },
-                 [](const MaskParams& j) { return j.vorlage; }),
-             numberOption<MaskParams>("--wachsen", setGrowth,
-                                      [](const MaskParams& j) { return j.wachsen; }),
-         },
-         {}},
-        {"zeilenfehler",
-         LE{},
-         {
-             numberOption<LE>(
-                 "--maxpixels", [](LE& j, int v) { j.maxpixels = v; },
-                 [](const LE& j) { return j.maxpixels; }),
-             numberOption<LE>(
-                 "--abweichung", [](LE& j, int v) { j.abweichung = v; },
-                 [](const LE& j) { return j.abweichung; }),
-             flagOption<LE>(
-                 "--vorschau", [](LE& j) { j.preview = true; },
-                 [](const LE& j) { return j.preview; }),
-         },
-         {}},
-        {"zeilen-auffuellen",
-         RF{},
-         {
-             numberOption<RF>(
-                 "--grenzwert", [](RF& j, int v) { j.grenzwert = v; },
-                 [](const RF& j) { return j.grenzwert; }),
-             numberOption<RF>(
-                 "--anstieg", [](RF& j, int v) { j.anstieg = v; },
-                 [](const RF& j) { return j.anstieg; }),
-             numberOption<RF>(
-                 "--differenz", [](RF& j, int v) { j.differenz = v; },
-                 [](const RF& j) { return j.differenz; }),
-             flagOption<RF>(
-                 "--nur-grenzwert", [](RF& j) { j.anstiegskriterium = true; },
-                 [](const RF& j) { return j.anstiegskriterium; }),
-             flagOption<RF>(
-                 "--gesamte-zeile", [](RF& j) { j.gesamteZeile = true; },
-                 [](const RF& j) { return j.gesamteZeile; }),
-             flagOption<RF>(
-                 "--links-rechts", [](RF& j) { j.linksrechts = true; },
-                 [](const RF& j) { return j.linksrechts; }),
-             flagOption<RF>(
-                 "--vorschau", [](RF& j) { j.preview = true; },
-                 [](const RF& j) { return j.preview; }),
-         },
-         {}},
-        {"helligkeit-strecken", StretchParams{}, {}, {}},
-        {"farbpalette",
-         PaletteParams{},
-         {
-             numberOption<PaletteParams>(
-                 "--grenzwert", [](PaletteParams& j, int v) { j.grenzwert = v; },
-                 [](const PaletteParams& j) { return j.grenzwert; }),
-             {"--seed", true,
-              [](Operation& operation, const std::string& text) {
-                  std::get<PaletteParams>(operation).seed =
-                      static_cast<std::uint32_t>(numberInRange("--seed", text, 0, kSeedMax));
-              },
-              [](const Operation& operation) -> std::optional<std::string> {
-                  const std::optional<std::uint32_t> seed = std::get<PaletteParams>(operation).seed;
-                  if (!seed) return std::nullopt;
-                  return std::to_string(*seed);
-              }},
-         },
-         {}},
-        {"rotieren", RotationParams{}, {}, {}},
-        {"defekte-entfernen",
-         DR{},
-         {
-             fileOption<DR>(
-                 "--liste", [](DR& j, const std::string& file) { j.liste = file; },
-                 [](const DR& j) { return std::optional<std::filesystem::path>(j.liste); }),
-         },
-         {{"--liste", "die Datei der Defektliste"}}},
-    };
+    static const std::vector<OperationSyntax> syntaxes = [] {
+        std::vector<OperationSyntax> all;
+        forEachDefinition([&all]<typename P>(const Definition<P>& definition) {
+            OperationSyntax syntax{definition.name, P{}, {}, {}};
+            for (const Option<P>& option : definition.options) {
+                syntax.options.push_back(
+                    {option.name, !option.metavar.empty(),
+                     [apply = option.apply](Operation& operation, const std::string& text) {
+                         apply(std::get<P>(operation), text);
+                     },
+                     [value = option.value](const Operation& operation) {
+                         return value(std::get<P>(operation));
+                     }});
+                if (option.required)
+                    syntax.required.emplace_back(option.name, option.requiredValues);
+            }
+            all.push_back(std::move(syntax));
+        });
+        return all;
+    }();
     return syntaxes;
 }
 
@@ -303,13 +131,6 @@ std::vector<std::string> operationWords(const Operation& operation) {
         if (option.takesValue) words.push_back(*value);
     }
     return words;
-}
-
-std::string_view operationName(const Operation& operation) {
-    for (const OperationSyntax& syntax : operationSyntaxes()) {
-        if (syntax.defaults.index() == operation.index()) return syntax.name;
-    }
-    return {};
 }
 
 std::string unknownOperationText(std::string_view name) {

@@ -53,9 +53,6 @@ Operation parseOperation(std::span<const std::string> words);
 // with a value, the flags that are set.
 std::vector<std::string> operationWords(const Operation& operation);
 
-// The operation's name, as its words begin.
-std::string_view operationName(const Operation& operation);
-
 // The texts of the usual mistakes, for callers that parse words themselves.
 std::string unknownOperationText(std::string_view name);
 std::string unknownOptionText(std::string_view option, std::string_view operation);

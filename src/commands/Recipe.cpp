@@ -46,6 +46,12 @@ std::vector<Operation> parseRecipe(std::string_view text, const std::string& nam
                 checkHeader(words, name);
             } else if (!words.empty()) {
                 steps.push_back(parseOperation(words));
+                const std::string place = linePlace(name, line.number);
+                if (auto* mask = std::get_if<MaskParams>(&steps.back()); mask && mask->vorlage) {
+                    mask->namedAt = place;
+                } else if (auto* defects = std::get_if<DefectRemovalParams>(&steps.back())) {
+                    defects->namedAt = place;
+                }
             }
         } catch (const WordError& error) {
             throw FileFormatError(lineMessage(name, line.number, error.what()));

@@ -7,6 +7,7 @@
 // recipe and orlenta-cli all run through here, so they give the same pixels.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,20 +26,35 @@ struct Outcome {
     std::vector<std::string> warnings;
 };
 
-inline constexpr const char* kSizeMismatchText =
-    "Maskenbild und Originalbild haben unterschiedliche Abmessungen";
-
 // The picture is taken apart to save memory. A palette job must carry its
 // seed. Throws UserError with the window's text (a uniform image for the
 // stretch, a mask reference that cannot be loaded), FileFormatError for a
 // defect list that cannot be read.
 Outcome runOperation(Picture picture, const Operation& operation);
 
+// The outcome of an operation whose result was worked out already (by the
+// live preview, on the working image): committed as the operation commits,
+// with its status text.
+Outcome outcomeOf(const Operation& operation, Repaired repaired);
+
+// How the window brings the operation's result on screen.
+Commit commitOf(const Operation& operation);
+
+// The operation run on a frame as its definition runs it, without commit or
+// status: what the live preview shows while the dialog is open.
+template <typename Params>
+Repaired repairedBy(const Bitmap& frame, const Params& params) {
+    Warnings warnings;
+    return definition<Params>().run(frame, params, warnings);
+}
+
 // The steps in order, as the window runs them one after another: the first
 // on the picture as loaded, each next one on the result of the one before.
 // The status names the recipe's steps and their status texts; warnings and
-// errors are prefixed with the step ("Schritt 2 (maske): ").
-Outcome runSteps(Picture picture, std::span<const Operation> steps);
+// errors are prefixed with the step ("Schritt 2 (maske): "). done, when
+// given, sees each step's result before the next step runs.
+using StepDone = std::function<void(std::size_t index, const Bitmap& result)>;
+Outcome runSteps(Picture picture, std::span<const Operation> steps, const StepDone& done = {});
 
 // "Schritt N (NAME): ", N from 1.
 std::string stepPrefix(std::size_t index, const Operation& step);

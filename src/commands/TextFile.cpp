@@ -1,17 +1,20 @@
 #include "commands/TextFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
+
+#include "codecs/SystemCause.h"
 
 namespace orlenta::commands {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+const std::string kNotAFile = " ist keine gewöhnliche Datei";
 
 // Bytes of the UTF-8 sequence starting at text[i], or 0 when it is broken
 // (overlong forms, surrogates and values beyond U+10FFFF included).
@@ -46,8 +49,9 @@ std::size_t utf8Length(std::string_view text, std::size_t i) {
 }
 
 struct OpenFile {
+    // Non-blocking, so that a pipe without a writer cannot hang the open.
     explicit OpenFile(const std::filesystem::path& file)
-        : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+        : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~OpenFile() {
         if (fd >= 0) ::close(fd);
     }
@@ -83,14 +87,13 @@ std::string lineFault(std::string_view text) {
     return {};
 }
 
-std::vector<TextLine> checkedLines(std::string_view text, const std::string& name,
-                                   std::size_t maxLineBytes) {
+void forEachCheckedLine(std::string_view text, const std::string& name, std::size_t maxLineBytes,
+                        const std::function<void(const TextLine&)>& use) {
     if (text.starts_with(kByteOrderMark)) {
         throw FileFormatError(lineMessage(
             name, 1,
             "Byte-Order-Mark am Dateianfang; die Datei bitte als UTF-8 ohne BOM speichern"));
     }
-    std::vector<TextLine> lines;
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -104,22 +107,34 @@ std::vector<TextLine> checkedLines(std::string_view text, const std::string& nam
         if (const std::string fault = lineFault(line); !fault.empty()) {
             throw FileFormatError(lineMessage(name, number, fault));
         }
-        lines.push_back({number, line});
+        use({number, line});
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
+}
+
+std::vector<TextLine> checkedLines(std::string_view text, const std::string& name,
+                                   std::size_t maxLineBytes) {
+    std::vector<TextLine> lines;
+    forEachCheckedLine(text, name, maxLineBytes,
+                       [&](const TextLine& line) { lines.push_back(line); });
     return lines;
 }
 
 std::string readSmallFile(const std::filesystem::path& file, std::size_t maxBytes) {
     const auto cannotRead = [&](int error) {
-        return FileFormatError(file.string() + " kann nicht gelesen werden (" +
-                               std::generic_category().message(error) + ")");
+        return FileFormatError(file.string() + " kann nicht gelesen werden (" + systemCause(error) +
+                               ")");
     };
     const OpenFile opened(file);
     const int fd = opened.fd;
     if (fd < 0) throw cannotRead(errno);
+    // A pipe or device could deliver forever, or never.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw cannotRead(errno);
+    if (S_ISDIR(status.st_mode)) throw cannotRead(EISDIR);
+    if (!S_ISREG(status.st_mode)) throw FileFormatError(file.string() + kNotAFile);
     // Read until one byte more than allowed, whatever the size claims (a
-    // device or a growing file), so a large file is never read whole.
+    // growing file), so a large file is never read whole.
     std::string bytes;
     char chunk[65536];
     while (bytes.size() <= maxBytes) {

@@ -8,7 +8,6 @@
 
 #include "env/Folders.h"
 #include "env/ProgramList.h"
-#include "env/TempFolder.h"
 #include "env/UserStore.h"
 
 namespace orlenta::env {
@@ -48,7 +47,8 @@ Environment Environment::initialise(const PlatformFacts& facts) {
     env.settingsDirectory_ = SettingsFolder(facts.appDataFolder, env.programFolder_);
     if (isDeveloperMachine(facts)) env.settingsDirectory_ = asFolder(facts.developerFolder);
     env.documentsFolder_ = asFolder(facts.documentsFolder);
-    env.temporaryDirectory_ = TempFolder(facts.temporaryBase);
+    env.picturesFolder_ = asFolder(facts.picturesFolder);
+    env.temporaryFolder_ = TempFolder(facts.temporaryBase);
     env.programIniFile_ = env.settingsDirectory_ + programIniName(fileNameOf(facts.executablePath));
     RegisterProgram(env.documentsFolder_, env.executablePath_);
     return env;

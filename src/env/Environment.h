@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "env/PlatformFacts.h"
+#include "env/TempFolder.h"
 
 namespace orlenta::env {
 
@@ -31,8 +32,13 @@ class Environment {
     QString settingsDirectory() const { return settingsDirectory_; }
     // settings directory + the executable's name with ".ini" (see programIniName).
     QString programIniFile() const { return programIniFile_; }
-    QString temporaryDirectory() const { return temporaryDirectory_; }
+    QString temporaryDirectory() const { return temporaryFolder_.path(); }
+    // Why the usual temporary folder was refused for a fresh one of this run,
+    // which goes with this object; empty when the usual one is in use.
+    QString temporaryFolderRefusal() const { return temporaryFolder_.refusal(); }
     QString documentsFolder() const { return documentsFolder_; }
+    // Where the file dialogs start when no file tells otherwise; may be empty.
+    QString picturesFolder() const { return picturesFolder_; }
     QString programFolder() const { return programFolder_; }
     QString executablePath() const { return executablePath_; }
     // The per-user store standing in for the registry.
@@ -43,8 +49,9 @@ class Environment {
 
     QString settingsDirectory_;
     QString programIniFile_;
-    QString temporaryDirectory_;
+    TemporaryFolder temporaryFolder_;
     QString documentsFolder_;
+    QString picturesFolder_;
     QString programFolder_;
     QString executablePath_;
     QString userStoreFile_;

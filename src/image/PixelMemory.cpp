@@ -3,10 +3,15 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
+#include <stop_token>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -25,12 +30,15 @@ struct KeptBlock {
     std::size_t mapped = 0;
 };
 
-// Freed large blocks, newest last. Several threads may free and allocate.
+void unmap(KeptBlock block) noexcept {
+    if (block.bytes != nullptr) ::munmap(block.bytes, block.mapped);
+}
+
+// The freed large blocks of one thread, newest last.
 class KeptBlocks {
   public:
     // A kept block of exactly that mapped size, or none.
-    KeptBlock take(std::size_t mapped) {
-        const std::lock_guard lock(mutex_);
+    KeptBlock take(std::size_t mapped) noexcept {
         for (int i = count_ - 1; i >= 0; --i) {
             if (blocks_[i].mapped != mapped) continue;
             const KeptBlock found = blocks_[i];
@@ -42,46 +50,53 @@ class KeptBlocks {
         return {};
     }
 
-    // Keeps the block; returns the one that had to make room, if any.
-    KeptBlock keep(KeptBlock block) {
-        const std::lock_guard lock(mutex_);
-        KeptBlock dropped;
+    // Keeps the block, handing the oldest back when there is no room; once
+    // the thread is ending, hands the block itself back.
+    void keep(KeptBlock block) noexcept {
+        if (closed_) {
+            unmap(block);
+            return;
+        }
         if (count_ == PixelMemory::kKeptBlocks) {
-            dropped = blocks_[0];
+            unmap(blocks_[0]);
             for (int j = 0; j + 1 < count_; ++j)
                 blocks_[j] = blocks_[j + 1];
             --count_;
         }
         blocks_[count_++] = block;
-        return dropped;
     }
 
-    std::array<KeptBlock, PixelMemory::kKeptBlocks> takeAll() {
-        const std::lock_guard lock(mutex_);
-        std::array<KeptBlock, PixelMemory::kKeptBlocks> all{};
+    void releaseAll() noexcept {
         for (int i = 0; i < count_; ++i)
-            all[i] = blocks_[i];
+            unmap(blocks_[i]);
         count_ = 0;
-        return all;
+    }
+    void close() noexcept {
+        releaseAll();
+        closed_ = true;
     }
 
   private:
-    std::mutex mutex_;
     std::array<KeptBlock, PixelMemory::kKeptBlocks> blocks_{};
     int count_ = 0;
+    bool closed_ = false;
 };
 
-// Buffers of static objects may be freed during exit, after the statics
-// made before them are gone; the list must stay usable then.
+// Buffers freed while the thread ends, after its other thread-local objects
+// are gone, still find the list: it has no destructor to end its life.
 static_assert(std::is_trivially_destructible_v<KeptBlocks>);
 
-KeptBlocks& keptBlocks() {
-    static KeptBlocks blocks;
-    return blocks;
-}
+// Hands the blocks back when its thread ends.
+struct KeptBlocksCloser {
+    KeptBlocks& blocks;
+    ~KeptBlocksCloser() { blocks.close(); }
+};
 
-void unmap(KeptBlock block) noexcept {
-    if (block.bytes != nullptr) ::munmap(block.bytes, block.mapped);
+KeptBlocks& keptBlocks() {
+    thread_local KeptBlocks blocks;
+    thread_local const KeptBlocksCloser closer{blocks};
+    static_cast<void>(closer);
+    return blocks;
 }
 
 // Fresh pages from the kernel read as zero.
@@ -102,6 +117,71 @@ std::uint8_t* mapAligned(std::size_t mapped) {
 
 }  // namespace
 
+// The making of one block's pages. Its owner may free the block before the
+// pages are made; then whoever finishes last hands the block back.
+struct PixelMemory::Population {
+    enum State : int { Waiting, Running, Done, Abandoned };
+    std::uint8_t* bytes;
+    std::size_t mapped;
+    std::atomic<int> state{Waiting};
+};
+
+namespace {
+
+// Makes the pages of fresh blocks, one after another, on a thread of its own.
+class Populator {
+  public:
+    // Nothing happens when the thread cannot be had: each page then comes
+    // on its first touch, as usual.
+    void add(std::shared_ptr<PixelMemory::Population> block) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!thread_.joinable()) {
+                try {
+                    thread_ = std::jthread([this](std::stop_token stop) { work(stop); });
+                } catch (const std::system_error&) {
+                    return;
+                }
+            }
+            queue_.push_back(std::move(block));
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    void work(std::stop_token stop) {
+        using Population = PixelMemory::Population;
+        while (true) {
+            std::shared_ptr<Population> block;
+            {
+                std::unique_lock lock(mutex_);
+                if (!wake_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
+                block = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            int expected = Population::Waiting;
+            if (!block->state.compare_exchange_strong(expected, Population::Running)) continue;
+            ::madvise(block->bytes, block->mapped, MADV_POPULATE_WRITE);
+            expected = Population::Running;
+            if (!block->state.compare_exchange_strong(expected, Population::Done)) {
+                unmap({block->bytes, block->mapped});  // its owner let it go meanwhile
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<std::shared_ptr<PixelMemory::Population>> queue_;
+    std::jthread thread_;  // last: stopped and joined before the queue goes
+};
+
+Populator& populator() {
+    static Populator instance;
+    return instance;
+}
+
+}  // namespace
+
 PixelMemory::PixelMemory(std::size_t size, Start start, Pages pages) : size_(size) {
     if (size < kLargeSize) {
         heap_ = start == Start::Zeroed ? std::make_unique<std::uint8_t[]>(size)
@@ -117,21 +197,17 @@ PixelMemory::PixelMemory(std::size_t size, Start start, Pages pages) : size_(siz
     }
     bytes_ = mapAligned(mapped_);
     if (pages == Pages::Ahead) {
-        // Makes the pages without writing to them, so the caller may write
-        // meanwhile. Where the kernel or the thread cannot, each page comes
-        // on its first touch as usual.
-        try {
-            populating_ = std::thread([bytes = bytes_, mapped = mapped_] {
-                ::madvise(bytes, mapped, MADV_POPULATE_WRITE);
-            });
-        } catch (const std::system_error&) {
-        }
+        // The pages are made without writing to them, so the caller may
+        // write meanwhile. Where the kernel cannot, each page comes on its
+        // first touch as usual.
+        population_ = std::make_shared<Population>(bytes_, mapped_);
+        populator().add(population_);
     }
 }
 
 PixelMemory::PixelMemory(PixelMemory&& other) noexcept
     : heap_(std::move(other.heap_)),
-      populating_(std::move(other.populating_)),
+      population_(std::move(other.population_)),
       bytes_(std::exchange(other.bytes_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       mapped_(std::exchange(other.mapped_, 0)) {}
@@ -140,7 +216,7 @@ PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
     if (this != &other) {
         release();
         heap_ = std::move(other.heap_);
-        populating_ = std::move(other.populating_);
+        population_ = std::move(other.population_);
         bytes_ = std::exchange(other.bytes_, nullptr);
         size_ = std::exchange(other.size_, 0);
         mapped_ = std::exchange(other.mapped_, 0);
@@ -153,13 +229,19 @@ PixelMemory::~PixelMemory() {
 }
 
 void PixelMemory::release() noexcept {
-    if (populating_.joinable()) populating_.join();
     if (mapped_ > 0) {
-        // The kernel may take the pages of a kept block back when memory runs
-        // short; until then a reuse finds them in place.
-        ::madvise(bytes_, mapped_, MADV_FREE);
-        unmap(keptBlocks().keep({bytes_, mapped_}));
+        bool handedOver = false;
+        if (population_) {
+            // While its pages are being made, the block goes with that work.
+            int state = population_->state.load();
+            while (state != Population::Done &&
+                   !population_->state.compare_exchange_weak(state, Population::Abandoned)) {
+            }
+            handedOver = state == Population::Running;
+        }
+        if (!handedOver) keptBlocks().keep({bytes_, mapped_});
     }
+    population_.reset();
     heap_.reset();
     bytes_ = nullptr;
     size_ = 0;
@@ -167,8 +249,7 @@ void PixelMemory::release() noexcept {
 }
 
 void PixelMemory::releaseKeptBlocks() noexcept {
-    for (const KeptBlock block : keptBlocks().takeAll())
-        unmap(block);
+    keptBlocks().releaseAll();
 }
 
 }  // namespace orlenta

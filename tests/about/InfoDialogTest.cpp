@@ -95,7 +95,13 @@ class InfoDialogTest : public QObject {
                      QString("Version %f, auf dem Server ist %f.\rAktualisieren?"));
             QCOMPARE(texts.TextNoNewer,
                      QString("Derzeit befindet sich keine aktuellere Version auf dem Server"));
+            QCOMPARE(texts.cancelCaption, QString("Abbrechen"));
         } else {
+            // The two this program adds, beside the nine it was given.
+            QCOMPARE(texts.TextChecksumMismatch,
+                     QString("The downloaded file does not match its checksum on the server and "
+                             "was deleted."));
+            QCOMPARE(texts.cancelCaption, QString("Cancel"));
             QCOMPARE(captions, QStringList({"&Get new version", "Visit &homepage", "Send &email"}));
             QCOMPARE(nine, QStringList({"from : ", "Info about ",
                                         "Version %f, on the Server you find %f.\rdo you want to "

@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -23,18 +24,22 @@ struct Route {
         Stall,     // `after` bytes of the body, then nothing more
         Pause,     // `after` bytes, then onPause is called, then the rest
         Silent,    // not even the status line
+        Endless,   // the body again and again, as fast as the client takes it
+        Drip,      // the body byte by byte, one every `dripInterval`, again and again
     };
 
     int status = 200;
     QByteArray body{};
     QByteArray contentType = "application/octet-stream";
-    bool contentLength = true;           // else the end of the connection ends the body
-    bool rejectHead = false;             // HEAD is answered 405
-    std::optional<qint64> headLength{};  // what HEAD announces instead of the body's size
-    QByteArray extraHeaders{};           // complete lines, each ending in "\r\n"
+    bool contentLength = true;  // else the end of the connection ends the body
+    bool rejectHead = false;    // HEAD is answered 405
+    // What HEAD announces instead of the body's size, also for a body without a length.
+    std::optional<qint64> headLength{};
+    QByteArray extraHeaders{};  // complete lines, each ending in "\r\n"
     Ending ending = Ending::Complete;
     qsizetype after = 0;
     std::function<void()> onPause{};
+    std::chrono::milliseconds dripInterval{50};
 };
 
 struct Request {
@@ -98,7 +103,7 @@ class TestHttpServer : public QObject {
 
         QByteArray header = "HTTP/1.1 " + QByteArray::number(route.status) + " Answer\r\n";
         header += "Content-Type: " + route.contentType + "\r\n";
-        if (route.contentLength) {
+        if (route.contentLength || (head && route.headLength)) {
             const qint64 length = head && route.headLength ? *route.headLength : route.body.size();
             header += "Content-Length: " + QByteArray::number(length) + "\r\n";
         }
@@ -130,8 +135,32 @@ class TestHttpServer : public QObject {
                 break;
             case Route::Ending::Silent:
                 break;
+            case Route::Ending::Endless: {
+                const auto more = [&socket, body = route.body] {
+                    while (socket.state() == QAbstractSocket::ConnectedState &&
+                           socket.bytesToWrite() < kEndlessAhead)
+                        socket.write(body);
+                };
+                connect(&socket, &QTcpSocket::bytesWritten, &socket, more);
+                more();
+                break;
+            }
+            case Route::Ending::Drip: {
+                auto* timer = new QTimer(&socket);
+                connect(timer, &QTimer::timeout, &socket,
+                        [&socket, body = route.body, next = 0]() mutable {
+                            socket.write(body.mid(next, 1));
+                            next = (next + 1) % body.size();
+                        });
+                connect(&socket, &QTcpSocket::disconnected, timer, &QTimer::stop);
+                timer->start(route.dripInterval);
+                break;
+            }
         }
     }
+
+    // What an endless answer keeps queued for the connection.
+    static constexpr qint64 kEndlessAhead = 1 << 20;
 
     QTcpServer server_;
     QMap<QByteArray, Route> routes_;

@@ -1,10 +1,12 @@
 // The update check against a real HTTP server on 127.0.0.1: the version
-// file's cases, the download and its save, and every server fault ending in
-// the connection message.
+// file's cases, the download, its checksum, its progress window and its
+// save, and every server fault ending in the connection message.
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -38,9 +40,13 @@ namespace {
 
 const QByteArray kVersionPath = "/download/orlenta-bildverbesserer.ver";
 const QByteArray kArchivePath = "/download/orlenta-bildverbesserer.zip";
+const QByteArray kChecksumPath = "/download/orlenta-bildverbesserer.zip.sha256";
 const QString kConnectError = "Problem beim Verbinden mit dem Server";
 const QString kNoNewer = "Derzeit befindet sich keine aktuellere Version auf dem Server";
 const QString kUnzipFailed = "ZIP Entpacker kann nicht geöffnet werden !";
+const QString kChecksumMismatch =
+    "Die heruntergeladene Datei stimmt nicht mit ihrer Prüfsumme auf dem Server überein und "
+    "wurde gelöscht.";
 
 const QLocale kGerman("de_DE");
 
@@ -82,6 +88,26 @@ QByteArray readFile(const QString& name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray sha256Hex(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// The downloads the check keeps in the temporary folder until they are saved.
+QStringList leftDownloads() {
+    return QDir(env::environment().temporaryDirectory()).entryList({"update-*"}, QDir::Files);
+}
+
+// The archive download's progress window, while it is shown.
+QProgressDialog* shownProgress() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* progress = qobject_cast<QProgressDialog*>(window);
+        if (progress != nullptr && progress->objectName() == "DownloadProgress" &&
+            progress->isVisible())
+            return progress;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 class UpdateCheckTest : public QObject {
@@ -97,8 +123,11 @@ class UpdateCheckTest : public QObject {
 
     std::unique_ptr<TInfoDialog> makeDialog() {
         auto dialog = std::make_unique<TInfoDialog>(nullptr, kGerman);
-        dialog->setUpdateServer({.downloadFolder = server_.folder(), .stallTimeout = 300ms});
+        dialog->setUpdateServer(testServer());
         return dialog;
+    }
+    UpdateServer testServer() const {
+        return {.downloadFolder = server_.folder(), .stallTimeout = 300ms, .plainHttp = true};
     }
     void serveNewerVersion(Route archive) {
         server_.setRoute(kVersionPath, {.body = written(newer_).toLatin1() + "\r\n"});
@@ -190,8 +219,9 @@ class UpdateCheckTest : public QObject {
             QVERIFY(request.headers.value("user-agent").startsWith("Orlenta-Bildverbesserer/1."));
             QVERIFY(!request.headers.contains("authorization"));
         }
-        QCOMPARE(sequence, QStringList({"HEAD " + kVersionPath, "GET " + kVersionPath,
-                                        "HEAD " + kArchivePath, "GET " + kArchivePath}));
+        QCOMPARE(sequence,
+                 QStringList({"HEAD " + kVersionPath, "GET " + kVersionPath, "HEAD " + kArchivePath,
+                              "GET " + kChecksumPath, "GET " + kArchivePath}));
     }
 
     void downloadsAndSavesTheArchive_data() {
@@ -290,6 +320,154 @@ class UpdateCheckTest : public QObject {
         QCOMPARE(savedFiles(), QStringList{"orlenta-bildverbesserer.zip"});
         QCOMPARE(readFile(saves_ + "orlenta-bildverbesserer.zip"), QByteArray("old archive"));
         QVERIFY(recorder_.opened.isEmpty());
+        QCOMPARE(leftDownloads(), QStringList());
+    }
+
+    // Checked when the server offers "<archive>.sha256", as sha256sum writes it.
+    void checksumFile_data() {
+        QTest::addColumn<Route>("checksum");
+        QTest::addColumn<QString>("outcome");  // the message after the question, or "saved"
+        const QByteArray hex = sha256Hex(archive_);
+        QByteArray other = hex;
+        other[10] = other[10] == '0' ? '1' : '0';
+        QTest::newRow("none offered (404)") << Route{.status = 404} << "saved";
+        QTest::newRow("as sha256sum writes it")
+            << Route{.body = hex + "  orlenta-bildverbesserer.zip\n"} << "saved";
+        QTest::newRow("upper case, nothing after it") << Route{.body = hex.toUpper()} << "saved";
+        QTest::newRow("another archive's")
+            << Route{.body = other + "  x.zip\n"} << kChecksumMismatch;
+        QTest::newRow("63 digits") << Route{.body = hex.left(63) + "  x.zip\n"} << kConnectError;
+        QTest::newRow("65 digits, some other hash") << Route{.body = hex + "0"} << kConnectError;
+        QTest::newRow("blank before the digits") << Route{.body = " " + hex} << kConnectError;
+        QTest::newRow("empty") << Route{.body = ""} << kConnectError;
+        QTest::newRow("server fault") << Route{.status = 500, .body = hex} << kConnectError;
+        QTest::newRow("cut off") << Route{.body = hex, .ending = Route::Ending::Close, .after = 30}
+                                 << kConnectError;
+    }
+    void checksumFile() {
+        QFETCH(Route, checksum);
+        QFETCH(QString, outcome);
+        serveNewerVersion({.body = archive_});
+        server_.setRoute(kChecksumPath, checksum);
+        const auto dialog = makeDialog();
+        testing::ModalDriver driver;
+        driver.queueFileName(saves_ + "neu.zip");
+
+        dialog->Getnewversionclick();
+
+        if (outcome == "saved") {
+            QCOMPARE(driver.messages, QStringList({question(newer_), installHint(newer_)}));
+            QCOMPARE(readFile(saves_ + "neu.zip"), archive_);
+        } else {
+            QCOMPARE(driver.messages, QStringList({question(newer_), outcome}));
+            QVERIFY(savedFiles().isEmpty());
+            QVERIFY(recorder_.opened.isEmpty());
+        }
+        QCOMPARE(leftDownloads(), QStringList());
+    }
+
+    // Each byte within the stall limit: without a time limit they never end.
+    void drippingFilesEndAtTheirTimeLimits_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("version file") << kVersionPath << QStringList{kConnectError};
+        QTest::newRow("archive") << kArchivePath << QStringList({question(newer_), kConnectError});
+        QTest::newRow("checksum file")
+            << kChecksumPath << QStringList({question(newer_), kConnectError});
+    }
+    void drippingFilesEndAtTheirTimeLimits() {
+        QFETCH(QByteArray, path);
+        QFETCH(QStringList, messages);
+        serveNewerVersion({.body = archive_});
+        const QByteArray body = path == kVersionPath ? written(newer_).toLatin1() : archive_;
+        server_.setRoute(path, {.body = body,
+                                .contentLength = false,
+                                .ending = Route::Ending::Drip,
+                                .dripInterval = 20ms});
+        const auto dialog = makeDialog();
+        UpdateServer limited = testServer();
+        limited.versionTimeLimit = 1s;
+        limited.archiveTimeLimit = 1s;
+        dialog->setUpdateServer(limited);
+        testing::ModalDriver driver;
+        driver.queueFileName(saves_ + "neu.zip");
+        QElapsedTimer elapsed;
+        elapsed.start();
+
+        dialog->Getnewversionclick();
+
+        QCOMPARE(driver.messages, messages);
+        QVERIFY(elapsed.elapsed() < 60'000);
+        QVERIFY(savedFiles().isEmpty());
+        QCOMPARE(leftDownloads(), QStringList());
+    }
+
+    // Also from the main window's menu, with the info dialog hidden as here.
+    void theProgressWindowCancelsTheDownload_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("no length, the button") << false << false;
+        QTest::newRow("announced length, the button") << true << false;
+        QTest::newRow("no length, closing the window") << false << true;
+    }
+    void theProgressWindowCancelsTheDownload() {
+        QFETCH(bool, announced);
+        QFETCH(bool, byClosing);
+        const qint64 length = qint64{1} << 30;
+        serveNewerVersion({.body = archive_,
+                           .contentLength = false,
+                           .headLength = announced ? std::optional<qint64>(length) : std::nullopt,
+                           .ending = Route::Ending::Endless});
+        const auto dialog = makeDialog();
+        testing::ModalDriver driver;
+        QString label;
+        QString button;
+        QString title;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QProgressDialog* progress = shownProgress();
+            if (progress == nullptr || !label.isEmpty()) return;
+            const QStringList words = progress->labelText().split(' ');
+            if (words.size() < 2 || words[1].toLongLong() < (1 << 20)) return;
+            label = progress->labelText();
+            title = progress->windowTitle();
+            button = progress->findChild<QPushButton*>()->text();
+            if (byClosing) {
+                progress->close();
+            } else {
+                progress->findChild<QPushButton*>()->click();
+            }
+        });
+        poll.start(10);
+
+        dialog->Getnewversionclick();
+
+        const QString total = announced ? QString::number(length) : "-1";
+        QVERIFY2(QRegularExpression("^Heruntergeladen [0-9]+ von " + total + " Bytes$")
+                     .match(label)
+                     .hasMatch(),
+                 qPrintable(label));
+        QCOMPARE(button, "Abbrechen");
+        QCOMPARE(title, "Neue Version");
+        QCOMPARE(driver.messages, QStringList{question(newer_)});
+        QVERIFY(shownProgress() == nullptr);
+        QVERIFY(savedFiles().isEmpty());
+        QCOMPARE(leftDownloads(), QStringList());
+        QVERIFY(!dialog->updateCheckRunning());
+    }
+
+    void plainHttpIsRefusedUnlessTheBuildAllowsIt() {
+        if (UpdateServer::fromBuild().plainHttp) QSKIP("built with ORLENTA_ALLOW_HTTP_UPDATES=ON");
+        serveNewerVersion({.body = archive_});
+        UpdateServer server = UpdateServer::fromBuild();
+        QVERIFY(server.downloadFolder.startsWith("https://"));
+        server.downloadFolder = server_.folder();
+        const auto dialog = makeDialog();
+        dialog->setUpdateServer(server);
+        testing::ModalDriver driver;
+        dialog->Getnewversionclick();
+        QCOMPARE(driver.messages, QStringList{kConnectError});
+        QVERIFY(server_.requests.isEmpty());
     }
 
     void noDownloadWhenTheAnswerIsNo() {
@@ -339,7 +517,7 @@ class UpdateCheckTest : public QObject {
     void englishMessagesWithEnglishNumbers() {
         serveNewerVersion({.body = archive_});
         TInfoDialog dialog(nullptr, QLocale("en_US"));
-        dialog.setUpdateServer({.downloadFolder = server_.folder(), .stallTimeout = 300ms});
+        dialog.setUpdateServer(testServer());
         testing::ModalDriver driver;
         driver.queueButton(QMessageBox::No);
         dialog.Getnewversionclick();

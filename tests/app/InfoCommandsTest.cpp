@@ -68,7 +68,8 @@ class InfoCommandsTest : public QObject {
             {.body = version, .ending = testing::Route::Ending::Pause, .after = 1, .onPause = [&] {
                  enabledWhileRunning = item->isEnabled();
              }});
-        window.InfoDialog->setUpdateServer({.downloadFolder = server.folder(), .stallTimeout = 1s});
+        window.InfoDialog->setUpdateServer(
+            {.downloadFolder = server.folder(), .stallTimeout = 1s, .plainHttp = true});
         testing::ModalDriver driver;
 
         item->trigger();
@@ -77,6 +78,35 @@ class InfoCommandsTest : public QObject {
         QVERIFY(item->isEnabled());
         QVERIFY(!window.InfoDialog->isVisible());
         QCOMPARE(driver.messages, QStringList{window.InfoDialog->texts().TextNoNewer});
+    }
+
+    // Closing the window while the check waits for the server ends the check
+    // there: no transfer goes on behind the closed window, and nothing more
+    // is asked or shown.
+    void closingTheWindowEndsARunningCheck() {
+        TOrlentaRuzaruVazovizadud window({});
+        window.show();
+        testing::TestHttpServer server;
+        server.setRoute(
+            "/download/orlenta-bildverbesserer.ver",
+            {.body = "1,99", .ending = testing::Route::Ending::Drip, .dripInterval = 200ms});
+        window.InfoDialog->setUpdateServer(
+            {.downloadFolder = server.folder(), .stallTimeout = 10s, .plainHttp = true});
+        testing::ModalDriver driver;
+        bool closed = false;
+        QTimer::singleShot(300ms, &window, [&] {
+            QVERIFY(window.InfoDialog->updateCheckRunning());
+            closed = window.close();
+        });
+        QElapsedTimer clock;
+        clock.start();
+
+        window.action("NeueVersionholen1")->trigger();
+
+        QVERIFY(closed);
+        QVERIFY(!window.InfoDialog->updateCheckRunning());
+        QVERIFY(clock.elapsed() < 5000);  // the time limit of the version file is 60 s
+        QCOMPARE(driver.messages, QStringList{});
     }
 };
 

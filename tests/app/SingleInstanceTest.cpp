@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestEnvironment.h"
@@ -67,17 +69,25 @@ class SingleInstanceTest : public QObject {
     QString childConfig_;
     std::vector<std::unique_ptr<QProcess>> children_;
 
+    // temporaryBase: without it the child shares this process's runtime folder;
+    // with it, it has no XDG_RUNTIME_DIR and TMPDIR is that folder, and its
+    // standard error is kept.
     QProcess& startChild(const QStringList& arguments, const QString& program = ORLENTA_PROGRAM,
-                         const QString& workingFolder = {}) {
+                         const QString& workingFolder = {}, const QString& temporaryBase = {}) {
         auto child = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", root_.path() + "/run");
+        if (!temporaryBase.isEmpty()) {
+            environment.remove("XDG_RUNTIME_DIR");
+            environment.insert("TMPDIR", temporaryBase);
+        }
         environment.insert("HOME", root_.path() + "/home");
         environment.insert("XDG_CONFIG_HOME", childConfig_);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         child->setProcessEnvironment(environment);
         child->setWorkingDirectory(workingFolder.isEmpty() ? root_.path() : workingFolder);
-        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child->setProcessChannelMode(temporaryBase.isEmpty() ? QProcess::ForwardedErrorChannel
+                                                             : QProcess::SeparateChannels);
         child->start(program, arguments);
         children_.push_back(std::move(child));
         return *children_.back();
@@ -247,6 +257,24 @@ class SingleInstanceTest : public QObject {
         QCOMPARE(spy.count(), 0);
     }
 
+    // Past a file size limit (ulimit -f) a save fails with its message; the
+    // kernel's SIGXFSZ would end the program without one.
+    void theProgramIgnoresTheFileSizeSignal() {
+        ::signal(SIGXFSZ, SIG_DFL);  // what the child starts with
+        QProcess& child = startChild({});
+        QTRY_VERIFY_WITH_TIMEOUT(serves(kKey), kChildTimeout);
+        QFile status(QStringLiteral("/proc/%1/status").arg(child.processId()));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(status.readAll());
+        const qsizetype at = text.indexOf(QLatin1String("SigIgn:"));
+        QVERIFY(at >= 0);
+        bool ok = false;
+        const qulonglong ignored =
+            text.mid(at + 7).section(u'\n', 0, 0).trimmed().toULongLong(&ok, 16);
+        QVERIFY(ok);
+        QVERIFY((ignored & (1ULL << (SIGXFSZ - 1))) != 0);
+    }
+
     void aStaleSocketFileIsReplaced() {
         // What a crashed copy leaves: a socket file nobody listens on.
         const QString socketFile = SingleInstance::socketFileName(temporaryFolder_, kKey);
@@ -307,6 +335,55 @@ class SingleInstanceTest : public QObject {
         QVERIFY(endsWithZero(startChild({bild_})));
         QCOMPARE(nextSpy.count(), 1);
         QCOMPARE(nextSpy.at(0).at(0).toStringList(), QStringList{bild_});
+    }
+
+    // Another user of the machine holds the usual temporary folder in a shared
+    // /tmp: each start goes on in a fresh folder of its own, alone, and says so once.
+    void startsAloneBesideAnotherUsersTemporaryFolder() {
+        if (::geteuid() != 0) QSKIP("only root can give a folder to another user");
+        const QString shared = root_.path() + "/shared";
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const QString usual = shared + "/orlenta-bildverbesserer-" + QString::number(::geteuid());
+        QVERIFY(QDir().mkdir(usual));
+        QVERIFY(::chown(QFile::encodeName(usual).constData(), 65534, 65534) == 0);
+        // A copy that serves in the usual runtime folder is not found either.
+        SingleInstance instance(kKey, temporaryFolder_, nullptr, kShortWaits);
+        QCOMPARE(instance.start({}, QDir::currentPath()), SingleInstance::Start::Serving);
+        QSignalSpy spy(&instance, &SingleInstance::Oninstancestarted);
+
+        QProcess& first = startChild({bild_}, ORLENTA_PROGRAM, {}, shared);
+        QTRY_VERIFY_WITH_TIMEOUT(childMadeAWindow(), kChildTimeout);
+        QProcess& second = startChild({bild_}, ORLENTA_PROGRAM, {}, shared);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(shared).entryList({"orlenta-bildverbesserer-*-*"}, QDir::Dirs).size(), 2,
+            kChildTimeout);
+        QTest::qWait(500);
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(second.state(), QProcess::Running);
+        QCOMPARE(spy.count(), 0);
+        for (QProcess* child : {&first, &second}) {
+            child->kill();
+            child->waitForFinished();
+            const QString said = QString::fromLocal8Bit(child->readAllStandardError());
+            QCOMPARE(said.count(usual + "\" gehört einem anderen Benutzer"), 1);
+            QCOMPARE(said.count("Dieser Start läuft deshalb für sich"), 1);
+        }
+    }
+
+    // Such a start's folder holds nothing of the single running copy after it.
+    void aCopyInAFolderOfItsOwnServesAloneAndLeavesItEmpty() {
+        QTemporaryDir fresh;
+        {
+            SingleInstance running(kKey, temporaryFolder_, nullptr, kShortWaits);
+            QCOMPARE(running.start({}, QDir::currentPath()), SingleInstance::Start::Serving);
+            SingleInstance alone(kKey, fresh.path() + "/", nullptr, kShortWaits);
+            QCOMPARE(alone.start({bild_}, QDir::currentPath()), SingleInstance::Start::Serving);
+        }
+        QCOMPARE(
+            QDir(fresh.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList());
     }
 
     void dropsBadPeersAndStillServes_data() {

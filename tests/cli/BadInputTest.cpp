@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cli/CliTestSupport.h"
+#include "codecs/Writers.h"
 
 namespace orlenta::cli::test {
 namespace {
@@ -237,6 +239,30 @@ TEST(BadOutput, UnwritableOutputFailsAndKeepsNoHalfFile) {
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
     }
+}
+
+// A file size limit (ulimit -f) fails the write as a full disk would: the
+// message, exit status 1, the old file kept and no temporary file left.
+TEST(BadOutput, AFileSizeLimitFailsTheWriteWithItsMessage) {
+    const TempDir dir;
+    writeFile(dir / "gross.bmp", encodeBmp24(grayImage(64, std::vector<int>(64 * 64, 99))));
+    writeText(dir / "alt.bmp", "BM alt");
+
+    for (const std::string output : {"neu.bmp", "alt.bmp"}) {
+        SCOPED_TRACE(output);
+        const CliResult result = runCli({"rotieren", "gross.bmp", output}, dir.path(), 4096);
+
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err,
+                  "Datei " + output + " kann nicht geschrieben werden (die Datei wird zu groß)\n");
+        EXPECT_EQ(result.out, "");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"alt.bmp", "gross.bmp"}));
+    EXPECT_EQ(readText(dir / "alt.bmp"), "BM alt");
 }
 
 // The edits take any whole number, and so does the tool: signs, leading

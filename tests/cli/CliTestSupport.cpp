@@ -1,7 +1,9 @@
 #include "cli/CliTestSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +20,8 @@ namespace orlenta::cli::test {
 
 namespace fs = std::filesystem;
 
-CliResult runCli(const std::vector<std::string>& arguments, const fs::path& folder) {
+CliResult runCli(const std::vector<std::string>& arguments, const fs::path& folder,
+                 std::optional<rlim_t> fileSizeLimit, const std::vector<std::string>& environment) {
     const TempDir capture;
     const fs::path outFile = capture / "stdout";
     const fs::path errFile = capture / "stderr";
@@ -37,16 +40,43 @@ CliResult runCli(const std::vector<std::string>& arguments, const fs::path& fold
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<std::string> variables = environment;
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : variables)
+        environmentPointers.push_back(variable.data());
+    for (char** inherited = environ; *inherited; ++inherited)
+        environmentPointers.push_back(*inherited);
+    environmentPointers.push_back(nullptr);
+    // The program must ignore SIGXFSZ itself, whatever this process does.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // The child takes this process's limits; the soft one is lowered for
+    // the moment of the start.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    if (fileSizeLimit) {
+        const rlimit lowered{*fileSizeLimit, before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, argvPointers[0], &actions, nullptr, argvPointers.data(), environ);
+    const int spawned = posix_spawn(&pid, argvPointers[0], &actions, &attributes,
+                                    argvPointers.data(), environmentPointers.data());
+    if (fileSizeLimit) setrlimit(RLIMIT_FSIZE, &before);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("orlenta-cli cannot be started");
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
     }
     CliResult result;
+    result.peakKilobytes = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = readText(outFile);
     result.err = readText(errFile);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,31 @@ TEST(Defects, RemovesTheListedDefects) {
               "übersprungen\n");
     EXPECT_EQ(readPicture(dir / "out.bmp").bitmap,
               grayImage(kWidth, std::vector<int>(kWidth * kHeight, 30)));
+}
+
+// A list for a far larger sensor: a few of its entries outside the picture
+// are named, the rest counted, not one line each.
+TEST(Defects, ManyEntriesOutsideAreCountedNotListed) {
+    const TempDir dir;
+    writeFile(dir / "dunkel.bmp", encodeBmp24(grayImage(kWidth, darkGrays())));
+    std::string list = "3 2 0\n";
+    for (int i = 0; i < 200000; ++i)
+        list += std::to_string(5000 + i % 1000) + " " + std::to_string(i / 1000) + " 0\n";
+    writeText(dir / "gross.txt", list);
+
+    const CliResult result =
+        runCli({"defekte-entfernen", "--liste", "gross.txt", "dunkel.bmp", "out.bmp"}, dir.path());
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "1 Pixel korrigiert\n");
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 13);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+              "gross.txt, Zeile 2: Pixel 5000 0 liegt außerhalb des Bildes (12 x 10) und wird "
+              "übersprungen");
+    EXPECT_TRUE(result.err.ends_with(
+        "\ngross.txt: 199988 weitere Einträge liegen außerhalb des Bildes (12 x 10) und werden "
+        "übersprungen\n"))
+        << result.err;
 }
 
 TEST(Defects, FramesThatCannotBeUsed) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/CliTestSupport.h"
+#include "cli/HelpText.h"
+#include "commands/Operation.h"
 
 namespace orlenta::cli::test {
 namespace {
@@ -54,6 +56,24 @@ TEST(Help, ShowsEveryOperationAndOptionInGerman) {
             EXPECT_NE(result.out.find(word), std::string::npos) << word;
         }
     }
+}
+
+// The help is made from the operations' definitions: each option stands on a
+// line of its own operation's block, with the default its struct starts with.
+TEST(Help, ShowsEveryOptionWithItsDefaultUnderItsOperation) {
+    const std::string& help = helpText();
+    commands::forEachDefinition([&help]<typename P>(const commands::Definition<P>& definition) {
+        const std::size_t block = help.find("\n  " + std::string(definition.name) + " ");
+        ASSERT_NE(block, std::string::npos) << definition.name;
+        for (const commands::Option<P>& option : definition.options) {
+            const std::size_t line = help.find("      " + std::string(option.name), block);
+            ASSERT_NE(line, std::string::npos) << option.name;
+            if (!option.showsDefault) continue;
+            const std::string shown = "(" + *option.value(P{}) + ")\n";
+            EXPECT_NE(help.find(shown, line), std::string::npos) << option.name;
+            EXPECT_LT(help.find(shown, line), help.find("\n  ", line + 1)) << option.name;
+        }
+    });
 }
 
 }  // namespace

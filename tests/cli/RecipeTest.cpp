@@ -128,7 +128,7 @@ TEST(Recipe, FaultyFilesStopTheRunBeforeAnythingIsWritten) {
     };
     const Case cases[] = {
         {{"rezept", "fehlt.txt", "defects.bmp", "--ausgabe", "aus"},
-         "fehlt.txt kann nicht gelesen werden (No such file or directory)"},
+         "fehlt.txt kann nicht gelesen werden (Datei oder Ordner nicht gefunden)"},
         {{"rezept", "kaputt.txt", "defects.bmp", "gray8.bmp", "--ausgabe", "aus"},
          "kaputt.txt, Zeile 3: „0x10“ ist keine ganze Zahl (Option --grenzwert)"},
         {{"rezept", "mit-liste.txt", "defects.bmp", "--ausgabe", "aus"},
@@ -136,7 +136,12 @@ TEST(Recipe, FaultyFilesStopTheRunBeforeAnythingIsWritten) {
         {{"defekte-entfernen", "--liste", "kaputt-liste.txt", "defects.bmp", "--ausgabe", "aus"},
          "kaputt-liste.txt, Zeile 2: „-4“ ist keine Spaltennummer von 0 bis 2147483647"},
         {{"defekte-entfernen", "--liste", "aus", "defects.bmp", "out.bmp"},
-         "aus kann nicht gelesen werden (Is a directory)"},
+         "aus kann nicht gelesen werden (dort steht ein Ordner)"},
+        {{"defekte-entfernen", "--liste", "/dev/null", "defects.bmp", "out.bmp"},
+         "/dev/null ist keine gewöhnliche Datei"},
+        {{"rezept", "ohne-liste.txt", "defects.bmp", "--ausgabe", "aus"},
+         "ohne-liste.txt, Zeile 3: fehlt.txt kann nicht gelesen werden (Datei oder Ordner nicht "
+         "gefunden)"},
     };
     const TempDir dir;
     writeInputs(dir.path());
@@ -145,6 +150,8 @@ TEST(Recipe, FaultyFilesStopTheRunBeforeAnythingIsWritten) {
     writeText(dir / "kaputt-liste.txt", "1 1 0\n-4 2 0\n");
     writeText(dir / "mit-liste.txt",
               "orlenta-rezept 1\nrotieren\ndefekte-entfernen --liste kaputt-liste.txt\n");
+    writeText(dir / "ohne-liste.txt",
+              "orlenta-rezept 1\nrotieren\ndefekte-entfernen --liste fehlt.txt\n");
 
     for (const Case& c : cases) {
         const CliResult result = runCli(c.arguments, dir.path());

@@ -447,3 +447,66 @@ TEST(Writers, RefuseWhatTheirFormatCannotHold) {
 
 }  // namespace
 }  // namespace orlenta
+
+namespace orlenta {
+namespace {
+
+// A gray frame writes the bytes its gray colours would: the same file as the
+// 24-bit picture with red = green = blue, a deep frame that of its 8-bit
+// reduction.
+TEST(Writers, GrayFramesWriteWhatTheirGrayColoursWould) {
+    std::mt19937 rng(7);
+    const auto noisyFrame = [&rng](PixelFormat format, int white, int width, int height) {
+        Bitmap frame(width, height, format);
+        frame.setWhiteLevel(white);
+        std::uniform_int_distribution<int> sample(0, white);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                frame.setGray(x, y, y == 0 && x < 2 ? x * white : sample(rng));
+        }
+        return frame;
+    };
+    struct Writer {
+        const char* what;
+        std::function<Bytes(const Bitmap&)> encode;
+    };
+    const Writer writers[] = {
+        {"24-bit bitmap", encodeBmp24},
+        {"bitmap of its own format", encodeBmp},
+        {"PNG", encodePng},
+        {"GIF", encodeGif216},
+        {"JPEG", encodeJpegGray},
+    };
+    struct Frame {
+        PixelFormat format;
+        int white;
+        int width;
+        int height;
+    };
+    for (const Frame f :
+         {Frame{PixelFormat::Gray8, 255, 1, 1}, Frame{PixelFormat::Gray8, 255, 37, 9},
+          Frame{PixelFormat::Gray16, 4095, 13, 6}, Frame{PixelFormat::Gray16, 65535, 8, 8},
+          Frame{PixelFormat::Gray8, 100, 5, 4}}) {
+        const Bitmap frame = noisyFrame(f.format, f.white, f.width, f.height);
+        const Bitmap colour = frame.toBgr24();
+        for (const Writer& writer : writers) {
+            SCOPED_TRACE(testing::Message() << writer.what << ", white level " << f.white << ", "
+                                            << f.width << "x" << f.height);
+            EXPECT_EQ(writer.encode(frame), writer.encode(colour));
+        }
+    }
+}
+
+// A row longer than the buffer the written rows are made in comes out whole.
+TEST(BmpWriter, MakesRowsLongerThanItsBufferWhole) {
+    const int width = static_cast<int>(FileBytes::kMadeBytesAtATime / 3) + 1001;
+    Bitmap frame(width, 2, PixelFormat::Gray8);
+    for (int x = 0; x < width; ++x) {
+        frame.setGray(x, 0, x % 251);
+        frame.setGray(x, 1, 255 - x % 7);
+    }
+    EXPECT_TRUE(encodeBmp24(frame) == encodeBmp24(frame.toBgr24()));
+}
+
+}  // namespace
+}  // namespace orlenta

@@ -1,16 +1,22 @@
 #include "commands/Recipe.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "commands/DefectListFile.h"
 #include "commands/Errors.h"
+#include "commands/RunOperation.h"
 #include "commands/TextFile.h"
 
 namespace orlenta::commands {
@@ -40,6 +46,40 @@ class TempFolder {
 
 void writeText(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
+}
+
+// What read throws, from a child that has a few seconds for it: a pipe or a
+// device could keep it waiting for ever.
+std::string errorWithin(const std::function<void()>& read) {
+    int report[2];
+    if (::pipe(report) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        std::string text = "read";
+        try {
+            read();
+        } catch (const std::exception& error) {
+            text = error.what();
+        }
+        [[maybe_unused]] const ssize_t written = ::write(report[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    pollfd answer{report[0], POLLIN, 0};
+    std::string text;
+    if (::poll(&answer, 1, 5000) == 1) {
+        char buffer[512];
+        ssize_t got = 0;
+        while ((got = ::read(report[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
+    } else {
+        ::kill(child, SIGKILL);
+        text = "hangs";
+    }
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    return text;
 }
 
 TEST(Recipe, TextGivesBackTheSteps) {
@@ -163,13 +203,15 @@ TEST(BadFiles, ExplainWhatIsWrongAndWhere) {
         {RecipeFile, header + "# " + std::string(4095, 'x') + "\n",
          "r.txt, Zeile 2: die Zeile ist länger als 4096 Bytes"},
 
-        {DefectListFile, "12 7\n",
-         "l.txt, Zeile 1: erwartet „SPALTE ZEILE 0“, „zeile N“ oder "
+        {DefectListFile, "0 0 0\n12 7\n",
+         "l.txt, Zeile 2: erwartet „SPALTE ZEILE 0“, „zeile N“ oder "
          "„spalte N“, nicht „12 7“"},
+        {DefectListFile, "12 7\n",
+         "l.txt, Zeile 1: erwartet „SPALTE ZEILE 0“, „zeile N“ oder „spalte N“, nicht „12 7“"},
         {DefectListFile, "# ok\nzeile 3 4  # zwei\n",
          "l.txt, Zeile 2: erwartet „SPALTE ZEILE 0“, „zeile N“ oder „spalte N“, nicht „zeile 3 4“"},
-        {DefectListFile, "zeilen 3\n",
-         "l.txt, Zeile 1: erwartet „SPALTE ZEILE 0“, „zeile N“ oder „spalte N“, nicht „zeilen 3“"},
+        {DefectListFile, "zeile 1\nzeilen 3\n",
+         "l.txt, Zeile 2: erwartet „SPALTE ZEILE 0“, „zeile N“ oder „spalte N“, nicht „zeilen 3“"},
         {DefectListFile, "1 2 0\n-1 2 0\n",
          "l.txt, Zeile 2: „-1“ ist keine Spaltennummer von 0 bis 2147483647"},
         {DefectListFile, "1 +2 0\n",
@@ -178,8 +220,22 @@ TEST(BadFiles, ExplainWhatIsWrongAndWhere) {
          "l.txt, Zeile 1: „-5“ ist keine Zeitangabe von 0 bis 2147483647"},
         {DefectListFile, "spalte 2147483648\n",
          "l.txt, Zeile 1: „2147483648“ ist keine Spaltennummer von 0 bis 2147483647"},
-        {DefectListFile, "zeile x\n",
-         "l.txt, Zeile 1: „x“ ist keine Zeilennummer von 0 bis 2147483647"},
+        {DefectListFile, "spalte 1\nzeile x\n",
+         "l.txt, Zeile 2: „x“ ist keine Zeilennummer von 0 bis 2147483647"},
+        // Before any entry the file may be anything: what it holds is not shown.
+        {DefectListFile, "root:$y$j9T$geheim:19000:0:99999:7:::\n",
+         "l.txt, Zeile 1: keine Defektliste: erwartet „SPALTE ZEILE 0“, „zeile N“ oder "
+         "„spalte N“"},
+        {DefectListFile, "# Zugang\n\nzeile geheim\n",
+         "l.txt, Zeile 3: keine Defektliste: erwartet „SPALTE ZEILE 0“, „zeile N“ oder "
+         "„spalte N“"},
+        {DefectListFile, "Passwort = hunter2\n",
+         "l.txt, Zeile 1: keine Defektliste: erwartet „SPALTE ZEILE 0“, „zeile N“ oder "
+         "„spalte N“"},
+        {RecipeFile, "root:$y$j9T$geheim:19000:0:99999:7:::\n",
+         "r.txt, Zeile 1: kein Rezept: die erste Zeile muss „orlenta-rezept 1“ lauten"},
+        {RecipeFile, "Passwort \"hunter2\" geheim\n",
+         "r.txt, Zeile 1: kein Rezept: die erste Zeile muss „orlenta-rezept 1“ lauten"},
         {DefectListFile, "1 2 0\r\n",
          "l.txt, Zeile 1: Windows-Zeilenende (CR LF); die Datei bitte mit Unix-Zeilenenden (LF) "
          "speichern"},
@@ -233,8 +289,86 @@ TEST(BadFiles, LargeAndMissingFilesAreRefused) {
         readRecipe(folder / "fehlt.txt");
         ADD_FAILURE() << "read a missing file";
     } catch (const FileFormatError& error) {
-        EXPECT_EQ(error.what(), (folder / "fehlt.txt").string() +
-                                    " kann nicht gelesen werden (No such file or directory)");
+        EXPECT_EQ(error.what(),
+                  (folder / "fehlt.txt").string() +
+                      " kann nicht gelesen werden (Datei oder Ordner nicht gefunden)");
+    }
+}
+
+// What is not a plain text file is refused at once, with the reason in
+// German; nothing waits for a pipe's writer or reads a device.
+TEST(BadFiles, WhatIsNoPlainFileIsRefusedAtOnce) {
+    const TempFolder folder;
+    const fs::path fifo = folder / "rohr";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder / "ordner");
+    writeText(folder / "datei", "");
+    fs::create_symlink("schleife-b", folder / "schleife-a");
+    fs::create_symlink("schleife-a", folder / "schleife-b");
+    struct Case {
+        fs::path file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {fifo, fifo.string() + " ist keine gewöhnliche Datei"},
+        {"/dev/zero", "/dev/zero ist keine gewöhnliche Datei"},
+        {"/dev/null", "/dev/null ist keine gewöhnliche Datei"},
+        {folder / "ordner",
+         (folder / "ordner").string() + " kann nicht gelesen werden (dort steht ein Ordner)"},
+        {folder / "fehlt", (folder / "fehlt").string() +
+                               " kann nicht gelesen werden (Datei oder Ordner nicht gefunden)"},
+        {folder / "datei" / "x", (folder / "datei" / "x").string() +
+                                     " kann nicht gelesen werden (ein Teil des Pfades ist kein "
+                                     "Ordner)"},
+        {folder / "schleife-a",
+         (folder / "schleife-a").string() +
+             " kann nicht gelesen werden (zu viele symbolische Links hintereinander)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(errorWithin([&] { readRecipe(c.file); }), c.message);
+        EXPECT_EQ(errorWithin([&] { readDefectList(c.file); }), c.message);
+    }
+}
+
+// A list or a reference a recipe names and that cannot be read is reported
+// with the recipe's line; faults inside the list name the list's own line.
+TEST(BadFiles, FilesARecipeNamesAreReportedWithItsLine) {
+    const TempFolder folder;
+    const fs::path recipe = folder / "serie.rezept";
+    writeText(recipe,
+              "orlenta-rezept 1\n"
+              "# zuerst die Maske\n"
+              "maske --vorlage staub.png\n"
+              "defekte-entfernen --liste defekte.txt\n");
+    const std::vector<Operation> steps = readRecipe(recipe);
+
+    std::vector<Operation> listed = {steps[1]};
+    try {
+        loadDefectLists(listed);
+        ADD_FAILURE() << "read a missing list";
+    } catch (const FileFormatError& error) {
+        EXPECT_EQ(error.what(),
+                  recipe.string() + ", Zeile 4: " + (folder / "defekte.txt").string() +
+                      " kann nicht gelesen werden (Datei oder Ordner nicht gefunden)");
+    }
+    writeText(folder / "defekte.txt", "1 1 0\nzeile -2\n");
+    try {
+        loadDefectLists(listed);
+        ADD_FAILURE() << "read a faulty list";
+    } catch (const FileFormatError& error) {
+        EXPECT_EQ(error.what(), (folder / "defekte.txt").string() +
+                                    ", Zeile 2: „-2“ ist keine Zeilennummer von 0 bis 2147483647");
+    }
+
+    Bitmap picture(2, 2);
+    try {
+        runSteps(Picture::fromBitmap(picture), std::span(steps).first(1));
+        ADD_FAILURE() << "read a missing reference";
+    } catch (const UserError& error) {
+        EXPECT_EQ(error.what(), "Schritt 1 (maske): " + recipe.string() +
+                                    ", Zeile 3: " + (folder / "staub.png").string() +
+                                    " kann nicht geladen werden !");
     }
 }
 

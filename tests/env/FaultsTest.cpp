@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +186,43 @@ TEST_F(FaultsTest, KilledSaveLeavesOldOrNewAndTheNextSaveCleansUp) {
             writer.write(folder);
             EXPECT_EQ(readFile(file), fresh);
             EXPECT_EQ(namesIn(folder), QStringList{writer.fileName});
+        }
+    }
+}
+
+mode_t modeOf(const QString& file) {
+    struct stat status {};
+    ::stat(QFile::encodeName(file).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+// Another user must not read a private file while it is rewritten: the
+// temporary file of each writer, caught by a kill in the middle, is the
+// owner's alone; the finished file has the old one's permissions again.
+TEST_F(FaultsTest, AFileBeingWrittenIsReadableByItsOwnerOnly) {
+    for (const Writer& writer : writers()) {
+        SCOPED_TRACE(writer.what);
+        const QByteArray fresh = newContent(writer);
+        const QString folder = path(writer.what);
+        const QString file = folder + "/" + writer.fileName;
+        for (const mode_t mode : {mode_t{0600}, mode_t{0644}}) {
+            SCOPED_TRACE(mode);
+            writeFile(file, writer.old);
+            ::chmod(QFile::encodeName(file).constData(), mode);
+            const ChildEnd end =
+                runInChild(static_cast<rlim_t>(fresh.size() / 2), PastTheLimit::ProcessDies, [&] {
+                    ::umask(022);
+                    writer.write(folder);
+                });
+            ASSERT_TRUE(end.killed);
+            const QStringList temporary =
+                QDir(folder).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
+            ASSERT_EQ(temporary.size(), 1);
+            EXPECT_EQ(modeOf(folder + "/" + temporary.front()), 0600u);
+
+            writer.write(folder);
+            EXPECT_EQ(readFile(file), fresh);
+            EXPECT_EQ(modeOf(file), mode);
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "image/Errors.h"
 #include "image/MissingPixelCompletion.h"
@@ -134,7 +136,10 @@ TEST(PixelMemory, LargeBlocksAreZeroedOnRequestAndReusedWhenFreed) {
         SCOPED_TRACE(size);
         const std::uint8_t* first = nullptr;
         {
-            const PixelMemory used(size, PixelMemory::Start::ForOverwrite);
+            // Pages on touch: a block freed while its pages are still being
+            // made goes back to the kernel instead (see the next test).
+            const PixelMemory used(size, PixelMemory::Start::ForOverwrite,
+                                   PixelMemory::Pages::OnTouch);
             std::memset(used.data(), 0xFF, size);
             first = used.data();
         }
@@ -146,6 +151,29 @@ TEST(PixelMemory, LargeBlocksAreZeroedOnRequestAndReusedWhenFreed) {
                   static_cast<std::ptrdiff_t>(size));
     }
     PixelMemory::releaseKeptBlocks();
+}
+
+// Blocks freed at once, while their pages are still being made, on several
+// threads at a time: nothing waits, and every block reads and writes whole.
+TEST(PixelMemory, BlocksFreedWhileTheirPagesAreMadeStayWhole) {
+    const std::size_t size = PixelMemory::kLargeSize * 8 + 3;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([size, t] {
+            for (int i = 0; i < 20; ++i) {
+                const PixelMemory fresh(size, PixelMemory::Start::ForOverwrite);
+                if (i % 3 == 0) continue;  // freed before anything touched it
+                std::memset(fresh.data(), t + i, size);
+                const PixelMemory zeroed(size, PixelMemory::Start::Zeroed);
+                ASSERT_EQ(std::count(zeroed.data(), zeroed.data() + size, 0),
+                          static_cast<std::ptrdiff_t>(size));
+                ASSERT_EQ(fresh.data()[size - 1], static_cast<std::uint8_t>(t + i));
+            }
+            PixelMemory::releaseKeptBlocks();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+// The one thread that works out the live previews of the repair dialogs, one
+// job at a time; a job asked for while another runs waits, and a newer one
+// replaces it. The user interface never waits for it: a job nobody wants any
+// more runs to its end and its result goes nowhere (PreviewRunner). Only the
+// end of the program waits for a running job.
+
+#include <QObject>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+namespace orlenta {
+
+class PreviewWorker : public QObject {
+    Q_OBJECT
+  public:
+    // Runs on the worker thread; a requested stop means the job is not
+    // wanted any more.
+    using Job = std::function<void(std::stop_token)>;
+
+    explicit PreviewWorker(QObject* parent = nullptr);
+    ~PreviewWorker() override;
+
+    // Replaces the job still waiting, if any.
+    void submit(Job job);
+
+  private:
+    void work(std::stop_token stop);
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::optional<Job> waiting_;
+    std::jthread thread_;  // last: it stops and joins before the rest goes
+};
+
+}  // namespace orlenta

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "commands/Definition.h"
+
+namespace orlenta::commands {
+
+struct DefectListFile;
+
+// Defect removal with the list in a file.
+struct DefectRemovalParams {
+    std::filesystem::path liste;
+    // The list as read, so that a batch reads it once; none: read when run.
+    std::shared_ptr<const DefectListFile> loaded;
+    // The recipe line that named the list, as for MaskParams.
+    std::string namedAt{};
+
+    // Two steps are the same when they name the same file.
+    friend bool operator==(const DefectRemovalParams& a, const DefectRemovalParams& b) {
+        return a.liste == b.liste;
+    }
+};
+
+template <>
+const Definition<DefectRemovalParams>& definition<DefectRemovalParams>();
+
+}  // namespace orlenta::commands

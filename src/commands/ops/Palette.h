@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "commands/Definition.h"
+
+namespace orlenta::commands {
+
+// The blues come from std::mt19937(seed), one draw of
+// std::uniform_int_distribution<int>(0, 255) per coloured gray level.
+struct PaletteParams {
+    int grenzwert = 32;
+    std::optional<std::uint32_t> seed;  // none: drawn when the run starts (withSeeds)
+
+    friend bool operator==(const PaletteParams&, const PaletteParams&) = default;
+};
+
+template <>
+const Definition<PaletteParams>& definition<PaletteParams>();
+
+}  // namespace orlenta::commands
