@@ -42,7 +42,7 @@ class MarkWriter {
         }
     }
 
-    // The frame as the user sees it: a gray frame with marks becomes 24-bit.
+    // The frame as the user sees it: a gray frame under preview becomes 24-bit.
     Bitmap finished(Bitmap frame) const {
         if constexpr (P::kChannels == 1) {
             if (marks_) return marks_->painted(frame);
