@@ -88,12 +88,12 @@ const Bitmap& syntheticFrame(int size, PixelFormat format) {
     if (found == frames.end()) {
         Bitmap frame = asGrayFrame(syntheticImage(size));
         if (format == PixelFormat::Gray16) {
-            Bitmap deep(size, size, PixelFormat::Gray16);
+            Bitmap deep = Bitmap::forOverwrite(size, size, PixelFormat::Gray16);
             for (int y = 0; y < size; ++y) {
-                const std::uint8_t* from = frame.samples<std::uint8_t>(y);
-                std::uint16_t* to = deep.samples<std::uint16_t>(y);
+                const std::uint8_t* in = std::as_const(frame).samples<std::uint8_t>(y);
+                std::uint16_t* out = deep.samples<std::uint16_t>(y);
                 for (int x = 0; x < size; ++x)
-                    to[x] = static_cast<std::uint16_t>(257 * from[x]);
+                    out[x] = static_cast<std::uint16_t>(257 * in[x]);
             }
             frame = std::move(deep);
         }

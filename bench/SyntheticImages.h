@@ -14,9 +14,9 @@ Bitmap makeSyntheticImage(int size);
 // The image of that size, made once per run.
 const Bitmap& syntheticImage(int size);
 
-// The image of that size as the working frame of a format: Bgr24 as made,
-// Gray8 its grays one byte a pixel, Gray16 257 times each gray (white level
-// 65535). Made once per run, size and format.
+// The synthetic image as the working frame of a gray picture: Gray8 (one
+// sample a pixel), Gray16 (each sample 257 times that, white level 65535),
+// or Bgr24 as syntheticImage. Made once per run, size and format.
 const Bitmap& syntheticFrame(int size, PixelFormat format);
 
 // Every pixel an independent gray level, uniform over 0 to 255: noise at its

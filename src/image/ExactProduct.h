@@ -44,22 +44,15 @@ class ExactFactor {
         return (product + bias) >> shift_;
     }
 
-    // Trunc(k * w) for |k| < 2^31 and |w| < 2^26, as for samples of 16 bits:
-    // the product in two parts, each exact in 64 bits.
+    // Trunc(k * w) for |k| < 2^31, as the samples of deep frames need: the
+    // product is formed in 128 bits.
     std::int64_t truncatedWideProduct(std::int64_t k) const noexcept {
-        constexpr int kLowBits = 26;
-        const bool negative = (k < 0) != (mantissa_ < 0);
-        const auto factor = static_cast<std::uint64_t>(k < 0 ? -k : k);
-        const auto mantissa = static_cast<std::uint64_t>(mantissa_ < 0 ? -mantissa_ : mantissa_);
-        // factor * mantissa = high * 2^26 + low, both below 2^58.
-        const std::uint64_t high = factor * (mantissa >> kLowBits);
-        const std::uint64_t low = factor * (mantissa & ((std::uint64_t{1} << kLowBits) - 1));
-        // floor(x / 2^shift) is floor(floor(x / 2^26) / 2^(shift - 26)); shift >= 27 here.
-        const int rest = shift_ - kLowBits;
-        const std::uint64_t sum = high + (low >> kLowBits);
-        const std::uint64_t magnitude = rest >= 64 ? 0 : sum >> rest;
-        return negative ? -static_cast<std::int64_t>(magnitude)
-                        : static_cast<std::int64_t>(magnitude);
+        __extension__ using Wide = __int128;
+        // |k * mantissa| < 2^84, so from a shift of 85 on the product is below 1.
+        if (shift_ >= 85) return 0;
+        const Wide product = Wide{k} * mantissa_;
+        const Wide bias = product < 0 ? (Wide{1} << shift_) - 1 : 0;
+        return static_cast<std::int64_t>((product + bias) >> shift_);
     }
 
   private:

@@ -7,6 +7,7 @@
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "commands/DefectListFile.h"
+#include "image/GrayFrames.h"
 #include "image/Mask.h"
 #include "image/reference/GrayRows.h"
 
@@ -38,9 +39,14 @@ TEST(CommitInMemory, GivesWhatTheCommitFileLoadsAs) {
     shortTable.row(0)[1] = 1;
     shortTable.row(0)[2] = 9;  // past the table's end: black
 
-    for (const Bitmap& bitmap : {colour, gray, shortTable}) {
+    // The same pixels; a picture of grays as one sample a pixel.
+    const std::pair<Bitmap, PixelFormat> cases[] = {
+        {colour, PixelFormat::Bgr24}, {gray, PixelFormat::Gray8}, {shortTable, PixelFormat::Bgr24}};
+    for (const auto& [bitmap, format] : cases) {
         const Bitmap reloaded = decodeBmp(encodeBmp24(bitmap)).bitmap.toBgr24();
-        EXPECT_EQ(commitInMemory(bitmap), reloaded);
+        const Bitmap committed = commitInMemory(bitmap);
+        EXPECT_EQ(committed.toBgr24(), reloaded);
+        EXPECT_EQ(committed.format(), format);
     }
 }
 
@@ -57,7 +63,8 @@ TEST(MaskGrowth, LimitedPressesGiveTheResultOfAllPresses) {
         for (int i = 0; i < presses; ++i) {
             growMask(mask);
         }
-        const Repaired expected = removeMask(image, mask);
+        // The step works on the picture's gray frame, and so does its removal.
+        const Repaired expected = removeMask(asWorkingFrame(image), mask);
 
         MaskParams job;
         job.wachsen = presses;
@@ -94,9 +101,10 @@ TEST(RunSteps, ReportsTheRecipeAndNamesTheStepOfEachMessage) {
     const Bitmap image = imageOf({{10, 20, 30}, {40, 50, 60}});
     const auto list =
         std::make_shared<const DefectListFile>(parseDefectList("0 0 0\nzeile 9\n", "l.txt"));
-    const std::vector<Operation> steps = {RotationParams{},
-                                          DefectRemovalParams{.liste = "l.txt", .loaded = list},
-                                          LineErrorParams{}, StretchParams{}};
+    const std::vector<Step> steps = {{RotationParams{}},
+                                     {DefectRemovalParams{.liste = "l.txt", .loaded = list}},
+                                     {LineErrorParams{}},
+                                     {StretchParams{}}};
 
     const Outcome outcome = runSteps(Picture::fromBitmap(image), steps);
 
@@ -107,7 +115,7 @@ TEST(RunSteps, ReportsTheRecipeAndNamesTheStepOfEachMessage) {
                                        "liegt außerhalb des Bildes (2 x 3) und wird übersprungen"});
     EXPECT_EQ(outcome.image.width(), 2);
 
-    const std::vector<Operation> failing = {RotationParams{}, StretchParams{}, StretchParams{}};
+    const std::vector<Step> failing = {{RotationParams{}}, {StretchParams{}}, {StretchParams{}}};
     const Bitmap uniform = imageOf({{7, 7}});
     try {
         runSteps(Picture::fromBitmap(uniform), failing);

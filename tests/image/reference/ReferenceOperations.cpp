@@ -35,14 +35,15 @@ bool isBlankRow(const Bitmap& bmp, int y, const LineErrorParams& settings) {
     return false;
 }
 
-// Trunc(k * w) from w's exact value m * 2^(e - 53), in 128 bits: a 16-bit
-// difference times a 53-bit weight needs more than a long double's 64.
+// Trunc(k * w) from w's exact value m * 2^(e - 53), in 128 bits: the samples
+// of deep frames times a 53-bit weight need more than a long double's 64.
 long long exactTruncatedProduct(long long k, double w) {
     int e = 0;
     const auto m = static_cast<long long>(std::ldexp(std::frexp(w, &e), 53));
     __extension__ using Wide = __int128;
     const Wide product = static_cast<Wide>(k) * m;
     const int shift = 53 - e;
+    if (shift >= 120) return 0;
     return static_cast<long long>(shift <= 0 ? product << -shift : product / (Wide{1} << shift));
 }
 
@@ -196,7 +197,8 @@ Repaired fillRows(Bitmap image, const RowFillingParams& settings) {
 }
 
 Bitmap stretchBrightness(Bitmap image) {
-    int smallest = 255;
+    const int white = image.whiteLevel();
+    int smallest = white;
     int largest = 0;
     for (int x = 0; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
@@ -206,13 +208,13 @@ Bitmap stretchBrightness(Bitmap image) {
         }
     }
     if (largest == smallest) throw UserError("Gleitkommadivision durch Null");
-    const auto s = static_cast<double>(256.0L / (largest - smallest));
+    const auto s = static_cast<double>(static_cast<long double>(white + 1) / (largest - smallest));
     for (int x = 0; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
             const int g = image.gray(x, y);
-            auto v = static_cast<long long>(static_cast<long double>(g - smallest) * s);
-            if (v > 255) v = 255;
-            image.setPixel(x, y, Graufarbe(byte(v)));
+            auto v = exactTruncatedProduct(g - smallest, s);
+            if (v > white) v = white;
+            image.setGray(x, y, static_cast<int>(v));
         }
     }
     return image;
@@ -228,11 +230,14 @@ Bitmap colourBelowThreshold(const Bitmap& picture, int grenzwert, const BlueSour
                 eight.setPixel(x, y, picture.pixel(x, y));
         }
     }
+    // The threshold in 8-bit levels; a gray frame's pixels read as their reduction.
+    const long double below =
+        std::floor(static_cast<long double>(grenzwert) * 255 / picture.whiteLevel() + 0.5L);
     std::array<Colour, 256> oldColours{};
     std::array<Colour, 256> newColours{};
     for (int i = 0; i < 256; ++i) {
         oldColours[i] = Graufarbe(byte(i));
-        if (i < grenzwert) {
+        if (i < below) {
             const Colour blue = nextBlue();
             newColours[i] = blue * 0x10000u + Colour(255 - i) * 0x100u + Colour(i);
         } else {
