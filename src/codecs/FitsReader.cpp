@@ -1,6 +1,6 @@
 // FITS through cfitsio: the first HDU that holds an image of at least two
-// axes (the primary one, else the first image extension before any table),
-// its first plane.
+// axes (the primary one, else the first image extension before any other
+// kind of extension), its first plane.
 //
 // FITS stores the bottom row first; the picture shows it at the bottom, as
 // astronomy viewers do. Physical values (BZERO and BSCALE applied) become
@@ -12,9 +12,11 @@
 //                       (floating point from [0, 1] or its range, integers
 //                       from their range), undefined values (BLANK, NaN) as 0.
 // A DATAMAX keyword below the white level, with no sample above it, is the
-// white level (our writer records it so). Images after a table, and
-// tile-compressed images, are not read (see checkNextHeader).
+// white level (our writer records it so). Images after a table or another
+// kind of extension, and tile-compressed images, are not read (see
+// checkNextHeader).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -87,11 +89,32 @@ std::optional<std::string_view> valueOf(std::string_view card, std::string_view 
     return value.substr(first, value.find_last_not_of(' ') - first + 1);
 }
 
-// Checks the header at start before cfitsio moves to it: the search ends at
-// a table, whose header cfitsio never reads. Its table code overruns its
-// buffers on damaged keywords and goes on with an unset column count where
-// a size is wrong, and its decompressors of tile-compressed images (which
-// are tables) read past their data and divide by zero on damaged tiles.
+// Whether card is the first card of an image extension: XTENSION = 'IMAGE',
+// blanks where the format allows them, and nothing else but a comment.
+bool startsImageExtension(std::string_view card) {
+    const auto skipBlanks = [&] {
+        card.remove_prefix(std::min(card.find_first_not_of(' '), card.size()));
+    };
+    const auto take = [&](std::string_view part) {
+        if (!card.starts_with(part)) return false;
+        card.remove_prefix(part.size());
+        return true;
+    };
+    if (!take("XTENSION= ")) return false;
+    skipBlanks();
+    if (!take("'IMAGE")) return false;
+    skipBlanks();
+    if (!take("'")) return false;
+    skipBlanks();
+    return card.empty() || card.starts_with('/');
+}
+
+// Checks the header at start before cfitsio moves to it: the search goes on
+// only into an image extension. cfitsio's table code overruns its buffers on
+// damaged keywords and goes on with an unset column count where a size is
+// wrong, and its decompressors of tile-compressed images (which are tables)
+// read past their data and divide by zero on damaged tiles; so no other
+// header reaches it, however its first card is spelt.
 void checkNextHeader(std::span<const std::uint8_t> blocks, std::uint64_t start) {
     constexpr std::size_t kCard = 80;
     const auto cardAt = [&](std::uint64_t index) {
@@ -100,8 +123,11 @@ void checkNextHeader(std::span<const std::uint8_t> blocks, std::uint64_t start) 
         return std::string_view(reinterpret_cast<const char*>(blocks.data() + at), kCard);
     };
     const std::string_view first = cardAt(0);
-    if (first.substr(0, 10) != "XTENSION= " || first.find("TABLE") == std::string_view::npos)
-        return;
+    // Past the end cfitsio reports the end of the file.
+    if (first.empty() || startsImageExtension(first)) return;
+    if (!first.starts_with("XTENSION") || first.find("TABLE") == std::string_view::npos) {
+        throw LoadError(kNoImage);
+    }
     for (std::uint64_t i = 1;; ++i) {
         const std::string_view card = cardAt(i);
         if (card.empty() || card.substr(0, 8) == "END     ") break;

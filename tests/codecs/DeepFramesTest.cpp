@@ -561,12 +561,25 @@ TEST(FitsReader, ReadsAnImageBeforeATableAndStopsAtATable) {
     // and its decompressors read past damaged tiles and divided by zero.
     const std::string tableFirst = "FITS: eine Tabelle vor dem ersten Bild";
     const std::string tiles = "FITS: kachelweise komprimierte Bilder werden nicht gelesen";
+    const std::string noImage = "FITS: kein Bild mit zwei Achsen";
+    const auto asIs = [](std::string c) {
+        c.resize(80, ' ');
+        return c;
+    };
     const std::pair<Bytes, std::string> cases[] = {
         {fitsTable({}), tableFirst},
         {fitsTable({{3, card("NAXIS1", "x")}}), tableFirst},
         {fitsTable({{3, card("COMMENT", "")}}), tableFirst},
         {fitsTable({{9, card("TTYPE1", std::string(70, '\xC8'))}}), tableFirst},
         {fitsTable({{9, card("ZIMAGE", "T")}}), tiles},
+        // The search goes on only at the first card of an image extension,
+        // however a table's is spelt (cfitsio reads the first as a table).
+        {fitsTable(
+             {{0, asIs("XTENSION='BINTABLE'")}, {9, card("TTYPE1", std::string(70, '\xC8'))}}),
+         tableFirst},
+        {fitsTable({{0, asIs("XTENSION= 'IMAGE' 'BINTABLE'")}}), tableFirst},
+        {fitsTable({{0, card("XTENSION", "'FOREIGN '")}}), noImage},
+        {fitsTable({{0, asIs("XTENSION")}}), noImage},
     };
     for (const auto& [table, refusal] : cases) {
         try {
