@@ -17,6 +17,7 @@
 // checkNextHeader).
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -41,6 +42,8 @@ constexpr const char* kNoImage = "FITS: kein Bild mit zwei Achsen";
 constexpr const char* kTableFirst = "FITS: eine Tabelle vor dem ersten Bild";
 constexpr const char* kTileCompressed =
     "FITS: kachelweise komprimierte Bilder werden nicht gelesen";
+constexpr const char* kGroups =
+    "FITS: Bilder mit Gruppenparametern (PCOUNT, GCOUNT) werden nicht gelesen";
 constexpr int kMaxAxes = 9;
 constexpr std::size_t kBlock = 2880;
 
@@ -135,6 +138,28 @@ void checkNextHeader(std::span<const std::uint8_t> blocks, std::uint64_t start) 
         if (zimage && zimage->starts_with('T')) throw LoadError(kTileCompressed);
     }
     throw LoadError(kTableFirst);
+}
+
+// cfitsio reads an image's pixels after PCOUNT parameters of each of GCOUNT
+// groups (random groups, a form no longer written) wherever the header names
+// them, also past the data it has; so only a plain image's values pass, in
+// the form writers give them, and every other card of those names is refused.
+void checkNoGroups(std::span<const std::uint8_t> blocks, std::uint64_t headerStart,
+                   std::uint64_t dataStart) {
+    constexpr std::size_t kCard = 80;
+    for (std::uint64_t at = headerStart; at + kCard <= dataStart && at + kCard <= blocks.size();
+         at += kCard) {
+        const std::string_view card(reinterpret_cast<const char*>(blocks.data() + at), kCard);
+        std::string name(card.substr(0, 8));
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (name != "PCOUNT" && name != "GCOUNT") continue;
+        if (valueOf(card, name) != std::string_view(name == "PCOUNT" ? "0" : "1")) {
+            throw LoadError(kGroups);
+        }
+    }
 }
 
 // The first image from the current HDU on, each further header checked
@@ -309,6 +334,12 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
     LONGLONG dataEnd = 0;
     fits_get_hduaddrll(file.get(), &headerStart, &dataStart, &dataEnd, &status);
     check(status);
+    checkNoGroups(blocks, static_cast<std::uint64_t>(headerStart),
+                  static_cast<std::uint64_t>(dataStart));
+    // Nor may cfitsio take its data to reach past the bytes it reads from.
+    if (dataEnd < dataStart || static_cast<std::uint64_t>(dataEnd) > blocks.size()) {
+        codec::throwTruncated();
+    }
     const auto needed = static_cast<std::uint64_t>(header.width) *
                         static_cast<std::uint64_t>(header.height) *
                         static_cast<std::uint64_t>(std::abs(header.bitpix) / 8);

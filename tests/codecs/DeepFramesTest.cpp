@@ -514,6 +514,40 @@ TEST(FitsReader, RefusesDamagedFiles) {
     }
 }
 
+TEST(FitsReader, RefusesGroupParametersAndDataPastTheFile) {
+    // Found by fuzzing: cfitsio read the pixels after PCOUNT parameters,
+    // past the end of the bytes it had.
+    const std::string groups =
+        "FITS: Bilder mit Gruppenparametern (PCOUNT, GCOUNT) werden nicht gelesen";
+    const auto primary = [](const std::string& extra) {
+        Bytes file = fitsFile(16, 1, 1, {card("BSCALE", "2"), extra}, bigEndian({7}, 2));
+        file.resize(2880 + 4);
+        return file;
+    };
+    const auto asIs = [](std::string c) {
+        c.resize(80, ' ');
+        return c;
+    };
+    // The second plane of a cube cut off: cfitsio's data would reach past the file.
+    Bytes cube = fitsHeader({card("SIMPLE", "T"), card("BITPIX", "8"), card("NAXIS", "3"),
+                             card("NAXIS1", "2880"), card("NAXIS2", "1"), card("NAXIS3", "2")});
+    cube.resize(2 * 2880, 1);
+    const std::pair<Bytes, std::string> cases[] = {
+        {primary(card("PCOUNT", "4095")), groups}, {primary(asIs("PCOUNT  =4095")), groups},
+        {primary(card("GCOUNT", "2")), groups},    {cube, "Die Datei ist abgeschnitten"},
+    };
+    for (const auto& [file, refusal] : cases) {
+        try {
+            decodeFits(file);
+            ADD_FAILURE() << "read";
+        } catch (const LoadError& e) {
+            EXPECT_EQ(std::string(e.what()), refusal);
+        }
+    }
+    expectPicture(decodeFits(primary(card("PCOUNT", "0"))),
+                  {PixelFormat::Gray16, 1, 1, 65535, {0}, "Werte von 14 bis 14"});
+}
+
 // A binary table of one 4-byte column and one row, its size cards replaced
 // or extended as given.
 Bytes fitsTable(const std::vector<std::pair<std::size_t, std::string>>& changed) {
