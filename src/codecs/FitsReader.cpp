@@ -14,7 +14,7 @@
 // A DATAMAX keyword below the white level, with no sample above it, is the
 // white level (our writer records it so). Images after a table or another
 // kind of extension, and tile-compressed images, are not read (see
-// checkNextHeader).
+// checkNextHeader), nor images with group parameters (checkNoGroups).
 
 #include <algorithm>
 #include <cctype>
