@@ -8,10 +8,12 @@
 #   fuzz/run-targets.sh build-fuzz 1800 fuzz-runs.log fuzz_decoders fuzz_read_picture
 #
 # Each run keeps its corpus, output and any crashing or hanging input in
-# BUILD_DIR/fuzz-runs/TARGET/.
+# BUILD_DIR/fuzz-runs/TARGET/: an input counts as a hang after 30 seconds
+# (-timeout), and a run fails above 4 GB (-rss_limit_mb). The runs inherit
+# the processors taskset gives: FUZZ_JOBS=7 taskset -c 8-14 fuzz/run-targets.sh ...
 set -uo pipefail
 if [ $# -lt 4 ]; then
-    sed -n '2,11p' "$0"
+    sed -n '2,13p' "$0"
     exit 2
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
