@@ -2,7 +2,7 @@
 // to one file in a folder in memory that carries every extension (hard
 // links), and read under each. Bitmap files are read in place from the file,
 // so their result must be the in-memory decoder's, and the bytes kept as the
-// picture's source must give back the file.
+// picture's source must give back the file; no other format keeps them.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,11 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* extension : kExtensions) {
         try {
             const orlenta::Picture picture = orlenta::readPicture(input.file(extension));
-            if (picture.bitmap.isEmpty() || !picture.source) __builtin_trap();
-            if (orlenta::sourceFileBytes(picture).joined() !=
-                std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
-                __builtin_trap();
+            if (picture.bitmap.isEmpty()) __builtin_trap();
+            // Only a bitmap file keeps its bytes.
+            if (picture.source.has_value() != (extension == kExtensions[0])) __builtin_trap();
             if (extension == kExtensions[0]) {
+                if (orlenta::sourceFileBytes(picture).joined() !=
+                    std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+                    __builtin_trap();
                 const orlenta::Picture decoded = orlenta::decodeBmp(bytes);
                 if (!(decoded.bitmap == picture.bitmap) ||
                     decoded.bitsPerPixel != picture.bitsPerPixel)

@@ -88,7 +88,12 @@ Picture readPicture(const std::filesystem::path& file) {
         }
         std::vector<std::uint8_t> bytes = in.readAll();
         Picture picture = decodePicture(*format, bytes);
-        picture.source = SourceFile{*format, std::move(bytes), std::nullopt};
+        // Only a bitmap file's own bytes are ever written back (saved
+        // unchanged as .bmp); any other file's would be held beside its
+        // frame for nothing, a 16-bit one as large as the frame.
+        if (*format == FileFormat::Bmp) {
+            picture.source = SourceFile{*format, std::move(bytes), std::nullopt};
+        }
         return picture;
     } catch (const std::bad_alloc&) {
         throw LoadError("Zu wenig Speicher für " + file.string());

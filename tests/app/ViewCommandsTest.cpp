@@ -21,8 +21,9 @@ using namespace orlenta;
 
 namespace {
 
-const QStringList kViewCommands = {"Vergroessern1", "Verkleinern1", "Originalgroesse1",
-                                   "AnFensteranpassen1", "Vorher1"};
+const QStringList kViewCommands = {"Vergroessern1",      "Verkleinern1", "Originalgroesse1",
+                                   "AnFensteranpassen1", "Vorher1",      "AnzeigeStrecken1",
+                                   "Histogramm1"};
 
 Bitmap grayPicture(int width, int height) {
     Bitmap bmp(width, height);
@@ -75,11 +76,14 @@ class ViewCommandsTest : public QObject {
         for (const QAction* item : window.menuBar()->actions().at(2)->menu()->actions())
             items.append(item->objectName() + " " + item->text() + " " +
                          item->shortcut().toString());
-        QCOMPARE(items, QStringList({"Vergroessern1 Ver&größern Ctrl++",
-                                     "Verkleinern1 Ver&kleinern Ctrl+-",
-                                     "Originalgroesse1 &Originalgröße (100 %) Ctrl+0",
-                                     "AnFensteranpassen1 &An Fenster anpassen ", "  ",
-                                     "Vorher1 &Vorher zeigen (Taste halten) B"}));
+        QCOMPARE(items, QStringList(
+                            {"Vergroessern1 Ver&größern Ctrl++", "Verkleinern1 Ver&kleinern Ctrl+-",
+                             "Originalgroesse1 &Originalgröße (100 %) Ctrl+0",
+                             "AnFensteranpassen1 &An Fenster anpassen ", "  ",
+                             "Vorher1 &Vorher zeigen (Taste halten) B", "  ",
+                             "AnzeigeStrecken1 Anzeige &strecken ", "Histogramm1 &Histogramm "}));
+        QVERIFY(window.action("AnzeigeStrecken1")->isCheckable());
+        QVERIFY(!window.action("AnzeigeStrecken1")->isChecked());
     }
 
     void usableFromTheFirstSuccessfulLoadOn() {
