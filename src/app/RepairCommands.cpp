@@ -55,6 +55,7 @@ void TOrlentaRuzaruVazovizadud::createDialogs() {
     // Before any live preview reads them: connected first, this runs first.
     connect(this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, this,
             [this] { followWhiteLevel(); });
+    followWhiteLevel();  // a picture named on the command line came before them
 }
 
 void TOrlentaRuzaruVazovizadud::followWhiteLevel() {
