@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "about/Info.h"
+#include "app/CommandCaption.h"
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
 #include "app/SingleInstance.h"
@@ -97,17 +98,6 @@ TOrlentaRuzaruVazovizadud::~TOrlentaRuzaruVazovizadud() {
     }
 }
 
-namespace {
-
-// A repair command's menu caption, as its definition gives it.
-template <typename Params>
-QString captionOf() {
-    const std::string_view caption = commands::definition<Params>().caption;
-    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
-}
-
-}  // namespace
-
 void TOrlentaRuzaruVazovizadud::createMenus() {
     using T = TOrlentaRuzaruVazovizadud;
     Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
@@ -135,20 +125,7 @@ void TOrlentaRuzaruVazovizadud::createMenus() {
                QKeySequence(Qt::CTRL | Qt::Key_V), false, &T::Einfgen1Click);
     addCommand(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"),
                QKeySequence(Qt::CTRL | Qt::Key_C), true, &T::Kopieren1Click);
-    addCommand(bearbeiten, "Farbpalette1", captionOf<commands::PaletteParams>(),
-               QKeySequence(Qt::CTRL | Qt::Key_F), true, &T::Farbpalette1Click);
-    addCommand(bearbeiten, "Pixelfehlereliminieren1", captionOf<PixelErrorParams>(),
-               QKeySequence(Qt::CTRL | Qt::Key_P), true, &T::Pixelfehlereliminieren1Click);
-    addCommand(bearbeiten, "Zeilenfehlereliminieren1", captionOf<LineErrorParams>(), {}, true,
-               &T::Zeilenfehlereliminieren1Click);
-    addCommand(bearbeiten, "FehlendePixels", captionOf<MissingPixelParams>(), {}, true,
-               &T::Fehlendepixelsclick);
-    addCommand(bearbeiten, "Maskeentfernen", captionOf<commands::MaskParams>(), {}, true,
-               &T::Maskeentfernen1Click);
-    addCommand(bearbeiten, "Schrfen1", captionOf<commands::StretchParams>(), {}, true,
-               &T::Schrfen1Click);
-    addCommand(bearbeiten, "Rotierenum90Grad1", captionOf<commands::RotationParams>(), {}, true,
-               &T::Rotierenum90Grad1Click);
+    createRepairCommands(bearbeiten);
     bearbeiten->addSeparator();
 
     createSeriesCommands(Datei1, bearbeiten, zeilenAuffuellen);
@@ -183,9 +160,16 @@ QAction* TOrlentaRuzaruVazovizadud::addCommand(QMenu* menu, const char* objectNa
                                                const QString& caption, const QKeySequence& shortcut,
                                                bool imageCommand,
                                                void (TOrlentaRuzaruVazovizadud::*handler)()) {
+    return addCommand(menu, objectName, caption, shortcut, imageCommand,
+                      [this, handler] { (this->*handler)(); });
+}
+
+QAction* TOrlentaRuzaruVazovizadud::addCommand(QMenu* menu, const char* objectName,
+                                               const QString& caption, const QKeySequence& shortcut,
+                                               bool imageCommand, std::function<void()> handler) {
     QAction* item = addItem(menu, objectName, caption, shortcut, imageCommand);
     connect(item, &QAction::triggered, this,
-            [this, handler] { runHandler(this, [this, handler] { (this->*handler)(); }); });
+            [this, handler = std::move(handler)] { runHandler(this, handler); });
     return item;
 }
 

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <vector>
@@ -176,6 +177,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     LineErrorParams lineErrorJob() const;
     RowFillingParams rowFillingJob() const;
 
+    // The repair items of "Bearbeiten" from "Bis zum Grenzwert einfärben" on.
+    void createRepairCommands(QMenu* bearbeiten);
     void createDialogs();
     // The dialogs' gray levels in the scale of the working image.
     void followWhiteLevel();
@@ -229,6 +232,9 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
                         const QKeySequence& shortcut, bool imageCommand,
                         void (TOrlentaRuzaruVazovizadud::*handler)());
+    QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
+                        const QKeySequence& shortcut, bool imageCommand,
+                        std::function<void()> handler);
 
     Bitmap Bmp;
     // Stands for the open dialog's file name: what revert reloads and saving proposes.

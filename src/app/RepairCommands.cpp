@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMenu>
 
+#include "app/CommandCaption.h"
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
 #include "app/LivePreview.h"
@@ -41,6 +43,24 @@ Repaired previewResult(const Bitmap& image, const Params& params) {
 }
 
 }  // namespace
+
+void TOrlentaRuzaruVazovizadud::createRepairCommands(QMenu* bearbeiten) {
+    using T = TOrlentaRuzaruVazovizadud;
+    addCommand(bearbeiten, "Farbpalette1", captionOf<commands::PaletteParams>(),
+               QKeySequence(Qt::CTRL | Qt::Key_F), true, &T::Farbpalette1Click);
+    addCommand(bearbeiten, "Pixelfehlereliminieren1", captionOf<PixelErrorParams>(),
+               QKeySequence(Qt::CTRL | Qt::Key_P), true, &T::Pixelfehlereliminieren1Click);
+    addCommand(bearbeiten, "Zeilenfehlereliminieren1", captionOf<LineErrorParams>(), {}, true,
+               &T::Zeilenfehlereliminieren1Click);
+    addCommand(bearbeiten, "FehlendePixels", captionOf<MissingPixelParams>(), {}, true,
+               &T::Fehlendepixelsclick);
+    addCommand(bearbeiten, "Maskeentfernen", captionOf<commands::MaskParams>(), {}, true,
+               &T::Maskeentfernen1Click);
+    addCommand(bearbeiten, "Schrfen1", captionOf<commands::StretchParams>(), {}, true,
+               &T::Schrfen1Click);
+    addCommand(bearbeiten, "Rotierenum90Grad1", captionOf<commands::RotationParams>(), {}, true,
+               &T::Rotierenum90Grad1Click);
+}
 
 void TOrlentaRuzaruVazovizadud::createDialogs() {
     previewWorker_ = new PreviewWorker(this);

@@ -4,12 +4,19 @@
 # the desktop entry and the manual page pass their checkers, and the Debian
 # package holds the same files and names the libraries and Qt plugins the
 # programs need.
-# Usage: install_test.sh BUILD_DIR EXPECTED_FILES
+# Usage: install_test.sh BUILD_DIR EXPECTED_FILES HELP_NAVIGATION
+# EXPECTED_FILES names every file but the help pages, which are the pages of
+# HELP_NAVIGATION ("FILE|TITLE" lines) and their style sheet.
 set -euo pipefail
 build=$1
-expected=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+expected=$work/expected
+{
+    cat "$2"
+    echo ./share/orlenta-bildverbesserer/hilfe/hilfe.css
+    cut -d'|' -f1 "$3" | sed 's|^|./share/orlenta-bildverbesserer/hilfe/|'
+} | LC_ALL=C sort >"$expected"
 failed=0
 fail() {
     echo "FAILED: $*" >&2

@@ -1,4 +1,4 @@
-#include "commands/ops/LineErrors.h"
+#include "commands/Operation.h"
 
 #include "commands/OptionKinds.h"
 

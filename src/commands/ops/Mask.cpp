@@ -1,4 +1,4 @@
-#include "commands/ops/Mask.h"
+#include "commands/Operation.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "commands/ops/Palette.h"
+#include "commands/Operation.h"
 
 #include <random>
 #include <stdexcept>

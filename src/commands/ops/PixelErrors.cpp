@@ -1,4 +1,4 @@
-#include "commands/ops/PixelErrors.h"
+#include "commands/Operation.h"
 
 #include "commands/OptionKinds.h"
 

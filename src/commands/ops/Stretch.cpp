@@ -1,4 +1,4 @@
-#include "commands/ops/Stretch.h"
+#include "commands/Operation.h"
 
 #include "image/BrightnessStretch.h"
 
