@@ -106,7 +106,16 @@ class MaskeneinstellungenTest : public QObject {
         QTest::addColumn<int>("vergleich");
         QTest::addColumn<QList<int>>("samples");
         QTest::addColumn<QList<bool>>("marked");
-        // 514 of 4095 is 32 of 255, 1027 of 4095 is 64.
+        // 514 of 4095 is 32 of 255 and 8226 of 65535, 1027 of 4095 is 64 of 255.
+        QTest::newRow("12-bit picture, 16-bit reference")
+            << 4095 << 65535 << 514 << QList<int>{8225, 8226, 100, 65535}
+            << QList<bool>{true, false, true, false};
+        QTest::newRow("8-bit picture, 12-bit reference")
+            << 255 << 4095 << 32 << QList<int>{513, 514, 0, 4095}
+            << QList<bool>{true, false, true, false};
+        QTest::newRow("12 bits both: as it is")
+            << 4095 << 4095 << 514 << QList<int>{513, 514, 0, 4095}
+            << QList<bool>{true, false, true, false};
         QTest::newRow("12-bit picture, 8-bit reference")
             << 4095 << 255 << 514 << QList<int>{31, 32, 0, 255}
             << QList<bool>{true, false, true, false};
