@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <random>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "BenchmarkMain.h"
 #include "SyntheticImages.h"
 #include "image/BrightnessStretch.h"
+#include "image/GrayFrames.h"
 #include "image/LineErrorElimination.h"
 #include "image/Mask.h"
 #include "image/MissingPixelCompletion.h"
@@ -58,6 +60,39 @@ void PixelErrors(benchmark::State& state, Averaging averaging, int radius) {
     const PixelErrorParams params{.abweichung = 64, .averaging = averaging, .radius = radius};
     for (auto _ : state) {
         Repaired result = eliminatePixelErrors(image, params);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+// The synthetic image as a gray frame, one sample a pixel: Gray8, or Gray16
+// with 257 times its samples (white level 65535). Made once per run.
+const Bitmap& pixelErrorFrameOf(const benchmark::State& state, PixelFormat format) {
+    static std::map<std::pair<int, PixelFormat>, Bitmap> frames;
+    const auto size = static_cast<int>(state.range(0));
+    Bitmap& frame = frames[{size, format}];
+    if (frame.isEmpty()) {
+        const Bitmap gray = asGrayFrame(syntheticImage(size));
+        frame = gray;
+        if (format == PixelFormat::Gray16) {
+            frame = Bitmap(size, size, PixelFormat::Gray16);
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x)
+                    frame.samples<std::uint16_t>(y)[x] =
+                        static_cast<std::uint16_t>(257 * gray.samples<std::uint8_t>(y)[x]);
+            }
+        }
+    }
+    return frame;
+}
+
+// The same on a gray frame, with abweichung on the frame's scale.
+void PixelErrorsGray(benchmark::State& state, PixelFormat format, Averaging averaging, int radius) {
+    const Bitmap& frame = pixelErrorFrameOf(state, format);
+    const int scale = format == PixelFormat::Gray16 ? 257 : 1;
+    const PixelErrorParams params{
+        .abweichung = 64 * scale, .averaging = averaging, .radius = radius};
+    for (auto _ : state) {
+        Repaired result = eliminatePixelErrors(frame, params);
         benchmark::DoNotOptimize(result);
     }
 }
@@ -161,6 +196,24 @@ BENCHMARK_CAPTURE(PixelErrors, LeftRight, Averaging::LeftRight, 2)->Apply(sizes)
 BENCHMARK_CAPTURE(PixelErrors, FourNeighbours, Averaging::FourNeighbours, 2)->Apply(sizes);
 BENCHMARK_CAPTURE(PixelErrors, Radius2, Averaging::Radius, 2)->Apply(sizes);
 BENCHMARK_CAPTURE(PixelErrors, Radius50, Averaging::Radius, 50)->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrorsGray, Gray8LeftRight, PixelFormat::Gray8, Averaging::LeftRight, 2)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrorsGray, Gray8FourNeighbours, PixelFormat::Gray8,
+                  Averaging::FourNeighbours, 2)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrorsGray, Gray8Radius2, PixelFormat::Gray8, Averaging::Radius, 2)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrorsGray, Gray8Radius50, PixelFormat::Gray8, Averaging::Radius, 50)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrorsGray, Gray16LeftRight, PixelFormat::Gray16, Averaging::LeftRight, 2)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrorsGray, Gray16FourNeighbours, PixelFormat::Gray16,
+                  Averaging::FourNeighbours, 2)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrorsGray, Gray16Radius2, PixelFormat::Gray16, Averaging::Radius, 2)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(PixelErrorsGray, Gray16Radius50, PixelFormat::Gray16, Averaging::Radius, 50)
+    ->Apply(sizes);
 BENCHMARK_CAPTURE(MissingPixels, Simple, CompletionMethod::Simple)->Apply(sizes);
 BENCHMARK_CAPTURE(MissingPixels, Extended, CompletionMethod::Extended)->Apply(sizes);
 BENCHMARK(MaskBuild)->Apply(sizes);

@@ -12,6 +12,17 @@
 //       FILE in the empty window, or runs the command on the file just
 //       opened; each later run opens FILE again over the picture of the run
 //       before, as the next file is opened, or follows "Widerrufen".
+//   orlenta-window-bench --undo COMMAND FILE [STEPS]
+//       Opens FILE, runs the command STEPS times (20), then takes the steps
+//       back one by one with "Letzten Schritt zurücknehmen" and redoes them
+//       with "Schritt wiederholen", each timed until the picture is painted
+//       and the loop idle. One line, tab-separated: command, width, height,
+//       STEPS, the seconds of the first step back (after all STEPS), the
+//       median and the highest of all steps back, the median and the highest
+//       of all redos, the median seconds of a warm memcpy of the working
+//       image, the peak resident set in KB after the STEPS commands and at
+//       the end (both with the memcpy's two buffers of the image's size),
+//       the working image's bytes.
 //   orlenta-window-bench --open-and-exit [FILE]
 //       Starts as the program does, with FILE, and exits once the picture is
 //       painted and the event loop idle; for timing the whole process.
@@ -51,6 +62,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultRuns = 5;
 constexpr int kCopiesPerRun = 3;
+constexpr int kUndoSteps = 20;
 
 struct WindowCommand {
     const char* name;    // on the command line and in the table, after the tool's operations
@@ -196,6 +208,39 @@ int measure(const WindowCommand& command, const QString& file, int runs) {
     return 0;
 }
 
+int measureUndo(const WindowCommand& command, const QString& file, int steps) {
+    if (command.action == nullptr) throw std::runtime_error("opening is no step");
+    Session session;
+    session.timeOpen(file);
+    if (command.pixelMode >= 0) {
+        session.window().pixelfehlerform->setMittelwertIndex(command.pixelMode);
+    }
+    const Bitmap& working = session.window().workingImage();
+    const std::size_t imageBytes = working.stride() * static_cast<std::size_t>(working.height());
+    // Before the steps, so that both peaks hold its two buffers.
+    CopyTimer copy(imageBytes);
+    for (int i = 0; i < steps; ++i)
+        session.timeAction(command.action);
+    const long afterStepsKb = peakResidentKb();
+    std::vector<double> copies;
+    std::vector<double> undos;
+    std::vector<double> redos;
+    for (int i = 0; i < steps; ++i) {
+        copies.push_back(copy.time());
+        undos.push_back(session.timeAction("LetzterSchritt"));
+    }
+    for (int i = 0; i < steps; ++i) {
+        copies.push_back(copy.time());
+        redos.push_back(session.timeAction("SchrittWiederholen"));
+    }
+    std::cout << command.name << '\t' << working.width() << '\t' << working.height() << '\t'
+              << steps << '\t' << undos.front() << '\t' << median(undos) << '\t'
+              << *std::max_element(undos.begin(), undos.end()) << '\t' << median(redos) << '\t'
+              << *std::max_element(redos.begin(), redos.end()) << '\t' << median(copies) << '\t'
+              << afterStepsKb << '\t' << peakResidentKb() << '\t' << imageBytes << '\n';
+    return 0;
+}
+
 // The user's start with a file, as main() of the program, up to the painted
 // picture and an idle event loop instead of waiting for the user.
 int openAndExit(const QStringList& arguments) {
@@ -218,6 +263,7 @@ const WindowCommand* findCommand(const QString& name) {
 
 int usage() {
     std::cerr << "Aufruf: orlenta-window-bench BEFEHL DATEI [LÄUFE]\n"
+                 "        orlenta-window-bench --undo BEFEHL DATEI [SCHRITTE]\n"
                  "        orlenta-window-bench --open-and-exit [DATEI]\n"
                  "        orlenta-window-bench --commands\n";
     return 2;
@@ -236,6 +282,14 @@ int run(QStringList arguments) {
     }
     env::initialiseEnvironment();
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    if (arguments.value(0) == QLatin1String("--undo")) {
+        const WindowCommand* command = findCommand(arguments.value(1));
+        if (command == nullptr || arguments.size() < 3 || arguments.size() > 4) return usage();
+        bool valid = true;
+        const int steps = arguments.size() == 4 ? arguments[3].toInt(&valid) : kUndoSteps;
+        if (!valid || steps < 1) return usage();
+        return measureUndo(*command, arguments[2], steps);
+    }
     if (arguments.value(0) == QLatin1String("--open-and-exit")) {
         arguments.removeFirst();
         return openAndExit(arguments);

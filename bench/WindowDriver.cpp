@@ -66,6 +66,13 @@ void WindowDriver::answer(const QPointer<QWidget>& modal) {
     if (modal == nullptr || !modal->isVisible()) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         if (box->icon() == QMessageBox::Critical) errors_.append(box->text());
+        for (const auto& [textStart, answer] : boxAnswers_) {
+            if (QAbstractButton* button = box->button(answer);
+                button != nullptr && box->text().startsWith(textStart)) {
+                button->click();
+                return;
+            }
+        }
         if (QPushButton* button = box->defaultButton()) {
             button->click();
         } else {

@@ -5,7 +5,10 @@
 // as it has been painted, and waits until the picture is painted and the
 // event loop has nothing left to do.
 
+#include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -44,6 +47,12 @@ class WindowDriver : public QObject {
     // dialog is rejected and counts as an error.
     void queueFileName(const QString& name) { fileNames_.append(name); }
 
+    // From now on a message box whose text starts so is answered with that
+    // button instead of its default one.
+    void answerBoxes(const QString& textStart, QMessageBox::StandardButton button) {
+        boxAnswers_.append({textStart, button});
+    }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -56,6 +65,7 @@ class WindowDriver : public QObject {
     QPointer<QWidget> answering_;  // the dialog whose answer is queued
     QStringList errors_;
     QStringList fileNames_;
+    QList<QPair<QString, QMessageBox::StandardButton>> boxAnswers_;
 };
 
 }  // namespace orlenta::bench

@@ -100,6 +100,9 @@ QStringList filesIn(const QString& folder) {
 
 int soak(const QString& file, const QString& work, long commands, unsigned seed) {
     WindowDriver driver;  // before the window, so it outlives it
+    // Opening or pasting over changes goes on without saving them; the
+    // saves are commands of their own.
+    driver.answerBoxes(QStringLiteral("Die Änderungen an "), QMessageBox::No);
     auto window = std::make_unique<TOrlentaRuzaruVazovizadud>(QStringList{});
     driver.watchPictureOf(*window);
     driver.startWatching();

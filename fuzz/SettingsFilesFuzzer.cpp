@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,7 +52,8 @@ QByteArray contentOf(const QString& fileName) {
 }
 
 // Section, key and value from the input's first line, split at '|', so the
-// fuzzer can aim writes at what the file holds.
+// fuzzer can aim writes at what the file holds. A U+FEFF opening a part
+// stays, as names may begin with one.
 struct Write {
     QString section, key, value;
 };
@@ -59,7 +61,9 @@ struct Write {
 Write writeFrom(const QByteArray& input) {
     const QList<QByteArray> parts = input.left(input.indexOf('\n')).split('|');
     const auto part = [&](int i, const char* fallback) {
-        return parts.size() > i ? QString::fromUtf8(parts[i]) : QString::fromUtf8(fallback);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                         QStringConverter::Flag::Stateless);
+        return parts.size() > i ? QString(decoder.decode(parts[i])) : QString::fromUtf8(fallback);
     };
     return {part(0, "S"), part(1, "k"), part(2, "v")};
 }

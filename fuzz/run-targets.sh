@@ -6,7 +6,7 @@
 #   fuzz/run-targets.sh BUILD_DIR SECONDS LOG TARGET...
 #   fuzz/run-targets.sh build-fuzz 1800 fuzz-runs.log fuzz_decoders fuzz_read_picture
 #
-# Each run keeps its corpus, output and any crashing input in
+# Each run keeps its corpus, output and any crashing or hanging input in
 # BUILD_DIR/fuzz-runs/TARGET/.
 set -uo pipefail
 if [ $# -lt 4 ]; then
@@ -18,6 +18,9 @@ build=$(cd "$1" && pwd)
 seconds=$2
 log=$(realpath -m "$3")
 shift 3
+# Seconds after which one input counts as a hang; pictures at the pixel
+# limit take a few seconds under the sanitizers.
+timeout=30
 
 run_one() {
     local target=$1
@@ -28,8 +31,11 @@ run_one() {
     rm -rf "$dir" && mkdir -p "$dir/corpus" "$dir/artifacts"
     cp "$seeds"/* "$dir/corpus/"
     local started=$(date +%s)
+    # A hang is kept as timeout-*; libFuzzer's own limit, 1200 s, would
+    # rarely end within a run.
     nice -n 19 "$build/fuzz/$target" "$dir/corpus" -max_total_time="$seconds" \
-        -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/artifacts/" \
+        -timeout="$timeout" -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$dir/artifacts/" \
         >"$dir/output.txt" 2>&1 &
     local pid=$!
     wait "$pid"
@@ -45,6 +51,6 @@ run_one() {
         "$(( $(date +%s) - started ))" "$last" "$(ls "$dir/corpus" | wc -l)" "$outcome" >>"$log"
 }
 export -f run_one
-export root build seconds log
+export root build seconds log timeout
 
 printf '%s\n' "$@" | xargs -P 2 -I{} bash -c 'run_one {}'

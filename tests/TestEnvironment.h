@@ -20,13 +20,14 @@ namespace orlenta::testing {
 // lie beside the program, as in the build folder.
 inline void initialiseTestEnvironment(const QTemporaryDir& root) {
     const QString base = root.path() + QLatin1Char('/');
-    for (const char* folder : {"bin", "config", "documents", "run"})
+    for (const char* folder : {"bin", "config", "documents", "Bilder", "run"})
         QDir().mkpath(base + QLatin1String(folder));
     QFile::link(QStringLiteral(ORLENTA_HELP_PAGES), base + "bin/hilfe");
     env::PlatformFacts facts;
     facts.executablePath = base + "bin/orlenta-bildverbesserer";
     facts.appDataFolder = base + "config/";
     facts.documentsFolder = base + "documents/";
+    facts.picturesFolder = base + "Bilder/";
     facts.temporaryBase = base + "run";
     env::initialiseEnvironment(facts);
 }

@@ -75,8 +75,8 @@ version new orlenta_new B
 version new orlenta_new A
 version old orlenta_old B
 common="$work/main.o $work/synthetic.o $work/lib-plain/*.o $work/lib-old/*.o $work/lib-new/*.o"
-g++ -o "$work/old-first" "$work/version-old-A.o" "$work/version-new-B.o" $common
-g++ -o "$work/new-first" "$work/version-new-A.o" "$work/version-old-B.o" $common
+g++ -o "$work/old-first" "$work/version-old-A.o" "$work/version-new-B.o" $common -lhwy -lpthread
+g++ -o "$work/new-first" "$work/version-new-A.o" "$work/version-old-B.o" $common -lhwy -lpthread
 
 echo "A = old, B = new in the first line of each round; the other way in the second"
 ratios=""

@@ -50,10 +50,13 @@ void TOrlentaRuzaruVazovizadud::Einfgen1Click() {
     if (offered == nullptr || !offered->hasImage()) return;
     const QImage image = qvariant_cast<QImage>(offered->imageData());
     if (image.isNull()) throw UserError(kClipboardUnreadable);
+    if (!mayDropPicture()) return;
     Neuladen(fromQImage(image));
     // Revert reloads the pasted picture from here.
     writeFileAtomically(toFilePath(pasteFileName()), bmp24FileBytes(Bmp), WriteMode::Scratch);
     currentFileName_ = pasteFileName();
+    loadedFormat_ = PixelFormat::Bgr24;
+    startNewSteps();
     setStatusText(kPasted);
 }
 
@@ -90,6 +93,11 @@ void TOrlentaRuzaruVazovizadud::Wmdropfiles(const QStringList& names) {
 void TOrlentaRuzaruVazovizadud::loadNextDroppedFile() {
     if (pendingDrops_.isEmpty()) return;
     const QString name = pendingDrops_.first();
+    if (!mayReplaceWith(name)) {
+        // The rest of the drop goes with it: the picture stays as it was.
+        pendingDrops_.clear();
+        return;
+    }
     runHandler(this, [this, &name] { Bildladen(name); });
     // Taken off only now, so a drop during the load's error box queues behind it.
     pendingDrops_.removeFirst();

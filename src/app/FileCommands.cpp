@@ -1,7 +1,9 @@
 // The file commands of the main window: open, save, revert and the recent-files list.
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
 
@@ -9,6 +11,7 @@
 #include "app/FilePath.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "codecs/Writers.h"
+#include "dialogs/PictureSaveDialog.h"
 #include "dialogs/PictureView.h"
 #include "env/Environment.h"
 #include "env/FileLock.h"
@@ -20,6 +23,9 @@ namespace {
 
 const QString kSaved = QStringLiteral(" wurde gespeichert");
 const QString kReverted = QStringLiteral("Originalbild geladen");
+const QString kInTemporaryFolder = QStringLiteral(
+    "%1 liegt im Ordner für temporäre Dateien des Programms, der beim Beenden geleert wird. "
+    "Bitte einen anderen Ordner wählen.");
 const QString kClearRecentFiles = QStringLiteral("&Clear MRU List");
 const QString kRecentFilesKey =
     QStringLiteral("HKEY_CURRENT_USER\\Software\\Orlenta Ruzaruvazovizadud\\MRU Items");
@@ -82,6 +88,8 @@ void TOrlentaRuzaruVazovizadud::rebuildRecentFilesMenu() {
         auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), Datei1);
         item->setObjectName(QStringLiteral("recentFile%1").arg(i));
         connect(item, &QAction::triggered, this, [this, i] {
+            // A cancelled question leaves the list as it was.
+            if (!mayReplaceWith(filelist.entries().value(i))) return;
             const QString name = filelist.takeItem(i);
             rebuildRecentFilesMenu();
             runHandler(this, [this, name] { Filelistmruitemclick(name); });
@@ -98,28 +106,73 @@ void TOrlentaRuzaruVazovizadud::rebuildRecentFilesMenu() {
     append(clear);
 }
 
+QString TOrlentaRuzaruVazovizadud::initialFolder() const {
+    for (const QString& folder :
+         {currentFileName_.isEmpty() || isInTemporaryFolder(currentFileName_)
+              ? QString()
+              : QFileInfo(currentFileName_).absolutePath(),
+          lastFolder_}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    }
+    return env::environment().picturesFolder();
+}
+
 void TOrlentaRuzaruVazovizadud::Oeffnenclick() {
+    OpenDialog->setDirectory(initialFolder());
     if (OpenDialog->exec() != QDialog::Accepted) return;
     const QString name = OpenDialog->selectedFiles().value(0);
+    if (!isInTemporaryFolder(name)) lastFolder_ = QFileInfo(name).absolutePath();
+    if (!mayReplaceWith(name)) return;
     currentFileName_ = name;
     Bildladen(name);
     filelist.AddItem(name);
     rebuildRecentFilesMenu();
+    updateTitle();
+}
+
+QString TOrlentaRuzaruVazovizadud::proposedSaveName() const {
+    if (!currentFileName_.isEmpty() && !isInTemporaryFolder(currentFileName_)) {
+        return currentFileName_;
+    }
+    // The temporary folder is emptied at the end: a pasted picture goes
+    // where the user keeps pictures.
+    return QDir(initialFolder()).filePath(shownName());
+}
+
+QString TOrlentaRuzaruVazovizadud::saveRefusal(const QString& name) const {
+    if (isInTemporaryFolder(name)) return kInTemporaryFolder.arg(name);
+    if (writerFor(toFilePath(name)) == nullptr) {
+        return QString::fromStdString(cannotSaveFormatText(name.toStdString()));
+    }
+    return {};
 }
 
 void TOrlentaRuzaruVazovizadud::Speichern1Click() {
-    if (!currentFileName_.isEmpty()) SaveDialog->selectFile(currentFileName_);
-    if (SaveDialog->exec() != QDialog::Accepted) return;
+    saveWithDialog();
+}
+
+bool TOrlentaRuzaruVazovizadud::saveWithDialog() {
+    SaveDialog->propose(proposedSaveName());
+    if (SaveDialog->exec() != QDialog::Accepted) return false;
     const QString name = SaveDialog->selectedFiles().value(0);
+    lastFolder_ = QFileInfo(name).absolutePath();
     filelist.AddItem(name);
     rebuildRecentFilesMenu();
     savePicture(toFilePath(name), Bmp, img->picture());
+    history_.markSaved();
+    updateTitle();
     setStatusText(name + kSaved);
+    return true;
 }
 
 void TOrlentaRuzaruVazovizadud::Widerrufenclick() {
-    Bildladen(currentFileName_);
-    setStatusText(kReverted);
+    // A file gone since is no silent non-event here: the picture and its
+    // steps would be all the user has left.
+    if (!QFileInfo(currentFileName_).isFile()) {
+        showLoadError(currentFileName_);
+        return;
+    }
+    if (Bildladen(currentFileName_)) setStatusText(kReverted);
 }
 
 void TOrlentaRuzaruVazovizadud::Filelistmruitemclick(const QString& Afilename) {

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -22,8 +24,11 @@
 #include "codecs/Writers.h"
 #include "commands/Operation.h"
 #include "dialogs/Einstellungen.h"
+#include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
+#include "dialogs/PictureSaveDialog.h"
 #include "dialogs/PictureView.h"
+#include "dialogs/StatusLine.h"
 #include "env/Environment.h"
 #include "env/Formpos.h"
 #include "env/HelpPages.h"
@@ -34,6 +39,12 @@ namespace orlenta {
 namespace {
 
 const QString kCaption = QStringLiteral("Orlenta Bilder Verbesserer");
+// Qt puts "*" in place of "[*]" while the window is marked modified.
+const QString kCaptionWithFile = QStringLiteral("%1[*] – Orlenta Bilder Verbesserer");
+const QString kPastedName = QStringLiteral("Eingefügt.bmp");
+const QString kUnsavedChanges =
+    QStringLiteral("Die Änderungen an %1 wurden nicht gespeichert. Jetzt speichern?");
+
 const QString kFont = QStringLiteral("MS Sans Serif");
 const QString kLoaded = QStringLiteral(" wurde geladen");
 const QString kCannotLoad = QStringLiteral(" kann nicht geladen werden !");
@@ -52,6 +63,11 @@ TOrlentaRuzaruVazovizadud::TOrlentaRuzaruVazovizadud(const QStringList& argument
           std::chrono::steady_clock::now().time_since_epoch().count())) {
     setObjectName(QStringLiteral("OrlentaRuzaruVazovizadud"));
     setWindowTitle(kCaption);
+    QIcon icon;
+    for (const int size : {32, 64, 256})
+        icon.addFile(QStringLiteral(":/orlenta-bildverbesserer-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);  // the dialogs' too
+    setWindowIcon(icon);
     QFont font(kFont);
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
@@ -176,17 +192,13 @@ void TOrlentaRuzaruVazovizadud::createFileDialogs() {
     OpenDialog->setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
     OpenDialog->setNameFilters(pictureFileFilters());
 
-    SaveDialog = new QFileDialog(this, QStringLiteral("Speichern unter"));
+    SaveDialog =
+        new PictureSaveDialog(this, [this](const QString& name) { return saveRefusal(name); });
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setDefaultSuffix(QStringLiteral("jpg"));
-    SaveDialog->setNameFilters(pictureFileFilters());
 }
 
 void TOrlentaRuzaruVazovizadud::createStatusBar() {
-    status = new QLabel(this);
+    status = new StatusLine(this);
     status->setObjectName(QStringLiteral("status"));
     statusBar()->setFixedHeight(19);
     statusBar()->addWidget(status, 1);
@@ -208,11 +220,11 @@ QAction* TOrlentaRuzaruVazovizadud::action(const QString& objectName) const {
 }
 
 QString TOrlentaRuzaruVazovizadud::statusText() const {
-    return status->text();
+    return status->fullText();
 }
 
 void TOrlentaRuzaruVazovizadud::setStatusText(const QString& text) {
-    status->setText(text);
+    status->setFullText(text);
 }
 
 bool TOrlentaRuzaruVazovizadud::previewOn() const {
@@ -252,7 +264,7 @@ void TOrlentaRuzaruVazovizadud::FormCreate(const QStringList& arguments, SingleI
 
 // Like a name on the command line: shown, not entered in the recent-files list.
 void TOrlentaRuzaruVazovizadud::Instanzgestartet(const QStringList& parameters) {
-    if (!parameters.isEmpty()) Bildladen(parameters.first());
+    if (!parameters.isEmpty() && mayReplaceWith(parameters.first())) Bildladen(parameters.first());
 }
 
 void TOrlentaRuzaruVazovizadud::FormDestroy() {
@@ -279,11 +291,61 @@ void TOrlentaRuzaruVazovizadud::FormDestroy() {
 }
 
 void TOrlentaRuzaruVazovizadud::closeEvent(QCloseEvent* event) {
+    if (!mayDropPicture()) {
+        event->ignore();
+        return;
+    }
     // A check still waiting for the server would go on behind a window
     // nobody sees, and then ask where to save.
     if (InfoDialog != nullptr) InfoDialog->abandonUpdateCheck();
     runHandler(this, [this] { FormDestroy(); });
     event->accept();
+}
+
+bool TOrlentaRuzaruVazovizadud::hasUnsavedChanges() const {
+    return !Bmp.isEmpty() && history_.unsavedChanges();
+}
+
+bool TOrlentaRuzaruVazovizadud::mayDropPicture() {
+    if (!hasUnsavedChanges()) return true;
+    const auto answer = askConfirmation(this, kUnsavedChanges.arg(shownName()),
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                        QMessageBox::Yes, QMessageBox::Cancel);
+    if (answer == QMessageBox::No) return true;
+    if (answer != QMessageBox::Yes) return false;
+    bool saved = false;
+    runHandler(this, [this, &saved] { saved = saveWithDialog(); });
+    return saved;
+}
+
+bool TOrlentaRuzaruVazovizadud::mayReplaceWith(const QString& name) {
+    return !QFileInfo(name).isFile() || mayDropPicture();
+}
+
+QString TOrlentaRuzaruVazovizadud::shownName() const {
+    if (currentFileName_ == pasteFileName()) return kPastedName;
+    return QFileInfo(currentFileName_).fileName();
+}
+
+void TOrlentaRuzaruVazovizadud::updateTitle() {
+    if (Bmp.isEmpty()) {
+        setWindowTitle(kCaption);
+        setWindowModified(false);
+        return;
+    }
+    setWindowTitle(kCaptionWithFile.arg(shownName()));
+    setWindowModified(history_.unsavedChanges());
+}
+
+bool TOrlentaRuzaruVazovizadud::isInTemporaryFolder(const QString& name) const {
+    const QString temporary =
+        QFileInfo(env::environment().temporaryDirectory()).canonicalFilePath();
+    if (temporary.isEmpty()) return false;
+    // The folder may be reached through a link, or the name may not exist yet.
+    const QFileInfo file(name);
+    QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty()) folder = QDir::cleanPath(file.absolutePath());
+    return folder == temporary || folder.startsWith(temporary + QLatin1Char('/'));
 }
 
 void TOrlentaRuzaruVazovizadud::Beenden1Click() {
@@ -294,27 +356,33 @@ void TOrlentaRuzaruVazovizadud::Hilfe2Click() {
     QDesktopServices::openUrl(env::helpPage(kHelpPage));
 }
 
-void TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
+void TOrlentaRuzaruVazovizadud::showLoadError(const QString& name) {
+    QMessageBox::critical(this, kErrorTitle, name + kCannotLoad);
+}
+
+bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     if (!QFileInfo(name).isFile()) {
         // Only a missing file is silent; it takes its vanished neighbours with it.
         filelist.RemoveObsoleteItems();
         rebuildRecentFilesMenu();
-        return;
+        return false;
     }
     try {
         Picture picture = readPicture(toFilePath(name));
         Bitmap working = picture.bitmap.toBgr24();
         endBeforeView();
+        loadedFormat_ = picture.bitmap.format();
         img->setPicture(std::move(picture), ViewOnChange::Reset);
         Bmp = std::move(working);
     } catch (const std::exception&) {
-        QMessageBox::critical(this, kErrorTitle, name + kCannotLoad);
-        return;
+        showLoadError(name);
+        return false;
     }
     enableImageCommands(true);
     currentFileName_ = name;
     startNewSteps();
     setStatusText(name + kLoaded);
+    return true;
 }
 
 void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {

@@ -9,6 +9,7 @@
 
 #include "app/FileStamp.h"
 #include "app/RecentFiles.h"
+#include "app/StepHistory.h"
 #include "codecs/Picture.h"
 #include "commands/Operation.h"
 #include "image/Bitmap.h"
@@ -27,8 +28,10 @@ class QMenu;
 
 namespace orlenta {
 
+class PictureSaveDialog;
 class PictureView;
 class PreviewWorker;
+class StatusLine;
 class SingleInstance;
 class TEinstellungsformular;
 class TInfoDialog;
@@ -50,8 +53,11 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     ~TOrlentaRuzaruVazovizadud() override;
 
     // Loads a file into the displayed picture and the working image; a missing
-    // file changes nothing, an unreadable one shows the load error.
-    void Bildladen(const QString& name);
+    // file changes nothing, an unreadable one shows the load error. True when
+    // it loaded.
+    bool Bildladen(const QString& name);
+    // "NAME kann nicht geladen werden !" in an error box.
+    void showLoadError(const QString& name);
     // Commit and reload: the bitmap, with 24 bits per pixel, becomes the
     // displayed picture and the working image, as if it had gone through the
     // commit file; the current file name is kept.
@@ -68,6 +74,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
 
     QString commitFileName() const;
     QString pasteFileName() const;
+    // Whether the working image holds changes no save has written.
+    bool hasUnsavedChanges() const;
 
     // Menu items by their names, for tests and the dialogs' handlers.
     QAction* action(const QString& objectName) const;
@@ -119,6 +127,26 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
 
     void Oeffnenclick();
     void Speichern1Click();
+    // The save dialog and the save; false when cancelled.
+    bool saveWithDialog();
+    // The proposed name: the current file, or for a picture only the
+    // temporary folder holds, its name in the folder the dialogs start in.
+    QString proposedSaveName() const;
+    // Why the save dialog must not take a name; empty when it may.
+    QString saveRefusal(const QString& name) const;
+    // Where the open and save dialogs start: the current file's folder, else
+    // the folder last chosen in them, else the pictures folder.
+    QString initialFolder() const;
+    bool isInTemporaryFolder(const QString& name) const;
+    // Before another picture replaces one with unsaved changes: asks, saves
+    // on Ja; false when the picture must stay.
+    bool mayDropPicture();
+    // The same before loading a file; a name that is no file loads nothing
+    // and needs no question.
+    bool mayReplaceWith(const QString& name);
+    // The name the title and the questions give the picture.
+    QString shownName() const;
+    void updateTitle();
     void Beenden1Click();
     void Widerrufenclick();
     void Filelistmruitemclick(const QString& Afilename);
@@ -159,8 +187,14 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void createSeriesCommands(QMenu* datei, QMenu* bearbeiten, QAction* before);
     void enableStepCommands();
     void recordStep(commands::Operation step);
-    // A load or revert: the steps begin anew from this file.
+    // A load, revert or paste: the steps begin anew from this picture.
     void startNewSteps();
+    // The working image after the first `count` steps, run again from the file.
+    Bitmap replayFromFile(std::size_t count) const;
+    // Shows the working image a step back or forth gave.
+    void showSteppedImage(Bitmap image);
+    // The step's menu caption, as the status line names it.
+    QString stepCaption(const commands::Operation& step) const;
     // What a step starts from: the displayed picture for palette colouring,
     // the working image for every other.
     Picture stepInput(const commands::Operation& step) const;
@@ -168,6 +202,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void RezeptSpeichernClick();
     void RezeptAnwendenClick();
     void LetztenSchrittClick();
+    void SchrittWiederholenClick();
     void DefektlisteAnwendenClick();
 
     QAction* addItem(QMenu* menu, const char* objectName, const QString& caption,
@@ -185,7 +220,7 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     bool destroyed_ = false;
 
     PictureView* img = nullptr;
-    QLabel* status = nullptr;
+    StatusLine* status = nullptr;
     QMenu* Datei1 = nullptr;
     QAction* Beenden1 = nullptr;
     QAction* Vorschau = nullptr;
@@ -195,7 +230,9 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     PreviewWorker* previewWorker_ = nullptr;
     QLabel* readout = nullptr;
     QFileDialog* OpenDialog = nullptr;
-    QFileDialog* SaveDialog = nullptr;
+    PictureSaveDialog* SaveDialog = nullptr;
+    // The folder of the file last chosen in the open or save dialog.
+    QString lastFolder_;
     std::vector<QAction*> imageCommands_;
     // Zoom and fit: usable whenever a picture is shown, like the image commands.
     std::vector<QAction*> viewCommands_;
@@ -203,12 +240,16 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QStringList pendingDrops_;
     std::mt19937 random_;
 
-    std::vector<commands::Operation> steps_;
-    // The current file as it was when loaded: a step is taken back by
-    // loading it again, which must give the same picture.
+    StepHistory history_;
+    // The current file as it was when loaded: a step whose way back was not
+    // kept is taken back by loading it again, which must give the same picture.
     FileStamp loadedFileStamp_;
+    // The format the current file's picture loaded in: palette colouring of
+    // the picture as loaded starts from it.
+    PixelFormat loadedFormat_ = PixelFormat::Bgr24;
     QAction* RezeptSpeichern = nullptr;
     QAction* LetzterSchritt = nullptr;
+    QAction* SchrittWiederholen = nullptr;
     QFileDialog* RecipeSaveDialog = nullptr;
     QFileDialog* RecipeOpenDialog = nullptr;
     QFileDialog* DefectListDialog = nullptr;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <filesystem>
+#include <variant>
 
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
@@ -30,7 +31,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kSaved = QStringLiteral(" wurde gespeichert");
-const QString kTakenBack = QStringLiteral(" zurückgenommen");
+const QString kTakenBack = QStringLiteral("Schritt %1 (%2) zurückgenommen");
+const QString kRedone = QStringLiteral("Schritt %1 (%2) wiederholt");
 const QString kFileChanged = QStringLiteral(
     "%1 wurde seit dem Laden verändert. Der letzte Schritt kann nicht zurückgenommen werden; "
     "„Widerrufen“ lädt die Datei neu.");
@@ -95,6 +97,12 @@ void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbe
     LetzterSchritt->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
     connect(LetzterSchritt, &QAction::triggered, this,
             [this] { runHandler(this, [this] { LetztenSchrittClick(); }); });
+    SchrittWiederholen = new QAction(QStringLiteral("Schritt wiederholen"), bearbeiten);
+    bearbeiten->insertAction(before, SchrittWiederholen);
+    SchrittWiederholen->setObjectName(QStringLiteral("SchrittWiederholen"));
+    SchrittWiederholen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    connect(SchrittWiederholen, &QAction::triggered, this,
+            [this] { runHandler(this, [this] { SchrittWiederholenClick(); }); });
 
     QAction* rezept =
         addItem(bearbeiten, "RezeptAnwenden", QStringLiteral("Rezept anwenden…"), {}, true);
@@ -108,19 +116,30 @@ void TOrlentaRuzaruVazovizadud::createSeriesCommands(QMenu* datei, QMenu* bearbe
 }
 
 void TOrlentaRuzaruVazovizadud::enableStepCommands() {
-    RezeptSpeichern->setEnabled(!steps_.empty());
-    LetzterSchritt->setEnabled(!steps_.empty());
+    RezeptSpeichern->setEnabled(history_.canTakeBack());
+    LetzterSchritt->setEnabled(history_.canTakeBack());
+    SchrittWiederholen->setEnabled(history_.canRedo());
+    updateTitle();
 }
 
 void TOrlentaRuzaruVazovizadud::recordStep(commands::Operation step) {
-    steps_.push_back(std::move(step));
+    history_.record(std::move(step), Bmp);
     enableStepCommands();
 }
 
 void TOrlentaRuzaruVazovizadud::startNewSteps() {
-    steps_.clear();
+    // Only the temporary folder holding a picture (a paste) is no save: it
+    // is emptied at the end.
+    history_.restart(Bmp, !isInTemporaryFolder(currentFileName_));
     loadedFileStamp_ = fileStamp(toFilePath(currentFileName_));
     enableStepCommands();
+}
+
+QString TOrlentaRuzaruVazovizadud::stepCaption(const commands::Operation& step) const {
+    return QString::fromStdString(
+        commands::withDefinition(step, [](const auto& definition, const auto&) {
+            return commands::plainCaption(definition.caption);
+        }));
 }
 
 void TOrlentaRuzaruVazovizadud::showWarnings(const std::vector<std::string>& warnings) {
@@ -140,7 +159,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
     if (!name) return;
     const fs::path recipe = toFilePath(QFileInfo(*name).absoluteFilePath());
     const fs::path folder = recipe.parent_path();
-    std::vector<commands::Operation> steps = steps_;
+    std::vector<commands::Operation> steps = history_.steps();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (auto* mask = std::get_if<commands::MaskParams>(&steps[i])) {
             if (mask->inMemory && !mask->vorlage) {
@@ -172,15 +191,27 @@ void TOrlentaRuzaruVazovizadud::RezeptAnwendenClick() {
     commands::loadDefectLists(steps);
     endBeforeView();
     const BusyCursor busy;
-    commands::Outcome outcome = commands::runSteps(
-        steps.empty() ? Picture::fromBitmap(Bmp) : stepInput(steps.front()), steps);
+    // Each step is recorded as it is done, so that each can be taken back
+    // on its own; a step that fails takes the ones before it along.
+    std::size_t recorded = 0;
+    commands::Outcome outcome;
+    try {
+        outcome = commands::runSteps(
+            steps.empty() ? Picture::fromBitmap(Bmp) : stepInput(steps.front()), steps,
+            [this, &steps, &recorded](std::size_t index, const Bitmap& result) {
+                history_.record(steps[index], result);
+                ++recorded;
+            });
+    } catch (...) {
+        history_.dropNewest(recorded, Bmp);
+        enableStepCommands();
+        throw;
+    }
     if (steps.empty()) {
         setStatusText(QString::fromStdString(outcome.status));
         return;
     }
     Neuladen(std::move(outcome.image));
-    for (commands::Operation& step : steps)
-        steps_.push_back(std::move(step));
     enableStepCommands();
     setStatusText(QString::fromStdString(outcome.status));
     showWarnings(outcome.warnings);
@@ -199,10 +230,7 @@ void TOrlentaRuzaruVazovizadud::DefektlisteAnwendenClick() {
     runCommand(job);
 }
 
-void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
-    if (steps_.empty()) return;
-    endBeforeView();
-    const BusyCursor busy;
+Bitmap TOrlentaRuzaruVazovizadud::replayFromFile(std::size_t count) const {
     if (fileStamp(toFilePath(currentFileName_)) != loadedFileStamp_) {
         throw UserError(kFileChanged.arg(currentFileName_).toStdString());
     }
@@ -212,21 +240,49 @@ void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
     } catch (const std::exception&) {
         throw UserError(commands::cannotLoadText(currentFileName_.toStdString()));
     }
-    const std::size_t last = steps_.size() - 1;
-    const std::span<const commands::Operation> kept(steps_.data(), last);
-    if (kept.empty()) {
-        Bitmap working = loaded.bitmap.toBgr24();
-        img->setPicture(std::move(loaded), ViewOnChange::Keep);
-        Bmp = std::move(working);
-    } else {
-        // Its warnings were shown when the steps ran first.
-        Neuladen(commands::runSteps(std::move(loaded), kept).image);
+    const std::span<const commands::Operation> kept(history_.steps().data(), count);
+    if (kept.empty()) return commands::workingImageOf(std::move(loaded));
+    // Its warnings were shown when the steps ran first.
+    return commands::runSteps(std::move(loaded), kept).image;
+}
+
+void TOrlentaRuzaruVazovizadud::showSteppedImage(Bitmap image) {
+    Picture shown = Picture::fromBitmap(image);
+    if (!history_.canTakeBack() && loadedFormat_ != PixelFormat::Bgr24 &&
+        fileStamp(toFilePath(currentFileName_)) == loadedFileStamp_) {
+        // Back at the picture as loaded: palette colouring starts from its
+        // own colour table, as it did then.
+        try {
+            shown = readPicture(toFilePath(currentFileName_));
+        } catch (const std::exception&) {
+            // Gone meanwhile: the same pixels serve.
+        }
     }
-    const std::string prefix = commands::stepPrefix(last, steps_.back());
-    steps_.pop_back();
+    img->setPicture(std::move(shown), ViewOnChange::Keep);
+    Bmp = std::move(image);
     enableStepCommands();
-    // "Schritt 3 (maske): " becomes "Schritt 3 (maske) zurückgenommen".
-    setStatusText(QString::fromStdString(prefix.substr(0, prefix.size() - 2)) + kTakenBack);
+}
+
+void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
+    if (!history_.canTakeBack()) return;
+    endBeforeView();
+    const BusyCursor busy;
+    const std::size_t number = history_.steps().size();
+    const QString caption = stepCaption(history_.steps().back());
+    showSteppedImage(
+        history_.takeBack(Bmp, [this](std::size_t count) { return replayFromFile(count); }));
+    setStatusText(kTakenBack.arg(number).arg(caption));
+}
+
+void TOrlentaRuzaruVazovizadud::SchrittWiederholenClick() {
+    if (!history_.canRedo()) return;
+    endBeforeView();
+    const BusyCursor busy;
+    const QString caption = stepCaption(history_.nextRedo());
+    showSteppedImage(history_.redo(Bmp, [this](const commands::Operation& step) {
+        return commands::runOperation(stepInput(step), step).image;
+    }));
+    setStatusText(kRedone.arg(history_.steps().size()).arg(caption));
 }
 
 Picture TOrlentaRuzaruVazovizadud::stepInput(const commands::Operation& step) const {

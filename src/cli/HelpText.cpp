@@ -102,7 +102,10 @@ Ausgabe:
   EINGABE fehl, werden die übrigen trotzdem bearbeitet. Mit --ausgabe
   bearbeiten --jobs N (1 bis 256; Vorgabe: ein Job je Prozessorkern) Jobs
   die Eingaben gleichzeitig; Ausgabedateien und Meldungen (in der
-  Reihenfolge der Eingaben) sind bei jeder Zahl von Jobs dieselben. Ist die
+  Reihenfolge der Eingaben) sind bei jeder Zahl von Jobs dieselben. Jobs,
+  die zusammen mehr als die Hälfte des Arbeitsspeichers bräuchten (etwa
+  12 Bytes je Pixel), warten aufeinander; die Umgebungsvariable
+  ORLENTA_MEMORY_MB setzt eine andere Grenze in MB. Ist die
   Standardfehlerausgabe ein Terminal, zeigt sie den Fortschritt, etwa
   "37/500 Bilder". Am Ende steht auf der Standardausgabe eine Zusammen-
   fassung, etwa "498 Bilder fertig, 2 fehlgeschlagen".

@@ -7,6 +7,8 @@
 #include "cli/Batch.h"
 #include "cli/CommandLine.h"
 #include "cli/HelpText.h"
+#include "cli/MemoryBudget.h"
+#include "codecs/PictureGate.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "commands/DefectListFile.h"
@@ -92,9 +94,10 @@ void processFile(const fs::path& input, const fs::path& output, const Work& work
     for (const std::string& warning : outcome.warnings)
         reporter.problem(warning);
     // The result is working image and displayed picture at once; saving
-    // needs both, and one bitmap serves as either.
+    // needs both, and one bitmap serves as either. A batch writes each input
+    // under its own name, also those the program reads but does not write.
     const Picture shown = Picture::fromBitmap(std::move(outcome.image));
-    savePicture(output, shown.bitmap, shown);
+    savePicture(output, shown.bitmap, shown, OtherNames::AsBitmap);
     reporter.status(outcome.status);
 }
 
@@ -125,9 +128,15 @@ std::string picturesText(std::size_t count) {
 bool processAll(const Request& request, const Work& work, Console& console) {
     const std::size_t total = request.inputs.size();
     const int jobs = request.jobs.value_or(availableCores());
+    MemoryBudget budget(batchMemoryBudget());
     std::size_t written = 0;
     runInOrder(
-        total, jobs, [&](std::size_t i) { return processInput(request, work, request.inputs[i]); },
+        total, jobs,
+        [&](std::size_t i) {
+            JobMemory memory(budget, request.inputs[i]);
+            const PictureGateOnThisThread gate(memory);
+            return processInput(request, work, request.inputs[i]);
+        },
         [&](std::size_t, const InputReport& report) {
             for (const InputReport::Line& line : report.lines)
                 console.line(line);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "codecs/PictureGate.h"
 #include "codecs/Readers.h"
 
 namespace orlenta::codec {
@@ -12,6 +13,7 @@ void checkPictureSize(std::int64_t width, std::int64_t height) {
     if (width > kMaxPixelCount || height > kMaxPixelCount || width * height > kMaxPixelCount) {
         throw LoadError("Das Bild ist zu groß");
     }
+    announcePictureSize(width, height);
 }
 
 std::vector<Colour> grayColourTable(int levels) {

@@ -13,7 +13,8 @@
 namespace orlenta::codec {
 
 // Throws LoadError unless both sides are positive and the picture stays
-// within kMaxPixelCount. Call it before taking any pixel memory.
+// within kMaxPixelCount; then tells this thread's PictureGate, which may
+// wait for memory. Call it before taking any pixel memory.
 void checkPictureSize(std::int64_t width, std::int64_t height);
 
 // Entry i is the gray i * 255 / (levels - 1).

@@ -67,7 +67,6 @@ DibHeader readHeader(std::span<const std::uint8_t> dib, DibHeight height) {
         h.height = -h.height;
     }
     if (height == DibHeight::Halved) h.height /= 2;
-    checkPictureSize(h.width, h.height);
     return h;
 }
 
@@ -273,6 +272,8 @@ std::optional<PlainRows> plainRowsOf(std::span<const std::uint8_t> dib,
     const DibHeader h = readHeader(dib, DibHeight::AsStored);
     checkEncoding(h);
     if (h.compression != kBiRgb || (h.bitCount != 8 && h.bitCount != 24)) return std::nullopt;
+    // Not before: a picture that is no plain one is announced by decodeDib.
+    checkPictureSize(h.width, h.height);
     ColourTable table = readColourTable(dib, h, pixelOffset);
     PlainRows rows;
     rows.width = static_cast<int>(h.width);
@@ -290,6 +291,7 @@ Picture decodeDib(std::span<const std::uint8_t> dib, std::optional<std::size_t> 
                   DibHeight height) {
     const DibHeader h = readHeader(dib, height);
     checkEncoding(h);
+    checkPictureSize(h.width, h.height);
     ColourTable table = readColourTable(dib, h, pixelOffset);
     const std::size_t pixelStart = pixelStartOf(h, table, pixelOffset);
     const bool indexed = h.bitCount <= 8;

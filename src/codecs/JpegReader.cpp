@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,25 @@ using codec::JpegErrors;
 
 // Progressive files may hold any number of scans, each a pass over the whole
 // picture; a few hundred bytes of them could keep the decoder busy for hours.
+// 500 is the limit libjpeg-turbo's own interface applies to untrusted files
+// (TJFLAG_LIMITSCANS); encoders write about ten, at most a few dozen.
 constexpr int kMaxScans = 500;
+
+// Huffman coding spends at least one bit on each 8 x 8 block of a picture:
+// the first scan of a progressive file codes every block's mean. A file with
+// fewer bytes than that for the size it claims is cut short or made to cost
+// memory, and is refused before any pixel memory is taken. Arithmetic coding
+// can go below that bound; no camera writes it, and such files are refused
+// too.
+constexpr std::uint64_t kMaxPixelsPerByte = 64 * 8;
+
+void checkEnoughData(const jpeg_decompress_struct& cinfo, std::size_t bytes) {
+    const std::uint64_t pixels = std::uint64_t{cinfo.image_width} * cinfo.image_height;
+    if (pixels / kMaxPixelsPerByte > bytes) {
+        throw LoadError("JPEG: zu wenige Daten für " + std::to_string(cinfo.image_width) + " x " +
+                        std::to_string(cinfo.image_height) + " Pixel");
+    }
+}
 
 struct ScanLimit {
     jpeg_progress_mgr manager;  // first: the library sees only this part
@@ -97,6 +116,7 @@ Picture decodeJpeg(std::span<const std::uint8_t> data) {
     const DecompressGuard guard(cinfo);
 
     if (!readHeader(cinfo, errors, limit, data)) fail(errors);
+    checkEnoughData(cinfo, data.size());
     codec::checkPictureSize(cinfo.image_width, cinfo.image_height);
     const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;

@@ -1,7 +1,5 @@
 #include "codecs/JpegSupport.h"
 
-#include <jerror.h>
-
 namespace orlenta::codec {
 
 namespace {
@@ -12,10 +10,12 @@ namespace {
     std::longjmp(errors->jump, 1);
 }
 
-// Warnings are recoverable damage and stay quiet; data that ends early would
-// otherwise give a picture padded with gray.
+// A warning is damage the library would paper over: data that ends early or
+// hits a marker becomes gray rows, bad codes become guesses. Loading such a
+// file is how a few hundred bytes come to decode a picture of gigabytes, so
+// each one ends the load. Trace messages (level 0 and up) stay quiet.
 void onJpegMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) failJpeg(cinfo);
+    if (level < 0) failJpeg(cinfo);
 }
 
 }  // namespace

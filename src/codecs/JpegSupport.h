@@ -17,8 +17,8 @@ struct JpegErrors {
     char message[JMSG_LENGTH_MAX];
 };
 
-// The error manager to give a compress or decompress struct: quiet, and a
-// premature end of data counts as an error.
+// The error manager to give a compress or decompress struct: quiet, and
+// every warning counts as an error.
 jpeg_error_mgr* prepareJpegErrors(JpegErrors& errors);
 
 }  // namespace orlenta::codec

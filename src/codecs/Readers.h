@@ -6,7 +6,9 @@
 // Limits, decided once for every reader: a picture must have a positive width
 // and height and at most kMaxPixelCount pixels, checked before any pixel
 // memory is taken; files larger than kMaxFileSize are refused unread.
-// Truncated data is an error, never a half picture.
+// Truncated data is an error, never a half picture; so is every warning of
+// libjpeg, a JPEG of less than one bit for each 8 x 8 block of the size it
+// claims, and a progressive JPEG of more than 500 scans.
 
 #include <cstdint>
 #include <filesystem>

@@ -9,34 +9,72 @@ namespace orlenta {
 
 namespace {
 
-// From the last dot of the file name on, the dot included.
+// From the last dot of the file name on, without the dot; empty without one.
 std::string lowerCaseExtension(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     const auto dot = name.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
 }
 
-FileBytes encodeForExtension(const std::string& extension, const Bitmap& workingImage,
-                             const Picture& displayed) {
-    if (extension == ".jpg" || extension == ".jpeg") return FileBytes(encodeJpegGray(workingImage));
-    if (extension == ".gif") return FileBytes(encodeGif216(workingImage));
-    if (extension == ".png") return FileBytes(encodePng(workingImage));
-    // A picture still as read from its file writes that file's bytes,
-    // whatever the extension says.
-    if (displayed.source) return sourceFileBytes(displayed);
-    return bmpFileBytes(displayed.bitmap);
+// A bitmap file still as read keeps its own bytes (its depth, its colour
+// table); any other picture is written as a commit writes it.
+FileBytes bitmapFile(const Bitmap& workingImage, const Picture& displayed) {
+    if (displayed.source && displayed.source->format == FileFormat::Bmp) {
+        return sourceFileBytes(displayed);
+    }
+    return bmp24FileBytes(workingImage);
 }
+
+const std::vector<PictureWriter> kWriters = {
+    {"Bitmaps", {"bmp"}, bitmapFile},
+    {"JPEG-Bilder",
+     {"jpg", "jpeg"},
+     [](const Bitmap& workingImage, const Picture&) {
+         return FileBytes(encodeJpegGray(workingImage));
+     }},
+    {"GIF-Bilder",
+     {"gif"},
+     [](const Bitmap& workingImage, const Picture&) {
+         return FileBytes(encodeGif216(workingImage));
+     }},
+    {"PNG-Bilder",
+     {"png"},
+     [](const Bitmap& workingImage, const Picture&) { return FileBytes(encodePng(workingImage)); }},
+};
 
 }  // namespace
 
+std::span<const PictureWriter> pictureWriters() {
+    return kWriters;
+}
+
+const PictureWriter* writerFor(const std::filesystem::path& file) {
+    const std::string extension = lowerCaseExtension(file);
+    for (const PictureWriter& writer : kWriters) {
+        if (std::find(writer.extensions.begin(), writer.extensions.end(), extension) !=
+            writer.extensions.end()) {
+            return &writer;
+        }
+    }
+    return nullptr;
+}
+
+std::string cannotSaveFormatText(const std::string& name) {
+    return "In diesem Format kann nicht gespeichert werden: " + name;
+}
+
 void savePicture(const std::filesystem::path& file, const Bitmap& workingImage,
-                 const Picture& displayed) {
+                 const Picture& displayed, OtherNames other) {
+    const PictureWriter* writer = writerFor(file);
+    if (writer == nullptr && other == OtherNames::Refused) {
+        throw SaveError(cannotSaveFormatText(file.string()));
+    }
     try {
-        writeFileAtomically(file,
-                            encodeForExtension(lowerCaseExtension(file), workingImage, displayed));
+        writeFileAtomically(file, writer != nullptr ? writer->encode(workingImage, displayed)
+                                                    : bmp24FileBytes(workingImage));
     } catch (const std::bad_alloc&) {
         throw SaveError("Zu wenig Speicher, um " + file.string() + " zu speichern");
     }

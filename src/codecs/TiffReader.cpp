@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,7 +239,10 @@ Picture readSixteenBit(TIFF* tif, const MemoryFile& file, std::uint32_t width, s
 }
 
 Picture readThroughRgba(TIFF* tif, const MemoryFile& file, std::uint32_t width,
-                        std::uint32_t height, int bitsPerPixel) {
+                        std::uint32_t height, std::int64_t bitsPerPixel) {
+    if (bitsPerPixel > std::numeric_limits<int>::max()) {
+        throw LoadError("TIFF: zu viele Bits je Pixel");
+    }
     char reason[1024] = {};
     if (!TIFFRGBAImageOK(tif, reason)) throw LoadError(std::string("TIFF: ") + reason);
     const std::size_t count = std::size_t{width} * height;
@@ -248,7 +252,7 @@ Picture readThroughRgba(TIFF* tif, const MemoryFile& file, std::uint32_t width,
         fail(file, "Lesefehler");
     }
     Picture picture;
-    picture.bitsPerPixel = bitsPerPixel;
+    picture.bitsPerPixel = static_cast<int>(bitsPerPixel);
     picture.bitmap = Bitmap(static_cast<int>(width), static_cast<int>(height));
     std::uint8_t* out = picture.bitmap.bytes().data();
     for (std::size_t i = 0; i < count; ++i, out += 3) {
@@ -307,7 +311,9 @@ Picture decodeTiff(std::span<const std::uint8_t> data) {
         return readSixteenBit(tif.get(), file, width, height, samplesPerPixel, photometric,
                               orientation);
     }
-    return readThroughRgba(tif.get(), file, width, height, bitsPerSample * samplesPerPixel);
+    // Both come from the file: their product can pass the range of int.
+    return readThroughRgba(tif.get(), file, width, height,
+                           std::int64_t{bitsPerSample} * samplesPerPixel);
 }
 
 }  // namespace orlenta

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,11 +80,40 @@ void writeFileAtomically(const std::filesystem::path& file, const std::vector<st
 // program calls this once at its start; it holds for the whole process.
 void failWritesPastTheSizeLimit();
 
-// Saves under the name's extension in lower case: ".jpg"/".jpeg" the working
-// image as gray JPEG, ".gif" and ".png" the working image in that format, any
-// other the displayed picture in its own format (the file it was read from
-// while it has one, else a bitmap of its own pixel format).
+// A format the program writes. The save dialog offers these types, and the
+// saved name's extension chooses the writer; adding a format is one row in
+// pictureWriters() and its encoder.
+struct PictureWriter {
+    // The type as the save dialog names it ("PNG-Bilder").
+    std::string_view typeName;
+    // In lower case, without the dot; the first is added to a name without one.
+    std::vector<std::string_view> extensions;
+    // The file's bytes, from the working image and the displayed picture.
+    FileBytes (*encode)(const Bitmap& workingImage, const Picture& displayed);
+};
+
+// Every writer, in the order the save dialog lists them:
+//   .bmp         the displayed picture's own bytes while it is still a bitmap
+//                file as read, else the working image with 24 bits per pixel;
+//   .jpg .jpeg   the working image as gray JPEG;
+//   .gif .png    the working image in that format.
+std::span<const PictureWriter> pictureWriters();
+
+// The writer of the name's extension (from its last dot, in any case); none
+// when the program writes no such format.
+const PictureWriter* writerFor(const std::filesystem::path& file);
+
+// "In diesem Format kann nicht gespeichert werden: NAME"
+std::string cannotSaveFormatText(const std::string& name);
+
+// What a name without a writer gets.
+enum class OtherNames : std::uint8_t {
+    Refused,   // SaveError with cannotSaveFormatText, nothing written
+    AsBitmap,  // the working image as a 24-bit bitmap (the command-line tool's output)
+};
+
+// Saves with the writer of the name's extension. Throws SaveError.
 void savePicture(const std::filesystem::path& file, const Bitmap& workingImage,
-                 const Picture& displayed);
+                 const Picture& displayed, OtherNames other = OtherNames::Refused);
 
 }  // namespace orlenta

@@ -69,7 +69,7 @@ std::string stepPrefix(std::size_t index, const Operation& step) {
     return "Schritt " + std::to_string(index + 1) + " (" + std::string(operationName(step)) + "): ";
 }
 
-Outcome runSteps(Picture picture, std::span<const Operation> steps) {
+Outcome runSteps(Picture picture, std::span<const Operation> steps, const StepDone& done) {
     if (steps.empty()) return {workingImageOf(std::move(picture)), stepsStatus(0, {}), {}};
     Bitmap image;
     std::vector<std::string> statuses;
@@ -83,6 +83,7 @@ Outcome runSteps(Picture picture, std::span<const Operation> steps) {
             throw UserError(stepPrefix(i, steps[i]) + error.what());
         }
         image = std::move(outcome.image);
+        if (done) done(i, image);
         if (!outcome.status.empty()) statuses.push_back(std::move(outcome.status));
         for (const std::string& warning : outcome.warnings)
             warnings.push_back(stepPrefix(i, steps[i]) + warning);

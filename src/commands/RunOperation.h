@@ -7,6 +7,7 @@
 // recipe and orlenta-cli all run through here, so they give the same pixels.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,8 +51,10 @@ Repaired repairedBy(const Bitmap& frame, const Params& params) {
 // The steps in order, as the window runs them one after another: the first
 // on the picture as loaded, each next one on the result of the one before.
 // The status names the recipe's steps and their status texts; warnings and
-// errors are prefixed with the step ("Schritt 2 (maske): ").
-Outcome runSteps(Picture picture, std::span<const Operation> steps);
+// errors are prefixed with the step ("Schritt 2 (maske): "). done, when
+// given, sees each step's result before the next step runs.
+using StepDone = std::function<void(std::size_t index, const Bitmap& result)>;
+Outcome runSteps(Picture picture, std::span<const Operation> steps, const StepDone& done = {});
 
 // "Schritt N (NAME): ", N from 1.
 std::string stepPrefix(std::size_t index, const Operation& step);

@@ -47,6 +47,7 @@ Environment Environment::initialise(const PlatformFacts& facts) {
     env.settingsDirectory_ = SettingsFolder(facts.appDataFolder, env.programFolder_);
     if (isDeveloperMachine(facts)) env.settingsDirectory_ = asFolder(facts.developerFolder);
     env.documentsFolder_ = asFolder(facts.documentsFolder);
+    env.picturesFolder_ = asFolder(facts.picturesFolder);
     env.temporaryFolder_ = TempFolder(facts.temporaryBase);
     env.programIniFile_ = env.settingsDirectory_ + programIniName(fileNameOf(facts.executablePath));
     RegisterProgram(env.documentsFolder_, env.executablePath_);

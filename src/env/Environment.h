@@ -37,6 +37,8 @@ class Environment {
     // which goes with this object; empty when the usual one is in use.
     QString temporaryFolderRefusal() const { return temporaryFolder_.refusal(); }
     QString documentsFolder() const { return documentsFolder_; }
+    // Where the file dialogs start when no file tells otherwise; may be empty.
+    QString picturesFolder() const { return picturesFolder_; }
     QString programFolder() const { return programFolder_; }
     QString executablePath() const { return executablePath_; }
     // The per-user store standing in for the registry.
@@ -49,6 +51,7 @@ class Environment {
     QString programIniFile_;
     TemporaryFolder temporaryFolder_;
     QString documentsFolder_;
+    QString picturesFolder_;
     QString programFolder_;
     QString executablePath_;
     QString userStoreFile_;

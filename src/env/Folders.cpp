@@ -28,6 +28,15 @@ QString documentsFolder() {
     return QDir::isAbsolutePath(home) && QFileInfo(home).isDir() ? home : QString();
 }
 
+// Where the user's pictures go; not made when missing, since the user may
+// keep them elsewhere on purpose.
+QString picturesFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir()) return folder;
+    const QString home = qEnvironmentVariable("HOME");
+    return QDir::isAbsolutePath(home) && QFileInfo(home).isDir() ? home : QString();
+}
+
 }  // namespace
 
 QString AppendSeparator(const QString& text, QChar ch) {
@@ -35,7 +44,9 @@ QString AppendSeparator(const QString& text, QChar ch) {
 }
 
 QString ShellFolder(ShellFolderId folder) {
-    const QString path = folder == ShellFolderId::AppData ? appDataFolder() : documentsFolder();
+    const QString path = folder == ShellFolderId::AppData     ? appDataFolder()
+                         : folder == ShellFolderId::Documents ? documentsFolder()
+                                                              : picturesFolder();
     return path.isEmpty() ? QString() : AppendSeparator(path, kSeparator);
 }
 

@@ -16,6 +16,7 @@ QString AppendSeparator(const QString& text, QChar ch);
 enum class ShellFolderId {
     AppData,    // $XDG_CONFIG_HOME, else ~/.config/; need not exist yet
     Documents,  // the XDG documents folder, made when missing; else $HOME; else empty
+    Pictures,   // the XDG pictures folder when it exists; else $HOME; else empty
 };
 // The folder ending in '/', or empty text when it is unknown.
 QString ShellFolder(ShellFolderId folder);

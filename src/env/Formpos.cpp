@@ -1,6 +1,5 @@
 #include "env/Formpos.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -104,10 +103,6 @@ void RestoreFormPosition(QWidget& form, const QString& iniFile, QSize screen) {
     if (const auto top = readValue(ini, section, kTop)) form.move(form.x(), *top);
     setTop(form, std::max(form.y(), 0));
     setTop(form, std::min(form.y(), screen.height() - kMargin));
-
-    const QString settingsDirectory = environment().settingsDirectory();
-    for (QFileDialog* dialog : form.findChildren<QFileDialog*>())
-        dialog->setDirectory(settingsDirectory);
 }
 
 }  // namespace orlenta::env

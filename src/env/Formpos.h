@@ -14,8 +14,7 @@
 // Restoring keeps the window's top-left corner on the primary screen, at
 // least 32 pixels inside its right and bottom edges, and keeps the size
 // between 32 and the screen size less 32; a missing or unreadable value
-// leaves the window's current one. It also makes the settings directory the
-// starting folder of every file dialog the window owns.
+// leaves the window's current one.
 
 #include <QSize>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "env/IniFile.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 
 #include "env/SettingsFile.h"
@@ -37,6 +38,14 @@ QString quotedIfNeeded(const QString& value) {
         return QLatin1Char('"') + value + QLatin1Char('"');
     }
     return value;
+}
+
+// Each line on its own, and a U+FEFF starting it kept: QString::fromUtf8
+// drops one there, so a key beginning with it would never read back.
+QString decodedLine(const QByteArray& raw) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                     QStringConverter::Flag::Stateless);
+    return decoder.decode(raw);
 }
 
 std::string quotedName(const QString& text) {
@@ -83,7 +92,7 @@ IniFile::IniFile(QString fileName) : fileName_(std::move(fileName)) {
         // kept would read back differently after the next save.
         while (raw.endsWith('\r'))
             raw.chop(1);
-        const QString text = QString::fromUtf8(raw);
+        const QString text = decodedLine(raw);
         const QString trimmed = text.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.contains(QLatin1Char(']'))) {
             Section section;

@@ -7,7 +7,8 @@
 // read and written. Values lose the blanks around them; a value enclosed in a
 // matching pair of ' or " loses that pair, and values that would otherwise
 // change on the way back are written in double quotes. Lines starting with ';'
-// or '#' are comments. The file is UTF-8 (a leading byte order mark is skipped).
+// or '#' are comments. The file is UTF-8; a byte order mark opening the file
+// is skipped and kept for the save, one anywhere else is an ordinary character.
 //
 // Rewriting keeps every line it did not change byte for byte, and the order of
 // sections and keys; new keys go after the last key of their section, new

@@ -34,6 +34,7 @@ PlatformFacts PlatformFacts::fromSystem() {
     facts.executablePath = runningExecutable();
     facts.appDataFolder = ShellFolder(ShellFolderId::AppData);
     facts.documentsFolder = ShellFolder(ShellFolderId::Documents);
+    facts.picturesFolder = ShellFolder(ShellFolderId::Pictures);
     facts.userDomain = domainFromEnvironment();
     facts.temporaryBase = temporaryBaseFromSystem();
     return facts;

@@ -17,6 +17,7 @@ struct PlatformFacts {
     QString executablePath;   // absolute path of the running program
     QString appDataFolder;    // ends in '/', or empty when unknown
     QString documentsFolder;  // ends in '/', or empty when unknown
+    QString picturesFolder;   // ends in '/', or empty when unknown
     QString userDomain;       // value of the "userdomain" environment variable
     QString temporaryBase;    // where the private temporary folder is made
     QString developerDomain = QString::fromLatin1(kDeveloperDomain);

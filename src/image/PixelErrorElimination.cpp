@@ -1,84 +1,129 @@
 #include "image/PixelErrorElimination.h"
 
-#include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
-#include <vector>
 
+#include "image/FramePixels.h"
 #include "image/PixelErrorFlags.h"
+#include "image/PreviewMarks.h"
 #include "image/RadiusMeans.h"
-#include "image/RawPixels.h"
 
 namespace orlenta {
 namespace {
 
-using Byte = std::uint8_t;
 using pixel_errors::FlagBits;
+using pixel_errors::FlaggedRows;
 
 constexpr Colour kPreviewGreen = 0x00FF00u;
 
-// sum div count for the at most four neighbours (sum <= 1020) without a
-// division: exact for these sums, 21846 = ceil(65536 / 3).
-constexpr std::array<unsigned, 5> kReciprocal = {0, 65536, 32768, 21846, 16384};
+// sum div count for the at most four neighbours without a division:
+// (sum * r) >> 32 with r = ceil(2^32 / count) is exact for sums below 2^31.
+constexpr std::array<std::uint64_t, 5> kReciprocal = {
+    0, std::uint64_t{1} << 32, std::uint64_t{1} << 31, 1431655766, std::uint64_t{1} << 30};
 
-// Means over the direct neighbours, row by row; outside ones count as
-// unflagged white. Flags decide by arithmetic, not by branches, since they
-// come in no order.
-class NeighbourMeans {
+// What a flagged pixel of row y becomes when it needs no square: the mean of
+// its direct neighbours, its own value or a preview mark. Reads come from the
+// frame, writes go to out.
+template <typename P>
+class NeighbourRow {
   public:
-    NeighbourMeans(const Bitmap& image, const FlagBits& flags, bool withVertical)
-        : image_(image),
-          flags_(flags),
-          withVertical_(withVertical),
-          white_(withVertical ? image.stride() : 0, kOutsideGray),
-          noFlags_(withVertical ? flags.wordsPerRow() : 0, 0) {}
+    using Sample = typename P::Sample;
 
-    // xs: the flagged pixels of row y.
-    void writeRow(int y, std::span<const int> xs, Bitmap& out) const {
-        const int w = image_.width();
-        const int h = image_.height();
-        const Byte* row = image_.row(y);
-        // Rows outside: white and never flagged.
-        const Byte* above = y > 0 ? image_.row(y - 1) : white_.data();
-        const Byte* below = y + 1 < h ? image_.row(y + 1) : white_.data();
-        const std::uint64_t* wordsAbove = y > 0 ? flags_.rowWords(y - 1) : noFlags_.data();
-        const std::uint64_t* wordsBelow = y + 1 < h ? flags_.rowWords(y + 1) : noFlags_.data();
-        const std::uint64_t* words = flags_.rowWords(y);
-        // 1 when pixel j of the row with these words is not flagged.
-        const auto unflagged = [](const std::uint64_t* rowWords, int j) {
-            return 1u - static_cast<unsigned>(rowWords[j >> 6] >> (j & 63) & 1);
-        };
-        Byte* target = out.row(y);
+    NeighbourRow(const Bitmap& frame, const FlagBits& flags, const PixelErrorParams& params,
+                 std::optional<PreviewMarks>& marks)
+        : frame_(frame), flags_(flags), params_(params), marks_(marks) {}
+
+    // xs: the flags of row y.
+    void write(int y, std::span<const std::int32_t> xs, Bitmap& out) const {
+        const Sample* row = P::row(frame_, y);
+        Sample* target = P::row(out, y);
         for (const int x : xs) {
-            const Byte* p = raw::at(row, x);
-            const unsigned left = x > 0 ? unflagged(words, x - 1) : 1;
-            const unsigned right = x + 1 < w ? unflagged(words, x + 1) : 1;
-            unsigned sum = left * (x > 0 ? p[raw::kRed - 3] : kOutsideGray) +
-                           right * (x + 1 < w ? p[raw::kRed + 3] : kOutsideGray);
-            unsigned count = left + right;
-            if (withVertical_) {
-                const unsigned up = unflagged(wordsAbove, x);
-                const unsigned down = unflagged(wordsBelow, x);
-                sum += up * raw::at(above, x)[raw::kRed] + down * raw::at(below, x)[raw::kRed];
-                count += up + down;
+            if (params_.preview) {
+                mark(target, x, y);
+            } else if (params_.averaging == Averaging::Radius) {  // radius <= 0: an empty square
+                P::setGray(target, x, P::gray(row, x));
+            } else {
+                P::setGray(target, x, mean(row, x, y));
             }
-            const Byte v =
-                count > 0 ? static_cast<Byte>((sum * kReciprocal[count]) >> 16) : p[raw::kRed];
-            raw::storeGray(raw::at(target, x), v);
         }
     }
 
   private:
-    const Bitmap& image_;
+    void mark(Sample* target, int x, int y) const {
+        if constexpr (P::kChannels == 3) {
+            Sample* pixel = target + 3 * static_cast<std::size_t>(x);
+            pixel[0] = blueOf(kPreviewGreen);
+            pixel[1] = greenOf(kPreviewGreen);
+            pixel[2] = redOf(kPreviewGreen);
+        } else {
+            P::setGray(target, x, static_cast<Sample>(marks_->markGray()));
+            marks_->mark(x, y);
+        }
+    }
+
+    // Outside neighbours count as unflagged white; flags decide by arithmetic,
+    // as they come in no order.
+    Sample mean(const Sample* row, int x, int y) const {
+        const unsigned white = static_cast<unsigned>(frame_.whiteLevel());
+        const int w = frame_.width();
+        const int h = frame_.height();
+        unsigned sum = 0;
+        unsigned count = 0;
+        const auto add = [&](bool inside, const Sample* r, int i, int j) {
+            const bool candidate = !inside || !flags_.test(i, j);
+            sum += candidate ? (inside ? unsigned{P::gray(r, i)} : white) : 0;
+            count += candidate ? 1 : 0;
+        };
+        add(x > 0, row, x - 1, y);
+        add(x + 1 < w, row, x + 1, y);
+        if (params_.averaging == Averaging::FourNeighbours) {
+            add(y > 0, y > 0 ? P::row(frame_, y - 1) : row, x, y - 1);
+            add(y + 1 < h, y + 1 < h ? P::row(frame_, y + 1) : row, x, y + 1);
+        }
+        if (count == 0) return P::gray(row, x);
+        return static_cast<Sample>((sum * kReciprocal[count]) >> 32);
+    }
+
+    const Bitmap& frame_;
     const FlagBits& flags_;
-    bool withVertical_;
-    std::vector<Byte> white_;
-    std::vector<std::uint64_t> noFlags_;
+    const PixelErrorParams& params_;
+    std::optional<PreviewMarks>& marks_;
 };
+
+template <typename P>
+Repaired eliminate(const Bitmap& frame, const PixelErrorParams& params) {
+    const bool bySquares =
+        params.averaging == Averaging::Radius && params.radius > 0 && !params.preview;
+    const int h = frame.height();
+    // A row is written once the row below it is flagged, while both are in
+    // the cache.
+    const int lag = params.averaging == Averaging::FourNeighbours ? 1 : 0;
+    FlaggedRows<P> rows(frame, params.abweichung,
+                        bySquares ? pixel_errors::radiusRowsKept(params.radius, h) : lag + 1);
+    if (!rows.active()) return {frame, 0};
+    Bitmap out = Bitmap::likeForOverwrite(frame);
+    int count = 0;
+    std::optional<PreviewMarks> marks;
+    if (bySquares) {
+        count = pixel_errors::writeRadiusMeans(rows, frame, params.radius, out);
+    } else {
+        if (params.preview && frame.isGray()) marks.emplace(frame, kPreviewGreen);
+        const NeighbourRow<P> neighbours(frame, rows.flags(), params, marks);
+        for (int y = 0; y < h + lag; ++y) {
+            if (y < h) rows.take(y, out);
+            if (y < lag) continue;
+            const std::span<const std::int32_t> xs = rows.rows().positions(y - lag);
+            neighbours.write(y - lag, xs, out);
+            count += static_cast<int>(xs.size());
+        }
+    }
+    if (count == 0) return {frame, 0};
+    if (marks) return {marks->painted(out), count};
+    return {std::move(out), count};
+}
 
 }  // namespace
 
@@ -87,68 +132,11 @@ Repaired eliminatePixelErrors(const Bitmap& image, const PixelErrorParams& param
         params.averaging != Averaging::Radius) {
         throw std::invalid_argument("unknown averaging mode");
     }
-    if (image.format() != PixelFormat::Bgr24) return eliminatePixelErrors(image.toBgr24(), params);
-
-    pixel_errors::Detector detector(image, params.abweichung);
-    if (!detector.active()) return {image, 0};
-    // Detection copies each row into the result; the corrections follow while
-    // the rows are in the cache.
-    Repaired result{Bitmap::forOverwrite(image.width(), image.height()), 0};
-    result.image.setColourTable(image.colourTable());
-    FlagBits flags(image.width(), image.height());
-    const bool bySquares =
-        params.averaging == Averaging::Radius && params.radius > 0 && !params.preview;
-
-    const NeighbourMeans neighbourMeans(image, flags,
-                                        params.averaging == Averaging::FourNeighbours);
-    if (bySquares) {
-        result.count =
-            pixel_errors::writeRadiusMeans(image, detector, flags, params.radius, result.image);
-        return result;
+    if (image.format() == PixelFormat::Indexed8) {
+        return eliminatePixelErrors(image.toBgr24(), params);
     }
-    // Rows are corrected in turns, each once the row below it is flagged,
-    // while those rows are still in the cache; detection gives the positions
-    // of the flags of the rows not corrected yet, one row after another.
-    const int turn = pixel_errors::rowsPerTurn(image.stride());
-    const auto positions = std::make_unique_for_overwrite<int[]>(
-        static_cast<std::size_t>(turn + 1) * flags.positionsRoom());
-    std::vector<int> flagged;  // per row not corrected yet
-    std::size_t used = 0;
-    int next = 0;  // the first row not corrected yet
-    const auto correctRowsBefore = [&](int end) {
-        std::size_t offset = 0;
-        std::size_t row = 0;
-        for (; next < end; ++next, ++row) {
-            const std::span<const int> xs(positions.get() + offset,
-                                          static_cast<std::size_t>(flagged[row]));
-            offset += xs.size();
-            Byte* target = result.image.row(next);
-            if (params.preview) {
-                for (const int x : xs) {
-                    raw::store(raw::at(target, x), kPreviewGreen);
-                }
-            } else if (params.averaging == Averaging::Radius) {  // radius <= 0: an empty square
-                const Byte* pixels = image.row(next);
-                for (const int x : xs) {
-                    raw::storeGray(raw::at(target, x), raw::at(pixels, x)[raw::kRed]);
-                }
-            } else {
-                neighbourMeans.writeRow(next, xs, result.image);
-            }
-        }
-        std::copy(positions.get() + offset, positions.get() + used, positions.get());
-        used -= offset;
-        flagged.erase(flagged.begin(), flagged.begin() + static_cast<std::ptrdiff_t>(row));
-    };
-    for (int y = 0; y < image.height(); ++y) {
-        const int inRow = detector.flagRow(y, flags, result.image, nullptr, positions.get() + used);
-        used += static_cast<std::size_t>(inRow);
-        flagged.push_back(inRow);
-        result.count += inRow;
-        if ((y + 1) % turn == 0) correctRowsBefore(y);
-    }
-    correctRowsBefore(image.height());
-    return result;
+    return withPixels(image,
+                      [&](auto pixels) { return eliminate<decltype(pixels)>(image, params); });
 }
 
 }  // namespace orlenta

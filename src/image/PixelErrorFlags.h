@@ -5,34 +5,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "image/Bitmap.h"
+#include "image/RecentGrays.h"
 
 namespace orlenta::pixel_errors {
 
 // One bit per pixel, 1 = flagged; each row starts a new 64-bit word, and the
-// bits past the row's end are 0. Sized to the image, so any size works. The
-// words start unset: detection writes every word of a row.
+// bits past the row's end are 0. Sized to the image, so any size works. A
+// row's words are unset until detection writes them.
 class FlagBits {
   public:
     FlagBits(int width, int height);
 
-    // Writes the x of every flagged pixel of row y to xs, in increasing
-    // order, and returns how many there are. xs needs room for
-    // positionsRoom() entries.
-    int positionsInRow(int y, int* xs) const;
-    std::size_t positionsRoom() const { return wordsPerRow_ * 64 + 4; }
-
-    // The words of row y: bit i of word k is pixel 64 k + i.
     std::size_t wordsPerRow() const { return wordsPerRow_; }
+    // Bit i of word k is pixel 64 k + i.
+    std::uint64_t* rowWords(int y) {
+        return words_.get() + static_cast<std::size_t>(y) * wordsPerRow_;
+    }
     const std::uint64_t* rowWords(int y) const {
         return words_.get() + static_cast<std::size_t>(y) * wordsPerRow_;
     }
-
-    std::uint64_t* rowWords(int y) {
-        return words_.get() + static_cast<std::size_t>(y) * wordsPerRow_;
+    bool test(int x, int y) const {
+        return (rowWords(y)[static_cast<std::size_t>(x) >> 6] >> (x & 63) & 1) != 0;
     }
 
   private:
@@ -40,49 +39,83 @@ class FlagBits {
     std::unique_ptr<std::uint64_t[]> words_;
 };
 
-// Bytes of a row of grays for Detector::flagRow: the width and room after it
-// for whole blocks.
-std::size_t grayRowSize(int width);
-
-// The gray values of the width pixels of a Bgr24 row.
-void gatherGrays(const std::uint8_t* row, int width, std::uint8_t* grays);
-
-// How many rows to detect in one turn before correcting them: detection
-// streams through the image and the corrections work on rows in the cache,
-// and in turns of about 192 KiB of pixels (at most 32 rows) each keeps the
-// cache longer to itself. Longer turns measured slower.
-int rowsPerTurn(std::size_t stride);
-
-// Flags the rows of one image, one row at a time.
+// Flags rows of gray values (std::uint8_t or std::uint16_t) of one width.
+template <typename Sample>
 class Detector {
   public:
-    Detector(const Bitmap& image, int abweichung);
+    Detector(int width, int abweichung);
 
-    // False when nothing can be flagged: no triple fits, or gray distances
-    // (0..255) never or always exceed the maximum deviation.
+    // False when nothing can be flagged: no triple fits in a row, or no two
+    // samples can differ (abweichung at the top of the range or above) or
+    // every two do (abweichung negative).
     bool active() const { return active_; }
 
-    // Sets the flags of row y and returns how many there are. On the way,
-    // copies the row into row y of out, a bitmap of the image's size and
-    // format; writes its gray values to grays, unless that is null
-    // (grayRowSize bytes, of which those past the width are undefined), and
-    // the x of its flags to positions, unless that is null (room for
-    // FlagBits::positionsRoom() entries).
-    int flagRow(int y, FlagBits& flags, Bitmap& out, std::uint8_t* grays = nullptr,
-                int* positions = nullptr);
+    // Where the grays of a row go as they are flagged, unless to is null,
+    // and the next row and its copy, fetched into the cache meanwhile,
+    // unless nextFrom is null.
+    struct Copies {
+        Sample* to = nullptr;
+        const Sample* nextFrom = nullptr;
+        Sample* nextTo = nullptr;
+    };
+
+    // Writes the flags of a row of width grays to words (FlagBits::rowWords)
+    // and their x to xs, in increasing order (room for width + 4 entries);
+    // returns how many there are.
+    int flagRow(const Sample* grays, const Copies& copies, std::uint64_t* words, std::int32_t* xs);
 
   private:
-    const Bitmap& image_;
+    int width_;
     bool active_;
-    std::uint8_t limit_;
-    bool avx2_;
-    std::vector<std::uint8_t> grays_;  // when the caller keeps none
-    std::size_t words_;                // per row
-    // The near and far bits of a row, a zero word before and after, and the
-    // words that have any.
-    std::vector<std::uint64_t> nearWords_;
-    std::vector<std::uint64_t> farWords_;
-    std::vector<std::uint32_t> wordsWithPairs_;
+    Sample limit_;
+    // The pair bits of a row, with a zero word before and room after.
+    std::vector<std::uint64_t> near_;
+    std::vector<std::uint64_t> far_;
+    std::vector<std::uint32_t> wordsWithFlags_;
+};
+
+// Takes the rows of a frame in order, each once: its grays, its copy into
+// the result, its flags.
+template <typename P>
+class FlaggedRows {
+  public:
+    using Sample = typename P::Sample;
+
+    // keep: how many of the last rows' grays and flag positions stay
+    // readable (RecentGrays).
+    FlaggedRows(const Bitmap& frame, int abweichung, int keep)
+        : frame_(frame),
+          detector_(frame.width(), abweichung),
+          flags_(frame.width(), frame.height()),
+          rows_(frame, keep),
+          positions_(static_cast<std::size_t>(frame.width()) + 4) {}
+
+    bool active() const { return detector_.active(); }
+    const FlagBits& flags() const { return flags_; }
+    RecentGrays<P>& rows() { return rows_; }
+
+    // Row y into out, a frame like the one flagged. A gray row is copied as
+    // it is flagged, a colour row as its grays are gathered.
+    void take(int y, Bitmap& out) {
+        typename Detector<Sample>::Copies copies;
+        if constexpr (P::kChannels == 1) {
+            copies.to = P::row(out, y);
+            if (y + 1 < frame_.height()) {
+                copies.nextFrom = P::row(frame_, y + 1);
+                copies.nextTo = P::row(out, y + 1);
+            }
+        }
+        const int count =
+            detector_.flagRow(rows_.take(y, out), copies, flags_.rowWords(y), positions_.data());
+        rows_.keepPositions(y, {positions_.data(), static_cast<std::size_t>(count)});
+    }
+
+  private:
+    const Bitmap& frame_;
+    Detector<Sample> detector_;
+    FlagBits flags_;
+    RecentGrays<P> rows_;
+    std::vector<std::int32_t> positions_;  // of the row being taken
 };
 
 }  // namespace orlenta::pixel_errors

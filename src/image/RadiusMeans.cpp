@@ -1,691 +1,401 @@
+// The band's slide, one source for every instruction set (Highway), and the
+// means over the band's columns.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "image/RadiusMeans.cpp"
 #include "image/RadiusMeans.h"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
-#include <type_traits>
 #include <vector>
 
-#include "image/Avx2Target.h"
-#include "image/CpuFeatures.h"
-#include "image/RawPixels.h"
-#include "image/RecentGrays.h"
 #include "image/RecurringDivisors.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+HWY_BEFORE_NAMESPACE();
+namespace orlenta::pixel_errors {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
+// Per column, the sum gains the entering gray and loses the leaving one,
+// modulo the range of S (the true sums fit it).
+template <typename S, typename T>
+void slideOf(S* sums, const T* entering, const T* leaving, std::size_t n) {
+    const hn::ScalableTag<S> d;
+    const hn::Rebind<T, decltype(d)> narrow;
+    const std::size_t lanes = hn::Lanes(d);
+    std::size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto change = hn::Sub(hn::PromoteTo(d, hn::LoadU(narrow, entering + i)),
+                                    hn::PromoteTo(d, hn::LoadU(narrow, leaving + i)));
+        hn::StoreU(hn::Add(hn::LoadU(d, sums + i), change), d, sums + i);
+    }
+    for (; i < n; ++i) {
+        sums[i] = static_cast<S>(sums[i] + entering[i] - leaving[i]);
+    }
+}
+
+// Adds columns first to end - 1 of a band's gray sums and flag counts to
+// the totals, in 32-bit lanes emptied every chunk columns, before their sums
+// could pass 2^32; the arrays are readable a vector past their end.
+template <typename S>
+struct VectorColumns {
+    const S* sums;
+    const S* flagged;
+    std::size_t chunk;
+
+    // Up to a vector of columns cost one load, however few they are.
+    std::size_t oneLoad() const { return hn::Lanes(hn::ScalableTag<std::uint32_t>()); }
+
+    void operator()(std::size_t first, std::size_t end, std::uint64_t& sum,
+                    std::uint64_t& flags) const {
+        const hn::ScalableTag<std::uint32_t> d;
+        const std::size_t lanes = hn::Lanes(d);
+        if (chunk < lanes) {
+            for (std::size_t i = first; i < end; ++i) {
+                sum += sums[i];
+                flags += flagged[i];
+            }
+            return;
+        }
+        const auto load = [d](const S* p) {
+            if constexpr (sizeof(S) == 4) {
+                return hn::LoadU(d, p);
+            } else {
+                return hn::PromoteTo(d, hn::LoadU(hn::Rebind<S, decltype(d)>(), p));
+            }
+        };
+        for (std::size_t i = first; i < end;) {
+            const std::size_t stop = std::min(end, i + chunk);
+            auto sumLanes = hn::Zero(d);
+            auto flagLanes = hn::Zero(d);
+            for (; i + lanes <= stop; i += lanes) {
+                sumLanes = hn::Add(sumLanes, load(sums + i));
+                flagLanes = hn::Add(flagLanes, load(flagged + i));
+            }
+            if (i < stop) {
+                const auto inside = hn::FirstN(d, stop - i);
+                sumLanes = hn::Add(sumLanes, hn::IfThenElseZero(inside, load(sums + i)));
+                flagLanes = hn::Add(flagLanes, hn::IfThenElseZero(inside, load(flagged + i)));
+                i = stop;
+            }
+            sum += hn::GetLane(hn::SumOfLanes(d, sumLanes));
+            flags += hn::GetLane(hn::SumOfLanes(d, flagLanes));
+        }
+    }
+};
+
+// The same for 64-bit sums, one column at a time.
+struct PlainColumns {
+    const std::uint64_t* sums;
+    const std::uint64_t* flagged;
+
+    std::size_t oneLoad() const { return 1; }
+
+    void operator()(std::size_t first, std::size_t end, std::uint64_t& sum,
+                    std::uint64_t& flags) const {
+        for (std::size_t i = first; i < end; ++i) {
+            sum += sums[i];
+            flags += flagged[i];
+        }
+    }
+};
+
+// The totals of the square columns of each flag x of a row, in increasing
+// order: columns x - radius to x + radius within the width. Each square's
+// columns are carried over to the next, which lies to its right, unless
+// starting anew is cheaper (always for squares of one load); so a row costs
+// at most about twice its width whatever the radius.
+template <typename Columns>
+void squareTotalsOf(const Columns& add, std::size_t width, const std::int32_t* xs,
+                    std::size_t count, std::int64_t radius, std::uint64_t* sums,
+                    std::uint64_t* flags) {
+    const auto w = static_cast<std::int64_t>(width);
+    std::size_t first = 0;
+    std::size_t end = 0;  // the columns summed: first to end - 1
+    std::uint64_t sum = 0;
+    std::uint64_t flagged = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto from = static_cast<std::size_t>(std::max<std::int64_t>(0, xs[k] - radius));
+        const auto to = static_cast<std::size_t>(std::min<std::int64_t>(w, xs[k] + radius + 1));
+        if (from >= end || 2 * (from - first) > to - from || to - from <= add.oneLoad()) {
+            sum = 0;
+            flagged = 0;
+            first = end = from;
+        }
+        std::uint64_t droppedSum = 0;
+        std::uint64_t droppedFlags = 0;
+        add(first, from, droppedSum, droppedFlags);
+        add(end, to, sum, flagged);
+        sum -= droppedSum;
+        flagged -= droppedFlags;
+        first = from;
+        end = to;
+        sums[k] = sum;
+        flags[k] = flagged;
+    }
+}
+
+void Slide8To16(std::uint16_t* sums, const std::uint8_t* entering, const std::uint8_t* leaving,
+                std::size_t n) {
+    slideOf(sums, entering, leaving, n);
+}
+void Slide8To32(std::uint32_t* sums, const std::uint8_t* entering, const std::uint8_t* leaving,
+                std::size_t n) {
+    slideOf(sums, entering, leaving, n);
+}
+void Slide16To32(std::uint32_t* sums, const std::uint16_t* entering, const std::uint16_t* leaving,
+                 std::size_t n) {
+    slideOf(sums, entering, leaving, n);
+}
+
+void SquareTotals16(const std::uint16_t* columnSums, const std::uint16_t* columnFlags,
+                    std::size_t chunk, std::size_t width, const std::int32_t* xs, std::size_t count,
+                    std::int64_t radius, std::uint64_t* sums, std::uint64_t* flags) {
+    squareTotalsOf(VectorColumns<std::uint16_t>{columnSums, columnFlags, chunk}, width, xs, count,
+                   radius, sums, flags);
+}
+void SquareTotals32(const std::uint32_t* columnSums, const std::uint32_t* columnFlags,
+                    std::size_t chunk, std::size_t width, const std::int32_t* xs, std::size_t count,
+                    std::int64_t radius, std::uint64_t* sums, std::uint64_t* flags) {
+    squareTotalsOf(VectorColumns<std::uint32_t>{columnSums, columnFlags, chunk}, width, xs, count,
+                   radius, sums, flags);
+}
+void SquareTotals64(const std::uint64_t* columnSums, const std::uint64_t* columnFlags,
+                    std::size_t /*chunk*/, std::size_t width, const std::int32_t* xs,
+                    std::size_t count, std::int64_t radius, std::uint64_t* sums,
+                    std::uint64_t* flags) {
+    squareTotalsOf(PlainColumns{columnSums, columnFlags}, width, xs, count, radius, sums, flags);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace orlenta::pixel_errors
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace orlenta::pixel_errors {
 namespace {
 
-using Byte = std::uint8_t;
+HWY_EXPORT(Slide8To16);
+HWY_EXPORT(Slide8To32);
+HWY_EXPORT(Slide16To32);
+HWY_EXPORT(SquareTotals16);
+HWY_EXPORT(SquareTotals32);
+HWY_EXPORT(SquareTotals64);
 
-// The square of a flagged pixel: its unflagged inside positions (count and
-// gray sum) and its number of positions inside the image; the rest lie
-// outside and count as unflagged white. With O outside positions the mean is
-// (sum + 255 O) div (unflagged + O) = 255 - ceil((255 unflagged - sum) / (unflagged + O)),
-// which stays exact in 64 bits even when the square has close to 2^64 positions.
-struct Square {
-    std::uint64_t unflagged = 0;
-    std::uint64_t sum = 0;
-    std::uint64_t inside = 0;
-};
-
-// The gray of the mean, or -1 when the square has no candidate. The count
-// is positions - (flagged inside), and the flags are few, so the divisors
-// recur.
-[[gnu::always_inline]] inline int squareMean(const Square& s, std::uint64_t positions,
-                                             RecurringDivisors& divisors) {
-    const std::uint64_t flagged = s.inside - s.unflagged;
-    if (flagged == positions) return -1;
-    const std::uint64_t shortfall = kOutsideGray * s.unflagged - s.sum;
-    if (shortfall == 0) return kOutsideGray;
-    return static_cast<int>(kOutsideGray - (divisors.divide(shortfall - 1, flagged) + 1));
+void slide(std::uint16_t* sums, const std::uint8_t* entering, const std::uint8_t* leaving,
+           std::size_t n) {
+    HWY_DYNAMIC_DISPATCH(Slide8To16)(sums, entering, leaving, n);
 }
-
-struct Span {
-    int first;
-    int last;
-    std::uint64_t size() const { return static_cast<std::uint64_t>(last - first + 1); }
-};
-
-Span clampedSpan(int centre, int radius, int size) {
-    return {static_cast<int>(std::max<std::int64_t>(0, std::int64_t{centre} - radius)),
-            static_cast<int>(std::min<std::int64_t>(size - 1, std::int64_t{centre} + radius))};
+void slide(std::uint32_t* sums, const std::uint8_t* entering, const std::uint8_t* leaving,
+           std::size_t n) {
+    HWY_DYNAMIC_DISPATCH(Slide8To32)(sums, entering, leaving, n);
 }
-
-using Row = RecentGrays::Row;
-
-// Per column, the gray sum of the band gains the entering row and loses the
-// leaving one, modulo the range of Sum; columns from on.
-template <typename Sum>
-void slideBaseline(Sum* graySums, const Byte* entering, const Byte* leaving, std::size_t from,
-                   std::size_t n) {
-    for (std::size_t i = from; i < n; ++i) {
-        graySums[i] = static_cast<Sum>(graySums[i] + entering[i] - leaving[i]);
+void slide(std::uint32_t* sums, const std::uint16_t* entering, const std::uint16_t* leaving,
+           std::size_t n) {
+    HWY_DYNAMIC_DISPATCH(Slide16To32)(sums, entering, leaving, n);
+}
+// Bands of more rows than 32-bit sums hold: rare enough for a plain loop.
+template <typename T>
+void slide(std::uint64_t* sums, const T* entering, const T* leaving, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        sums[i] += std::uint64_t{entering[i]} - leaving[i];
     }
 }
 
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-// Sixteen bytes widened to 16-bit lanes.
-ORLENTA_AVX2_INLINE __m256i widened(const Byte* p) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+// The totals of each flag's square columns; see squareTotalsOf.
+void squareTotals(const std::uint16_t* columnSums, const std::uint16_t* columnFlags,
+                  std::size_t chunk, std::size_t width, const std::int32_t* xs, std::size_t count,
+                  std::int64_t radius, std::uint64_t* sums, std::uint64_t* flags) {
+    HWY_DYNAMIC_DISPATCH(SquareTotals16)
+    (columnSums, columnFlags, chunk, width, xs, count, radius, sums, flags);
+}
+void squareTotals(const std::uint32_t* columnSums, const std::uint32_t* columnFlags,
+                  std::size_t chunk, std::size_t width, const std::int32_t* xs, std::size_t count,
+                  std::int64_t radius, std::uint64_t* sums, std::uint64_t* flags) {
+    HWY_DYNAMIC_DISPATCH(SquareTotals32)
+    (columnSums, columnFlags, chunk, width, xs, count, radius, sums, flags);
+}
+void squareTotals(const std::uint64_t* columnSums, const std::uint64_t* columnFlags,
+                  std::size_t chunk, std::size_t width, const std::int32_t* xs, std::size_t count,
+                  std::int64_t radius, std::uint64_t* sums, std::uint64_t* flags) {
+    HWY_DYNAMIC_DISPATCH(SquareTotals64)
+    (columnSums, columnFlags, chunk, width, xs, count, radius, sums, flags);
 }
 
-// Eight 16-bit sums widened to 32-bit lanes.
-ORLENTA_AVX2_INLINE __m256i widened(const std::uint16_t* p) {
-    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-ORLENTA_AVX2 void slideAvx2(std::uint16_t* graySums, const Byte* entering, const Byte* leaving,
-                            std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        auto* at = reinterpret_cast<__m256i*>(graySums + i);
-        const __m256i change = _mm256_sub_epi16(widened(entering + i), widened(leaving + i));
-        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), change));
-    }
-    slideBaseline(graySums, entering, leaving, i, n);
-}
-
-// Thirty-two bytes widened to 16-bit lanes.
-ORLENTA_AVX512BW_INLINE __m512i widened32(const Byte* p) {
-    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-}
-
-// The same, 32 columns a step; the slide passes over every row.
-ORLENTA_AVX512BW void slideAvx512bw(std::uint16_t* graySums, const Byte* entering,
-                                    const Byte* leaving, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        auto* at = reinterpret_cast<__m512i*>(graySums + i);
-        const __m512i change = _mm512_sub_epi16(widened32(entering + i), widened32(leaving + i));
-        _mm512_storeu_si512(at, _mm512_add_epi16(_mm512_loadu_si512(at), change));
-    }
-    slideBaseline(graySums, entering, leaving, i, n);
-}
-
-// Sixteen lanes of ones between zeros: loaded from entry 32 - m, the first
-// m lanes are ones; from entry m, the last m.
-constexpr std::array<std::uint16_t, 48> kOnesBetweenZeros = [] {
-    std::array<std::uint16_t, 48> lanes{};
-    for (std::size_t i = 16; i < 32; ++i)
-        lanes[i] = 0xFFFF;
-    return lanes;
-}();
-
-// The 32-bit lanes of 16 sums; each lane gets two. Below 2^15 the sums
-// are the same as signed numbers, and one instruction adds the pairs.
-template <bool kBelow2To15>
-ORLENTA_AVX2_INLINE __m256i pairSums(__m256i v) {
-    if constexpr (kBelow2To15) {
-        return _mm256_madd_epi16(v, _mm256_set1_epi16(1));
-    } else {
-        const __m256i low = _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF));
-        return _mm256_add_epi32(low, _mm256_srli_epi32(v, 16));
-    }
-}
-
-ORLENTA_AVX2_INLINE __m256i load16(const std::uint16_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// Adds the sums of the eight 32-bit lanes of values and of counts to the
-// totals, each sum below 2^32.
-ORLENTA_AVX2_INLINE void addLaneTotals(__m256i values, __m256i counts, std::uint64_t& valueTotal,
-                                       std::uint64_t& countTotal) {
-    // Lanes: v0+v1 v2+v3 c0+c1 c2+c3 | v4+v5 v6+v7 c4+c5 c6+c7.
-    const __m256i pairs = _mm256_hadd_epi32(values, counts);
-    const __m128i halves =
-        _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
-    const __m128i totals = _mm_hadd_epi32(halves, halves);
-    valueTotal += static_cast<std::uint32_t>(_mm_cvtsi128_si32(totals));
-    countTotal += static_cast<std::uint32_t>(_mm_extract_epi32(totals, 1));
-}
-
-// The totals of values[0..n) and counts[0..n); 16 entries from each must
-// be readable. 32-bit lanes, emptied before their sum could pass 2^32.
-template <bool kBelow2To15>
-ORLENTA_AVX2_INLINE void addColumnsAvx2(const std::uint16_t* values, const std::uint16_t* counts,
-                                        std::size_t n, std::uint64_t& valueTotal,
-                                        std::uint64_t& countTotal) {
-    if (n < 16) {
-        const __m256i lanes = load16(kOnesBetweenZeros.data() + 32 - n);
-        addLaneTotals(pairSums<kBelow2To15>(_mm256_and_si256(load16(values), lanes)),
-                      pairSums<kBelow2To15>(_mm256_and_si256(load16(counts), lanes)), valueTotal,
-                      countTotal);
-        return;
-    }
-    // 16 * 65535 per step over all lanes, and the last few once more, stay
-    // below 2^32; below 2^15 the band is at most 128 rows high, and 16-bit
-    // lanes hold the counts of as many steps.
-    constexpr std::size_t kStepsPerTotal = 255;
-    std::size_t i = 0;
-    while (i + 16 <= n) {
-        __m256i valueLanes = _mm256_setzero_si256();
-        __m256i countLanes = _mm256_setzero_si256();
-        const std::size_t end = std::min(n - n % 16, i + 16 * kStepsPerTotal);
-        __m256i countSums = _mm256_setzero_si256();  // below 2^15 only
-        for (; i < end; i += 16) {
-            valueLanes = _mm256_add_epi32(valueLanes, pairSums<kBelow2To15>(load16(values + i)));
-            if constexpr (kBelow2To15) {
-                countSums = _mm256_add_epi16(countSums, load16(counts + i));
-            } else {
-                countLanes = _mm256_add_epi32(countLanes, pairSums<false>(load16(counts + i)));
-            }
-        }
-        if constexpr (kBelow2To15) countLanes = pairSums<true>(countSums);
-        if (i == n - n % 16 && i < n) {  // the last n - i, from a load that ends at n
-            const __m256i lanes = load16(kOnesBetweenZeros.data() + (n - i));
-            valueLanes = _mm256_add_epi32(valueLanes, pairSums<kBelow2To15>(_mm256_and_si256(
-                                                          load16(values + n - 16), lanes)));
-            countLanes = _mm256_add_epi32(countLanes, pairSums<kBelow2To15>(_mm256_and_si256(
-                                                          load16(counts + n - 16), lanes)));
-            i = n;
-        }
-        addLaneTotals(valueLanes, countLanes, valueTotal, countTotal);
-    }
-}
-#endif
-
-template <typename Sum>
-void slide(Sum* graySums, const Byte* entering, const Byte* leaving, std::size_t n, bool avx2,
-           bool avx512bw) {
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-    if constexpr (std::is_same_v<Sum, std::uint16_t>) {
-        if (avx512bw) {
-            slideAvx512bw(graySums, entering, leaving, n);
-            return;
-        }
-        if (avx2) {
-            slideAvx2(graySums, entering, leaving, n);
-            return;
-        }
-    }
-#endif
-    slideBaseline(graySums, entering, leaving, 0, n);
-}
-
-// For each flag x of a row, in increasing order, its square over a band of
-// the given height: add(first, n, sum, flagged) adds the band's columns
-// first to first + n - 1. The columns of one square are carried over to the
-// next, which moves right: flags often come in pairs close by.
-template <typename AddColumns, typename Emit>
-void carrySquares(std::span<const int> xs, int radius, int width, std::uint64_t height,
-                  AddColumns add, Emit emit) {
-    Span window{0, -1};
-    std::uint64_t sum = 0;
-    std::uint64_t flagged = 0;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        const Span columns = clampedSpan(xs[i], radius, width);
-        // Dropping more than half the window costs more than a new one.
-        if (columns.first > window.last ||
-            2 * std::uint64_t(columns.first - window.first) > columns.size()) {
-            sum = 0;
-            flagged = 0;
-            window = {columns.first, columns.first - 1};
-        }
-        if (window.first < columns.first) {
-            std::uint64_t droppedSum = 0;
-            std::uint64_t droppedFlags = 0;
-            add(window.first, columns.first - window.first, droppedSum, droppedFlags);
-            sum -= droppedSum;
-            flagged -= droppedFlags;
-            window.first = columns.first;
-        }
-        if (window.last < columns.last) {
-            add(window.last + 1, columns.last - window.last, sum, flagged);
-            window.last = columns.last;
-        }
-        const std::uint64_t inside = columns.size() * height;
-        emit(i, Square{inside - flagged, sum, inside});
-    }
-}
-
-template <typename Sum>
-struct PlainColumns {
-    const Sum* graySums;
-    const Sum* flaggedCounts;
-
-    void operator()(int first, int n, std::uint64_t& sum, std::uint64_t& flagged) const {
-        for (int i = first; i < first + n; ++i) {
-            sum += graySums[i];
-            flagged += flaggedCounts[i];
-        }
-    }
-};
-
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-// The inclusive sums of the eight 32-bit lanes up to each.
-ORLENTA_AVX2_INLINE __m256i runningSums8(__m256i v) {
-    v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
-    v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
-    const __m256i lowTotal = _mm256_permutevar8x32_epi32(v, _mm256_set1_epi32(3));
-    return _mm256_add_epi32(v, _mm256_blend_epi32(_mm256_setzero_si256(), lowTotal, 0xF0));
-}
-
-// steps[j + 1]: the sum over i <= j < 16 of entering[i] - leaving[i], which
-// is what a square gains by moving j + 1 columns right.
-ORLENTA_AVX2_INLINE void stepGains(const std::uint16_t* leaving, const std::uint16_t* entering,
-                                   std::int32_t* steps) {
-    const __m256i low = runningSums8(_mm256_sub_epi32(widened(entering), widened(leaving)));
-    __m256i high = runningSums8(_mm256_sub_epi32(widened(entering + 8), widened(leaving + 8)));
-    high = _mm256_add_epi32(high, _mm256_permutevar8x32_epi32(low, _mm256_set1_epi32(7)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 1), low);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 9), high);
-}
-
-// The squares of a row's flags in groups that lie within 16 columns (the
-// two edges of a dark spot, mostly): the first square of a group is summed
-// whole, the others add what their step right gains, from one pass over 16
-// columns on either side. Unlike carrying square to square, this has no
-// branch that depends on the distances. The sums need radius + 16 columns of
-// zeros on either side, so that squares cut off at the edges read zeros.
-template <bool kBelow2To15, typename Emit>
-ORLENTA_AVX2_INLINE void groupSquaresAvx2(std::span<const int> xs, int radius, int width,
-                                          std::uint64_t height, const std::uint16_t* graySums,
-                                          const std::uint16_t* flaggedCounts, Emit& emit) {
-    const auto side = static_cast<std::size_t>(2 * radius + 1);
-    const std::uint64_t wholeRows = side * height;
-    std::array<std::int32_t, 17> graySteps;  // entry 0 stays 0
-    std::array<std::int32_t, 17> flagSteps;
-    graySteps[0] = 0;
-    flagSteps[0] = 0;
-    const std::size_t n = xs.size();
-    for (std::size_t i = 0; i < n;) {
-        const int first = xs[i];
-        std::uint64_t sum = 0;
-        std::uint64_t flagged = 0;
-        addColumnsAvx2<kBelow2To15>(graySums + first - radius, flaggedCounts + first - radius, side,
-                                    sum, flagged);
-        std::size_t end = i + 1;
-        while (end < n && xs[end] - first < 16) {
-            ++end;
-        }
-        if (end - i > 1) {
-            stepGains(graySums + first - radius, graySums + first + radius + 1, graySteps.data());
-            stepGains(flaggedCounts + first - radius, flaggedCounts + first + radius + 1,
-                      flagSteps.data());
-        }
-        for (; i < end; ++i) {
-            const auto j = static_cast<std::size_t>(xs[i] - first);
-            // Mostly the square lies within the columns.
-            const std::uint64_t inside = xs[i] >= radius && xs[i] < width - radius
-                                             ? wholeRows
-                                             : clampedSpan(xs[i], radius, width).size() * height;
-            const std::uint64_t flaggedHere = flagged + static_cast<std::uint64_t>(flagSteps[j]);
-            emit(i, Square{inside - flaggedHere, sum + static_cast<std::uint64_t>(graySteps[j]),
-                           inside});
-        }
-    }
-}
-
-template <typename Emit>
-ORLENTA_AVX2 void groupSquaresAvx2(std::span<const int> xs, int radius, int width,
-                                   std::uint64_t height, const std::uint16_t* graySums,
-                                   const std::uint16_t* flaggedCounts, Emit emit) {
-    if (height * kOutsideGray < 0x8000) {
-        groupSquaresAvx2<true>(xs, radius, width, height, graySums, flaggedCounts, emit);
-    } else {
-        groupSquaresAvx2<false>(xs, radius, width, height, graySums, flaggedCounts, emit);
-    }
-}
-#endif
-
-#if defined(__SSE2__)
-// From entry 16 - m on: m bytes 0xFF, then zeros.
-constexpr std::array<Byte, 32> kFirstBytes = [] {
-    std::array<Byte, 32> bytes{};
-    for (std::size_t i = 0; i < 16; ++i)
-        bytes[i] = 0xFF;
-    return bytes;
-}();
-#endif
-
-// Over the n pixels of row from first on: adds the grays to sum (0 where
-// flagged) and the number of flagged pixels to flagged; 16 bytes after them
-// must be readable.
-void addUnflagged(Row row, std::size_t first, std::size_t n, std::uint64_t& sum,
-                  std::uint64_t& flagged) {
-    const Byte* grays = row.grays + first;
-    const Byte* mask = row.flagged + first;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const auto load = [](const Byte* p) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    };
-    __m128i sums = _mm_setzero_si128();
-    __m128i masks = _mm_setzero_si128();  // 255 per flag
-    const auto add = [&](std::size_t k, __m128i inside) {
-        const __m128i flags = load(mask + k);
-        sums = _mm_add_epi64(
-            sums, _mm_sad_epu8(_mm_and_si128(inside, load(grays + k)), _mm_setzero_si128()));
-        masks =
-            _mm_add_epi64(masks, _mm_sad_epu8(_mm_and_si128(flags, inside), _mm_setzero_si128()));
-    };
-    for (; i + 16 <= n; i += 16) {
-        add(i, _mm_set1_epi8(-1));
-    }
-    if (i < n) {
-        add(i, load(kFirstBytes.data() + 16 - (n - i)));
-        i = n;
-    }
-    sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
-    masks = _mm_add_epi64(masks, _mm_unpackhi_epi64(masks, masks));
-    sum += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
-    flagged += static_cast<std::uint64_t>(_mm_cvtsi128_si64(masks)) / 255;
-#endif
-    for (; i < n; ++i) {
-        sum += grays[i];
-        flagged += mask[i] != 0 ? 1 : 0;
-    }
-}
-
-// Per column, over a band of rows that only moves down (so every row enters
-// and leaves at most once): the sum of the unflagged grays and the number of
-// flagged pixels. Sum holds 255 times the band's height, so these sums are
-// exact even though the arithmetic wraps on the way. A row's grays (0 where
-// flagged) enter and leave whole, and its few flags then correct the counts.
-template <typename Sum>
-class ColumnBand {
+// The flags of a row, their squares' columns and the band of rows around it.
+// S holds a column's gray sum and flag count over the band.
+template <typename P, typename S>
+class RadiusPass {
   public:
-    // 16 sums more than columns, for the loads of 16 at the right edge, and
-    // the zeros that groups of squares need on either side.
-    ColumnBand(RecentGrays& rows, int width, int radius)
+    using Sample = typename P::Sample;
+
+    RadiusPass(FlaggedRows<P>& rows, const Bitmap& frame, int radius, Bitmap& out)
         : rows_(rows),
-          width_(static_cast<std::size_t>(width)),
-          margin_(groupsOfSquares(radius) ? static_cast<std::size_t>(radius) + 16 : 0),
-          graySums_(margin_ + width_ + 16 + margin_, 0),
-          flaggedCount_(graySums_.size(), 0),
-          zeros_(grayRowSize(width), 0) {}
+          frame_(frame),
+          out_(out),
+          radius_(radius),
+          white_(static_cast<std::uint64_t>(frame.whiteLevel())),
+          side_(2 * static_cast<std::uint64_t>(radius) + 1),
+          squareArea_(side_ * side_),
+          divisors_(squareArea_),
+          chunk_(chunkFor(frame, radius)),
+          sums_(width() + kReadPast, 0),
+          flagged_(sums_.size(), 0),
+          zeros_(width(), 0),
+          squareSums_(width()),
+          squareFlags_(width()) {}
 
-    void moveTo(Span rows) {
-        if (bottom_ < rows.first) {
-            std::fill(graySums_.begin(), graySums_.end(), Sum{0});
-            std::fill(flaggedCount_.begin(), flaggedCount_.end(), Sum{0});
-            top_ = rows.first;
-            bottom_ = rows.first - 1;
-        }
-        // Mostly the band moves down by one row: one pass over the sums.
-        for (; top_ < rows.first && bottom_ < rows.last; ++top_) {
-            ++bottom_;
-            slideBy(bottom_, top_);
-        }
-        for (; top_ < rows.first; ++top_) {
-            slideBy(-1, top_);
-        }
-        while (bottom_ < rows.last) {
-            slideBy(++bottom_, -1);
-        }
-    }
-
-    // The squares of the flags xs of a row, whose rows the band covers.
-    // emit(i, square) takes the square of flag i.
-    template <typename Emit>
-    void squares(std::span<const int> xs, int radius, Emit emit) const {
-        const int width = static_cast<int>(width_);
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-        if constexpr (std::is_same_v<Sum, std::uint16_t>) {
-            if (groupsOfSquares(radius)) {
-                groupSquaresAvx2(xs, radius, width, height(), sums(), counts(), emit);
-                return;
+    int run() {
+        const int h = frame_.height();
+        int count = 0;
+        for (int y = 0; y < h; ++y) {
+            const auto first =
+                static_cast<int>(std::max<std::int64_t>(0, std::int64_t{y} - radius_));
+            const auto last =
+                static_cast<int>(std::min<std::int64_t>(h - 1, std::int64_t{y} + radius_));
+            // Mostly one row enters and one leaves: one pass over the sums.
+            for (; top_ < first && bottom_ < last; ++top_) {
+                enter(++bottom_);
+                slideBy(bottom_, top_);
             }
+            for (; top_ < first; ++top_) {
+                slideBy(-1, top_);
+            }
+            while (bottom_ < last) {
+                enter(++bottom_);
+                slideBy(bottom_, -1);
+            }
+            count += writeRow(y, static_cast<std::uint64_t>(last - first + 1));
         }
-#endif
-        carrySquares(xs, radius, width, height(), PlainColumns<Sum>{sums(), counts()}, emit);
-    }
-
-    // Entry x + 1 of each: the band's count and sum over columns 0 to x.
-    void prefixSums(std::vector<std::uint64_t>& unflagged, std::vector<std::uint64_t>& sums) const {
-        std::uint64_t unflaggedSoFar = 0;
-        std::uint64_t sumSoFar = 0;
-        for (std::size_t i = 0; i < width_; ++i) {
-            unflaggedSoFar += height() - counts()[i];
-            sumSoFar += this->sums()[i];
-            unflagged[i + 1] = unflaggedSoFar;
-            sums[i + 1] = sumSoFar;
-        }
+        return count;
     }
 
   private:
-    // Groups take 16-bit sums, AVX2 and a margin as wide as the radius.
-    bool groupsOfSquares(int radius) const {
-        return std::is_same_v<Sum, std::uint16_t> && avx2_ && radius > 0 &&
-               radius <= kMostGroupRadius;
-    }
-    static constexpr int kMostGroupRadius = 128;
+    // Vector loads of the column sums read up to this many entries past the width.
+    static constexpr std::size_t kReadPast = 64;
 
-    std::uint64_t height() const {
-        return static_cast<std::uint64_t>(bottom_ - top_ + 1);
-    }
-
-    // Column 0 of each.
-    Sum* sums() {
-        return graySums_.data() + margin_;
-    }
-    const Sum* sums() const {
-        return graySums_.data() + margin_;
-    }
-    Sum* counts() {
-        return flaggedCount_.data() + margin_;
-    }
-    const Sum* counts() const {
-        return flaggedCount_.data() + margin_;
+    // How many columns' sums 32-bit lanes hold: each column's sum and flag
+    // count are at most the band's height times the largest sample.
+    static std::size_t chunkFor(const Bitmap& frame, int radius) {
+        const std::uint64_t bandRows = std::min<std::uint64_t>(
+            2 * static_cast<std::uint64_t>(radius) + 1, static_cast<std::uint64_t>(frame.height()));
+        const std::uint64_t most =
+            std::max<std::uint64_t>(1, bandRows) * std::numeric_limits<typename P::Sample>::max();
+        return static_cast<std::size_t>(std::numeric_limits<std::uint32_t>::max() / most);
     }
 
-    // Row entering enters and row leaving leaves; -1 for none.
+    std::size_t width() const { return static_cast<std::size_t>(frame_.width()); }
+
+    void enter(int y) { rows_.take(y, out_); }
+
+    // Row entering enters the band and row leaving leaves it; -1 for none.
     void slideBy(int entering, int leaving) {
-        const Row none{zeros_.data(), zeros_.data(), {}};
-        // Only the leaving row may need fetching, so it stays valid.
-        const Row leavingRow = leaving >= 0 ? rows_.row(leaving) : none;
-        const Row enteringRow = entering >= 0 ? rows_.row(entering) : none;
-        Sum* graySums = sums();
-        Sum* flaggedCounts = counts();
-        slide(graySums, enteringRow.grays, leavingRow.grays, width_, avx2_, avx512bw_);
-        for (const int x : leavingRow.positions) {
-            --flaggedCounts[x];
+        RecentGrays<P>& recent = rows_.rows();
+        const Sample* in = entering >= 0 ? recent.row(entering) : zeros_.data();
+        const Sample* gone = leaving >= 0 ? recent.row(leaving) : zeros_.data();
+        slide(sums_.data(), in, gone, width());
+        // Flagged pixels are no candidates: their grays leave the sums.
+        if (leaving >= 0) {
+            for (const std::int32_t x : recent.positions(leaving)) {
+                sums_[static_cast<std::size_t>(x)] += gone[x];
+                --flagged_[static_cast<std::size_t>(x)];
+            }
         }
-        for (const int x : enteringRow.positions) {
-            ++flaggedCounts[x];
+        if (entering >= 0) {
+            for (const std::int32_t x : recent.positions(entering)) {
+                sums_[static_cast<std::size_t>(x)] -= in[x];
+                ++flagged_[static_cast<std::size_t>(x)];
+            }
         }
     }
 
-    RecentGrays& rows_;
-    bool avx2_ = cpu::hasAvx2();
-    bool avx512bw_ = cpu::hasAvx512bw();
-    std::size_t width_;
-    std::size_t margin_;  // zeros before column 0 and after the last
-    std::vector<Sum> graySums_;
-    std::vector<Sum> flaggedCount_;
-    std::vector<Byte> zeros_;
-    int top_ = 0;
+    // The means of row y's flags, whose band of rows is bandRows high.
+    int writeRow(int y, std::uint64_t bandRows) {
+        const std::span<const std::int32_t> xs = rows_.rows().positions(y);
+        const std::size_t count = xs.size();
+        if (count == 0) return 0;
+        squareTotals(sums_.data(), flagged_.data(), chunk_, width(), xs.data(), count, radius_,
+                     squareSums_.data(), squareFlags_.data());
+        Sample* target = P::row(out_, y);
+        const Sample* source = P::row(frame_, y);
+        const auto w = static_cast<std::int64_t>(width());
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::int64_t x = xs[k];
+            const std::int64_t columns =
+                std::min<std::int64_t>(w, x + radius_ + 1) - std::max<std::int64_t>(0, x - radius_);
+            write(target, source, xs[k], static_cast<std::uint64_t>(columns) * bandRows,
+                  squareSums_[k], squareFlags_[k]);
+        }
+        return static_cast<int>(count);
+    }
+
+    // With O positions outside the frame, U unflagged ones inside and their
+    // gray sum s, the mean (s + W O) div (U + O) is W - ceil((W U - s) / (U + O)):
+    // exact in 64 bits even when the square has close to 2^64 positions.
+    // U + O is the square's positions less its flags, and the flags are few,
+    // so the divisors recur.
+    void write(Sample* target, const Sample* source, int x, std::uint64_t inside, std::uint64_t sum,
+               std::uint64_t flagged) {
+        if (flagged == squareArea_) {  // no candidate
+            P::setGray(target, x, P::gray(source, x));
+            return;
+        }
+        const std::uint64_t shortfall = white_ * (inside - flagged) - sum;
+        const std::uint64_t below =
+            shortfall == 0 ? 0 : divisors_.divide(shortfall - 1, flagged) + 1;
+        P::setGray(target, x, static_cast<Sample>(white_ - below));
+    }
+
+    FlaggedRows<P>& rows_;
+    const Bitmap& frame_;
+    Bitmap& out_;
+    int radius_;
+    std::uint64_t white_;
+    std::uint64_t side_;
+    std::uint64_t squareArea_;  // side^2 < 2^64 for every int radius
+    RecurringDivisors divisors_;
+    std::size_t chunk_;
+    std::vector<S> sums_;     // per column: the unflagged grays of the band
+    std::vector<S> flagged_;  // and its flags
+    std::vector<Sample> zeros_;
+    // The totals of a row's squares.
+    std::vector<std::uint64_t> squareSums_;
+    std::vector<std::uint64_t> squareFlags_;
+    int top_ = 0;  // the band's rows: top_ to bottom_
     int bottom_ = -1;
 };
 
-// Each flagged row takes the cheaper of two ways, both bounded by a few times
-// the row's width: walking each square when the row has few flags and the
-// squares are small, else the column band, and within the band either the
-// columns of each square (in groups, or carried from one square to the next)
-// or one prefix sum over the row.
-template <typename Sum>
-class RadiusPass {
-  public:
-    RadiusPass(const Bitmap& image, const FlagBits& flags, RecentGrays& rows, int radius,
-               Bitmap& out)
-        : image_(image),
-          flags_(flags),
-          rows_(rows),
-          radius_(radius),
-          out_(out),
-          side_(2 * static_cast<std::uint64_t>(radius) + 1),
-          positions_(side_ * side_),
-          band_(rows, image.width(), radius),
-          prefixUnflagged_(static_cast<std::size_t>(image.width()) + 1, 0),
-          prefixSum_(static_cast<std::size_t>(image.width()) + 1, 0),
-          squareWidth_(std::min<std::uint64_t>(side_, static_cast<std::uint64_t>(image.width()))),
-          mostWalkedRows_(static_cast<std::uint64_t>(image.width()) / kWalkCost /
-                          ((squareWidth_ + 15) / 16)) {}
-
-    // flagged: the number of flags in row y.
-    void writeRow(int y, int flagged) {
-        if (flagged == 0) return;
-        const int w = image_.width();
-        const Span rows = clampedSpan(y, radius_, image_.height());
-        if (std::uint64_t(flagged) * rows.size() <= mostWalkedRows_) {
-            writeByWalking(y, rows);
-            return;
-        }
-        band_.moveTo(rows);
-        const std::span<const int> xs = rows_.row(y).positions;  // row y is kept
-        Byte* target = out_.row(y);
-        const auto emit = [&](std::size_t i, const Square& s) { write(target, xs[i], s); };
-        if (std::uint64_t(flagged) * squareWidth_ > kPrefixWidths * std::uint64_t(w)) {
-            band_.prefixSums(prefixUnflagged_, prefixSum_);
-            for (std::size_t i = 0; i < xs.size(); ++i) {
-                const Span columns = clampedSpan(xs[i], radius_, w);
-                const auto first = static_cast<std::size_t>(columns.first);
-                const auto end = static_cast<std::size_t>(columns.last) + 1;
-                emit(i, Square{prefixUnflagged_[end] - prefixUnflagged_[first],
-                               prefixSum_[end] - prefixSum_[first], columns.size() * rows.size()});
-            }
-        } else {
-            band_.squares(xs, radius_, emit);
-        }
-    }
-
-  private:
-    // A walk reads 16 bytes of grays and of flags per row of a square at a
-    // time, which costs about as much as eight columns of the band's slide
-    // over the whole row; the band also needs catching up after walked rows.
-    static constexpr std::uint64_t kWalkCost = 8;
-    // Carried squares touch fewer columns than flags times square width, and
-    // each column costs less than one of the prefix sums.
-    static constexpr std::uint64_t kPrefixWidths = 2;
-
-    void writeByWalking(int y, Span rows) {
-        walkRows_.clear();
-        for (int j = rows.first; j <= rows.last; ++j) {
-            walkRows_.push_back(rows_.rowWithMask(j));
-        }
-        for (const int x : rows_.row(y).positions) {  // row y is kept
-            const Span columns = clampedSpan(x, radius_, image_.width());
-            const auto first = static_cast<std::size_t>(columns.first);
-            Square s;
-            std::uint64_t flagged = 0;
-#if defined(__SSE2__)
-            if (columns.size() <= 16 && rows.size() <= 255) {
-                addNarrow(first, columns.size(), s.sum, flagged);
-            } else
-#endif
-            {
-                for (const Row& row : walkRows_) {
-                    addUnflagged(row, first, columns.size(), s.sum, flagged);
-                }
-            }
-            s.inside = columns.size() * rows.size();
-            s.unflagged = s.inside - flagged;
-            write(out_.row(y), x, s);
-        }
-    }
-
-#if defined(__SSE2__)
-    // Squares at most 16 wide and 255 high: one load of grays and one of
-    // flags per row; the flags (0xFF, minus one) count bytewise without
-    // overflow.
-    void addNarrow(std::size_t first, std::size_t n, std::uint64_t& sum,
-                   std::uint64_t& flagged) const {
-        const __m128i inside =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes.data() + 16 - n));
-        const auto load = [first](const Byte* p) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + first));
-        };
-        __m128i grays = _mm_setzero_si128();
-        __m128i flags = _mm_setzero_si128();
-        for (const Row& row : walkRows_) {
-            const __m128i flaggedInside = _mm_and_si128(load(row.flagged), inside);
-            grays = _mm_add_epi64(
-                grays, _mm_sad_epu8(_mm_and_si128(load(row.grays), inside), _mm_setzero_si128()));
-            flags = _mm_sub_epi8(flags, flaggedInside);
-        }
-        flags = _mm_sad_epu8(flags, _mm_setzero_si128());
-        grays = _mm_add_epi64(grays, _mm_unpackhi_epi64(grays, grays));
-        flags = _mm_add_epi64(flags, _mm_unpackhi_epi64(flags, flags));
-        sum += static_cast<std::uint64_t>(_mm_cvtsi128_si64(grays));
-        flagged += static_cast<std::uint64_t>(_mm_cvtsi128_si64(flags));
-    }
-#endif
-
-    // The row of out holds the pixels of the image already.
-    void write(Byte* row, int x, const Square& s) {
-        Byte* target = raw::at(row, x);
-        const int mean = squareMean(s, positions_, divisors_);
-        raw::storeGray(target, mean >= 0 ? static_cast<Byte>(mean) : target[raw::kRed]);
-    }
-
-    const Bitmap& image_;
-    const FlagBits& flags_;
-    RecentGrays& rows_;
-    int radius_;
-    Bitmap& out_;
-    std::uint64_t side_;
-    std::uint64_t positions_;  // side^2 < 2^64 for every int radius
-    RecurringDivisors divisors_{positions_};
-    ColumnBand<Sum> band_;
-    std::vector<std::uint64_t> prefixUnflagged_;
-    std::vector<std::uint64_t> prefixSum_;
-    std::vector<Row> walkRows_;  // the rows of the squares walked
-    std::uint64_t squareWidth_;  // at most the image's
-    // Walking is cheaper while the flags of a row times the rows of their
-    // squares stay within this.
-    std::uint64_t mostWalkedRows_;
-};
-
-template <typename Sum>
-int run(const Bitmap& image, Detector& detector, FlagBits& flags, int radius, Bitmap& out) {
-    const int h = image.height();
-    const int turn = rowsPerTurn(image.stride());
-    // The band's rows, the one leaving it and the rows detected since.
-    RecentGrays rows(
-        image, flags,
-        static_cast<int>(std::min<std::int64_t>(2 * std::int64_t{radius} + 1 + turn, h)));
-    RadiusPass<Sum> pass(image, flags, rows, radius, out);
-    std::vector<int> flagged(static_cast<std::size_t>(h), 0);
-    int count = 0;
-    int next = 0;  // the first row not written yet
-    for (int y = 0; y < h; ++y) {
-        const int inRow = detector.flagRow(y, flags, out, rows.nextGrays(), rows.nextPositions());
-        rows.take(y, inRow);
-        flagged[static_cast<std::size_t>(y)] = inRow;
-        count += inRow;
-        if ((y + 1) % turn != 0) continue;
-        // Row r's square reaches down to r + radius.
-        for (; next < h && std::int64_t{next} + radius <= y; ++next) {
-            pass.writeRow(next, flagged[static_cast<std::size_t>(next)]);
-        }
-    }
-    for (; next < h; ++next) {
-        pass.writeRow(next, flagged[static_cast<std::size_t>(next)]);
-    }
-    return count;
-}
-
 }  // namespace
 
-int writeRadiusMeans(const Bitmap& image, Detector& detector, FlagBits& flags, int radius,
-                     Bitmap& out) {
-    const std::uint64_t bandHeight = std::min<std::uint64_t>(
-        2 * static_cast<std::uint64_t>(radius) + 1, static_cast<std::uint64_t>(image.height()));
-    if (bandHeight * 255 <= std::numeric_limits<std::uint16_t>::max()) {
-        return run<std::uint16_t>(image, detector, flags, radius, out);
-    }
-    if (bandHeight * 255 <= std::numeric_limits<std::uint32_t>::max()) {
-        return run<std::uint32_t>(image, detector, flags, radius, out);
-    }
-    return run<std::uint64_t>(image, detector, flags, radius, out);
+int radiusRowsKept(int radius, int height) {
+    return static_cast<int>(
+        std::max<std::int64_t>(1, std::min<std::int64_t>(2 * std::int64_t{radius} + 2, height)));
 }
 
+template <typename P>
+int writeRadiusMeans(FlaggedRows<P>& rows, const Bitmap& frame, int radius, Bitmap& out) {
+    using Sample = typename P::Sample;
+    const std::uint64_t bandRows = std::min<std::uint64_t>(
+        2 * static_cast<std::uint64_t>(radius) + 1, static_cast<std::uint64_t>(frame.height()));
+    const std::uint64_t mostSum = bandRows * std::numeric_limits<Sample>::max();
+    if constexpr (sizeof(Sample) == 1) {
+        if (mostSum <= std::numeric_limits<std::uint16_t>::max()) {
+            return RadiusPass<P, std::uint16_t>(rows, frame, radius, out).run();
+        }
+    }
+    if (mostSum <= std::numeric_limits<std::uint32_t>::max()) {
+        return RadiusPass<P, std::uint32_t>(rows, frame, radius, out).run();
+    }
+    return RadiusPass<P, std::uint64_t>(rows, frame, radius, out).run();
+}
+
+template int writeRadiusMeans(FlaggedRows<Gray8Pixels>&, const Bitmap&, int, Bitmap&);
+template int writeRadiusMeans(FlaggedRows<Gray16Pixels>&, const Bitmap&, int, Bitmap&);
+template int writeRadiusMeans(FlaggedRows<ColourPixels>&, const Bitmap&, int, Bitmap&);
+
 }  // namespace orlenta::pixel_errors
+#endif  // HWY_ONCE

@@ -2,20 +2,28 @@
 
 // The radius means of pixel error elimination: for every flagged pixel, the
 // mean over the unflagged positions of the (2 radius + 1)-square around it,
-// positions outside the image counting as unflagged white.
+// positions outside the frame counting as unflagged white (the white level).
 
 #include "image/Bitmap.h"
+#include "image/FramePixels.h"
 #include "image/PixelErrorFlags.h"
 
 namespace orlenta::pixel_errors {
 
-// Flags the rows of image with detector, row after row, and writes the gray
-// colour of each flagged pixel's mean into out (which detection fills with
-// the image's rows) as soon as the rows of its square are flagged, while they
-// are still in the cache. Returns the number of flags. radius > 0. The work
-// is bounded by a multiple of the pixel count whatever the radius, and the
-// means are exact for every radius.
-int writeRadiusMeans(const Bitmap& image, Detector& detector, FlagBits& flags, int radius,
-                     Bitmap& out);
+// How many rows' grays the rows given to writeRadiusMeans must keep.
+int radiusRowsKept(int radius, int height);
+
+// Takes every row of rows (whose frame is frame) into out, and writes the
+// mean of each flagged pixel as soon as the rows of its square are flagged,
+// while they are still in the cache. Returns the number of flags. radius > 0.
+// Column sums over a band of rows that slides down the frame make the work a
+// few operations per pixel and per flag whatever the radius; the means are
+// exact for every radius.
+template <typename P>
+int writeRadiusMeans(FlaggedRows<P>& rows, const Bitmap& frame, int radius, Bitmap& out);
+
+extern template int writeRadiusMeans(FlaggedRows<Gray8Pixels>&, const Bitmap&, int, Bitmap&);
+extern template int writeRadiusMeans(FlaggedRows<Gray16Pixels>&, const Bitmap&, int, Bitmap&);
+extern template int writeRadiusMeans(FlaggedRows<ColourPixels>&, const Bitmap&, int, Bitmap&);
 
 }  // namespace orlenta::pixel_errors

@@ -1,77 +1,58 @@
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "image/RecentGrays.cpp"
 #include "image/RecentGrays.h"
+#include "hwy/cache_control.h"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
 
-#include <algorithm>
-
+HWY_BEFORE_NAMESPACE();
 namespace orlenta::pixel_errors {
-namespace {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
-using Byte = std::uint8_t;
-
-// Replaces the positions and the mask of the row they held by xs.
-void takeFlags(std::span<const int> xs, std::vector<int>& positions, Byte* mask) {
-    for (const int x : positions) {
-        mask[x] = 0;
+// The next row and its copy are fetched into the cache meanwhile, unless null.
+void GatherRed(const std::uint8_t* bgr, std::size_t width, std::uint8_t* reds, std::uint8_t* copy,
+               const std::uint8_t* next, std::uint8_t* nextCopy) {
+    const hn::ScalableTag<std::uint8_t> d;
+    const std::size_t n = hn::Lanes(d);
+    std::size_t x = 0;
+    for (; x + n <= width; x += n) {
+        const std::uint8_t* p = bgr + 3 * x;
+        if (next != nullptr) {
+            for (std::size_t line = 0; line < 3 * n; line += 64) {
+                hwy::Prefetch(next + 3 * x + line);
+                __builtin_prefetch(nextCopy + 3 * x + line, 1);
+            }
+        }
+        hn::StoreU(hn::LoadU(d, p), d, copy + 3 * x);
+        hn::StoreU(hn::LoadU(d, p + n), d, copy + 3 * x + n);
+        hn::StoreU(hn::LoadU(d, p + 2 * n), d, copy + 3 * x + 2 * n);
+        hn::Vec<decltype(d)> blue, green, red;
+        hn::LoadInterleaved3(d, p, blue, green, red);
+        hn::StoreU(red, d, reds + x);
     }
-    positions.assign(xs.begin(), xs.end());
-    for (const int x : positions) {
-        mask[x] = 0xFF;
+    for (; x < width; ++x) {
+        reds[x] = bgr[3 * x + 2];
+        copy[3 * x] = bgr[3 * x];
+        copy[3 * x + 1] = bgr[3 * x + 1];
+        copy[3 * x + 2] = bgr[3 * x + 2];
     }
 }
 
-// Sums over squares then need no correction for the flagged grays.
-void clearFlagged(std::span<const int> xs, Byte* grays) {
-    for (const int x : xs) {
-        grays[x] = 0;
-    }
-}
+}  // namespace HWY_NAMESPACE
+}  // namespace orlenta::pixel_errors
+HWY_AFTER_NAMESPACE();
 
-}  // namespace
+#if HWY_ONCE
+namespace orlenta::pixel_errors {
 
-RecentGrays::RecentGrays(const Bitmap& image, const FlagBits& flags, int capacity)
-    : image_(image),
-      flags_(flags),
-      rowSize_(grayRowSize(image.width())),
-      capacity_(capacity),
-      grays_(std::make_unique_for_overwrite<std::uint8_t[]>(rowSize_ *
-                                                            static_cast<std::size_t>(capacity))),
-      positionsRoom_(flags.positionsRoom() + 16),
-      positions_(std::make_unique_for_overwrite<int[]>(positionsRoom_ *
-                                                       static_cast<std::size_t>(capacity))),
-      positionCounts_(static_cast<std::size_t>(capacity), 0),
-      maskRow_(static_cast<std::size_t>(capacity), -1),
-      maskPositions_(static_cast<std::size_t>(capacity)),
-      scratch_(flags.positionsRoom()),
-      fetchedGrays_(rowSize_, 0),
-      fetchedFlags_(rowSize_, 0) {
-#if defined(ORLENTA_MARK_UNSET_PIXELS)
-    // Test builds: the grays past a row's width are not zero either.
-    std::fill_n(grays_.get(), rowSize_ * static_cast<std::size_t>(capacity), std::uint8_t{0xA5});
-#endif
-}
+HWY_EXPORT(GatherRed);
 
-void RecentGrays::take(int y, int flagged) {
-    const std::size_t slot = nextSlot();
-    newest_ = y;
-    newestSlot_ = static_cast<int>(slot);
-    positionCounts_[slot] = flagged;
-    clearFlagged(positionsOf(slot), grays_.get() + rowSize_ * slot);
-}
-
-void RecentGrays::setMask(std::size_t slot, int y) {
-    // Only walks need masks, and wide squares are never walked.
-    if (flagged_.empty()) flagged_.assign(rowSize_ * static_cast<std::size_t>(capacity_), 0);
-    takeFlags(positionsOf(slot), maskPositions_[slot], flagged_.data() + rowSize_ * slot);
-    maskRow_[slot] = y;
-}
-
-void RecentGrays::fetch(int y) {
-    if (fetched_ == y) return;
-    gatherGrays(image_.row(y), image_.width(), fetchedGrays_.data());
-    const int flagged = flags_.positionsInRow(y, scratch_.data());
-    takeFlags({scratch_.data(), static_cast<std::size_t>(flagged)}, fetchedPositions_,
-              fetchedFlags_.data());
-    clearFlagged(fetchedPositions_, fetchedGrays_.data());
-    fetched_ = y;
+void gatherRed(const std::uint8_t* bgr, int width, std::uint8_t* reds, std::uint8_t* copy,
+               const std::uint8_t* next, std::uint8_t* nextCopy) {
+    HWY_DYNAMIC_DISPATCH(GatherRed)
+    (bgr, static_cast<std::size_t>(width), reds, copy, next, nextCopy);
 }
 
 }  // namespace orlenta::pixel_errors
+#endif  // HWY_ONCE

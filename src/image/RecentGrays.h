@@ -1,9 +1,9 @@
 #pragma once
 
-// The gray values of the rows around the row whose means are being written,
-// one byte per pixel, so that sums over squares read a third of the bytes,
-// the positions of their flags, so that the bits of a row are read once,
-// and on request a byte mask of their flagged pixels.
+// The last rows of a frame that pixel error elimination took: their gray
+// values, one sample a pixel (a gray frame's own rows; for a colour frame the
+// red bytes of its rows, gathered into a ring of rows as they are taken), and
+// the positions of their flags, so that a row's flag bits are read once.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,96 +12,68 @@
 #include <vector>
 
 #include "image/Bitmap.h"
-#include "image/PixelErrorFlags.h"
+#include "image/FramePixels.h"
 
 namespace orlenta::pixel_errors {
 
+// The red bytes of width Bgr24 pixels; the pixels go to copy too. The next
+// row and its copy are fetched into the cache meanwhile, unless next is null.
+void gatherRed(const std::uint8_t* bgr, int width, std::uint8_t* reds, std::uint8_t* copy,
+               const std::uint8_t* next, std::uint8_t* nextCopy);
+
+template <typename P>
 class RecentGrays {
   public:
-    // Keeps the last capacity rows; older ones are gathered again from image.
-    RecentGrays(const Bitmap& image, const FlagBits& flags, int capacity);
+    using Sample = typename P::Sample;
 
-    // Where the grays of the next row go, grayRowSize bytes, and the x of its
-    // flags, FlagBits::positionsRoom() entries; take then keeps them.
-    std::uint8_t* nextGrays() { return grays_.get() + rowSize_ * nextSlot(); }
-    int* nextPositions() { return positions_.get() + positionsRoom_ * nextSlot(); }
-
-    // Takes row y, whose grays and the positions of whose flagged pixels
-    // are in nextGrays() and nextPositions(); rows come in order 0, 1, ...
-    void take(int y, int flagged);
-
-    // A row's grays, 0 at its flagged pixels, grayRowSize bytes (those past
-    // the width undefined); the x of its flagged pixels in increasing order;
-    // 0xFF at its flagged pixels else 0, grayRowSize bytes (0 past the
-    // width), which row() may leave null.
-    struct Row {
-        const std::uint8_t* grays;
-        const std::uint8_t* flagged;
-        std::span<const int> positions;
-    };
-
-    // y <= the newest row. A kept row is valid until the next take, a
-    // fetched one until the next call.
-    Row row(int y) {
-        if (kept(y)) {
-            const std::size_t slot = slotOf(y);
-            return {grays_.get() + rowSize_ * slot, nullptr, positionsOf(slot)};
+    // Keeps the last keep rows taken (at least 1).
+    RecentGrays(const Bitmap& frame, int keep)
+        : frame_(frame), keep_(keep), positions_(static_cast<std::size_t>(keep)) {
+        if constexpr (P::kChannels != 1) {
+            ring_ = std::make_unique_for_overwrite<Sample[]>(
+                static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(keep));
         }
-        fetch(y);
-        return {fetchedGrays_.data(), fetchedFlags_.data(), fetchedPositions_};
     }
 
-    // The same with the mask, which only walks over squares read: it is set
-    // when first asked for.
-    Row rowWithMask(int y) {
-        if (!kept(y)) return row(y);
-        const std::size_t slot = slotOf(y);
-        if (maskRow_[slot] != y) setMask(slot, y);
-        const std::size_t offset = rowSize_ * slot;
-        return {grays_.get() + offset, flagged_.data() + offset, positionsOf(slot)};
+    // The grays of row y, which then counts among the rows kept. A colour
+    // row is copied into row y of out on the way, in the same pass.
+    const Sample* take(int y, Bitmap& out) {
+        if constexpr (P::kChannels == 1) {
+            return P::row(frame_, y);
+        } else {
+            Sample* grays = slot(y);
+            const bool last = y + 1 == frame_.height();
+            gatherRed(P::row(frame_, y), frame_.width(), grays, out.row(y),
+                      last ? nullptr : P::row(frame_, y + 1), last ? nullptr : out.row(y + 1));
+            return grays;
+        }
     }
+
+    // The x of the flags of row y, just taken, in increasing order.
+    void keepPositions(int y, std::span<const std::int32_t> xs) {
+        positions_[index(y)].assign(xs.begin(), xs.end());
+    }
+
+    // The grays and flag positions of a row among the last keep taken.
+    const Sample* row(int y) {
+        if constexpr (P::kChannels == 1) {
+            return P::row(frame_, y);
+        } else {
+            return slot(y);
+        }
+    }
+    std::span<const std::int32_t> positions(int y) const { return positions_[index(y)]; }
 
   private:
-    bool kept(int y) const { return y > newest_ - capacity_; }
-    std::size_t nextSlot() const {
-        return newestSlot_ + 1 == capacity_ ? 0 : static_cast<std::size_t>(newestSlot_ + 1);
+    std::size_t index(int y) const { return static_cast<std::size_t>(y % keep_); }
+    Sample* slot(int y) {
+        return ring_.get() + index(y) * static_cast<std::size_t>(frame_.width());
     }
-    // Rows wrap around the slots; counted from the newest row's slot, as a
-    // division per row would cost more than the sums.
-    std::size_t slotOf(int y) const {
-        int slot = newestSlot_ - (newest_ - y);
-        if (slot < 0) slot += capacity_;
-        return static_cast<std::size_t>(slot);
-    }
-    std::span<const int> positionsOf(std::size_t slot) const {
-        return {positions_.get() + positionsRoom_ * slot,
-                static_cast<std::size_t>(positionCounts_[slot])};
-    }
-    void fetch(int y);
-    void setMask(std::size_t slot, int y);
 
-    const Bitmap& image_;
-    const FlagBits& flags_;
-    std::size_t rowSize_;
-    int capacity_;
-    std::unique_ptr<std::uint8_t[]> grays_;  // each slot written before it is read
-    std::vector<std::uint8_t> flagged_;      // made when a walk first needs a mask
-    // Each slot's positions where detection writes them, room for a full row
-    // (and a cache line more, so that slots do not share first-level cache
-    // sets); few of it is ever touched.
-    std::size_t positionsRoom_;
-    std::unique_ptr<int[]> positions_;
-    std::vector<int> positionCounts_;
-    std::vector<int> maskRow_;                     // the row whose flags a slot's mask holds, or -1
-    std::vector<std::vector<int>> maskPositions_;  // and their positions
-    std::vector<int> scratch_;
-    // A row that is no longer kept.
-    int fetched_ = -1;
-    std::vector<std::uint8_t> fetchedGrays_;
-    std::vector<std::uint8_t> fetchedFlags_;
-    std::vector<int> fetchedPositions_;
-    int newest_ = -1;
-    int newestSlot_ = -1;
+    const Bitmap& frame_;
+    int keep_;
+    std::unique_ptr<Sample[]> ring_;  // colour frames only; each slot taken before it is read
+    std::vector<std::vector<std::int32_t>> positions_;
 };
 
 }  // namespace orlenta::pixel_errors

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "image/Avx2Target.h"
@@ -21,11 +22,14 @@ namespace {
 // is cut into square blocks that are turned in registers; a block's source
 // rows are read in reverse, so that each block row becomes one stretch of a
 // result row, left to right.
+// Strides may be negative: a plane read or written from its last row up.
+using Stride = std::ptrdiff_t;
+
 struct Planes {
     const std::uint8_t* source;
-    std::size_t sourceStride;
+    Stride sourceStride;
     std::uint8_t* result;
-    std::size_t resultStride;
+    Stride resultStride;
     int width;
     int height;
 };
@@ -67,16 +71,17 @@ template <int BytesPerPixel, int Block, typename TurnBlock>
 void turnBlocks(const Planes& p, int fullWidth, int fullHeight, TurnBlock turnBlock) {
     constexpr int kSide = kTile<BytesPerPixel>;
     constexpr std::size_t kSideBytes = std::size_t{kSide} * BytesPerPixel;
-    const bool staged = rowsCrowdCacheSets(p.sourceStride, kSide);
+    const bool staged =
+        rowsCrowdCacheSets(static_cast<std::size_t>(std::abs(p.sourceStride)), kSide);
     std::array<std::uint8_t, kSide * kSideBytes> stage;
     for (int ty = 0; ty < fullHeight; ty += kSide) {
         const int rows = std::min(kSide, fullHeight - ty);
         for (int tx = 0; tx < fullWidth; tx += kSide) {
             const int columns = std::min(kSide, fullWidth - tx);
             const bool nextTile = tx + kSide < fullWidth;
-            const std::uint8_t* in = p.source + static_cast<std::size_t>(ty) * p.sourceStride +
+            const std::uint8_t* in = p.source + static_cast<Stride>(ty) * p.sourceStride +
                                      static_cast<std::size_t>(tx) * BytesPerPixel;
-            std::size_t inStride = p.sourceStride;
+            Stride inStride = p.sourceStride;
             if (staged) {
                 for (int r = 0; r < rows; ++r, in += p.sourceStride) {
                     std::memcpy(stage.data() + r * kSideBytes, in,
@@ -84,10 +89,10 @@ void turnBlocks(const Planes& p, int fullWidth, int fullHeight, TurnBlock turnBl
                     if (nextTile) prefetchStretch(in + kSideBytes, kSideBytes);
                 }
                 in = stage.data();
-                inStride = kSideBytes;
+                inStride = static_cast<Stride>(kSideBytes);
             }
             for (int c = 0; c < columns; c += Block) {
-                std::uint8_t* out = p.result + static_cast<std::size_t>(tx + c) * p.resultStride +
+                std::uint8_t* out = p.result + static_cast<Stride>(tx + c) * p.resultStride +
                                     static_cast<std::size_t>(p.height - ty - rows) * BytesPerPixel;
                 // Descending source rows write each result row left to right.
                 for (int r = rows - Block; r >= 0; r -= Block, out += Block * BytesPerPixel) {
@@ -112,10 +117,10 @@ void turnBlocks(const Planes& p, int fullWidth, int fullHeight, TurnBlock turnBl
 template <int BytesPerPixel>
 void turnPixels(const Planes& p, int fromX, int toX, int fromY, int toY) {
     for (int y = fromY; y < toY; ++y) {
-        const std::uint8_t* in = p.source + static_cast<std::size_t>(y) * p.sourceStride;
+        const std::uint8_t* in = p.source + static_cast<Stride>(y) * p.sourceStride;
         const std::size_t column = static_cast<std::size_t>(p.height - 1 - y) * BytesPerPixel;
         for (int x = fromX; x < toX; ++x) {
-            std::memcpy(p.result + static_cast<std::size_t>(x) * p.resultStride + column,
+            std::memcpy(p.result + static_cast<Stride>(x) * p.resultStride + column,
                         in + static_cast<std::size_t>(x) * BytesPerPixel, BytesPerPixel);
         }
     }
@@ -136,8 +141,7 @@ void turn(const Planes& p, TurnBlock turnBlock) {
 constexpr int kPlainBlock = 8;
 
 template <int BytesPerPixel>
-void turnBlockPlain(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
-                    std::size_t outStride) {
+void turnBlockPlain(const std::uint8_t* in, Stride inStride, std::uint8_t* out, Stride outStride) {
     for (int j = 0; j < kPlainBlock; ++j, in += BytesPerPixel, out += outStride) {
         const std::uint8_t* from = in + (kPlainBlock - 1) * inStride;
         for (int k = 0; k < kPlainBlock; ++k, from -= inStride) {
@@ -150,12 +154,12 @@ void turnBlockPlain(const std::uint8_t* in, std::size_t inStride, std::uint8_t* 
 
 // Sixteen rows of sixteen Indexed8 pixels. Interleaving row i with row i + 8
 // byte by byte, four times over, transposes the block.
-void turnIndexedBlock(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
-                      std::size_t outStride) {
+void turnIndexedBlock(const std::uint8_t* in, Stride inStride, std::uint8_t* out,
+                      Stride outStride) {
     __m128i rows[16];
     for (int i = 0; i < 16; ++i) {
         rows[i] = _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(in + static_cast<std::size_t>(15 - i) * inStride));
+            reinterpret_cast<const __m128i*>(in + static_cast<Stride>(15 - i) * inStride));
     }
     for (int round = 0; round < 4; ++round) {
         __m128i next[16];
@@ -166,7 +170,7 @@ void turnIndexedBlock(const std::uint8_t* in, std::size_t inStride, std::uint8_t
         std::copy(std::begin(next), std::end(next), std::begin(rows));
     }
     for (int j = 0; j < 16; ++j) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<std::size_t>(j) * outStride),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<Stride>(j) * outStride),
                          rows[j]);
     }
 }
@@ -199,11 +203,11 @@ ORLENTA_AVX2_INLINE void storeBgrRow(std::uint8_t* p, __m256i lanes) {
 }
 
 // Eight rows of eight Bgr24 pixels, as an 8 x 8 transpose of 32-bit lanes.
-ORLENTA_AVX2 void turnBgrBlockAvx2(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
-                                   std::size_t outStride) {
+ORLENTA_AVX2 void turnBgrBlockAvx2(const std::uint8_t* in, Stride inStride, std::uint8_t* out,
+                                   Stride outStride) {
     __m256i r[8];
     for (int i = 0; i < 8; ++i) {
-        r[i] = loadBgrRow(in + static_cast<std::size_t>(7 - i) * inStride);
+        r[i] = loadBgrRow(in + static_cast<Stride>(7 - i) * inStride);
     }
     __m256i pairs[8];
     for (int i = 0; i < 8; i += 2) {
@@ -220,22 +224,16 @@ ORLENTA_AVX2 void turnBgrBlockAvx2(const std::uint8_t* in, std::size_t inStride,
     // quads[j] holds column j of rows 0-3 in its low half and column j + 4 in
     // its high half; quads[j + 4] the same for rows 4-7.
     for (int j = 0; j < 4; ++j) {
-        storeBgrRow(out + static_cast<std::size_t>(j) * outStride,
+        storeBgrRow(out + static_cast<Stride>(j) * outStride,
                     _mm256_permute2x128_si256(quads[j], quads[j + 4], 0x20));
-        storeBgrRow(out + static_cast<std::size_t>(j + 4) * outStride,
+        storeBgrRow(out + static_cast<Stride>(j + 4) * outStride,
                     _mm256_permute2x128_si256(quads[j], quads[j + 4], 0x31));
     }
 }
 
 #endif
 
-}  // namespace
-
-Bitmap rotateClockwise(const Bitmap& image) {
-    if (image.format() == PixelFormat::Gray16) return rotateClockwise(image.toBgr24());
-    Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
-    const Planes planes{image.bytes().data(), image.stride(), result.bytes().data(),
-                        result.stride(),      image.width(),  image.height()};
+void turnPlanes(const Planes& planes, const Bitmap& image, Bitmap& result) {
     if (image.bytesPerPixel() == 1) {
         result.setColourTable(image.colourTable());
         if (image.isGray()) result.setWhiteLevel(image.whiteLevel());
@@ -244,15 +242,42 @@ Bitmap rotateClockwise(const Bitmap& image) {
 #else
         turn<1, kPlainBlock>(planes, turnBlockPlain<1>);
 #endif
-        return result;
+        return;
     }
 #if defined(ORLENTA_HAVE_AVX2_CODE)
     if (cpu::hasAvx2()) {
         turn<3, 8>(planes, turnBgrBlockAvx2);
-        return result;
+        return;
     }
 #endif
     turn<3, kPlainBlock>(planes, turnBlockPlain<3>);
+}
+
+}  // namespace
+
+Bitmap rotateClockwise(const Bitmap& image) {
+    if (image.format() == PixelFormat::Gray16) return rotateClockwise(image.toBgr24());
+    Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
+    const Planes planes{image.bytes().data(),  static_cast<Stride>(image.stride()),
+                        result.bytes().data(), static_cast<Stride>(result.stride()),
+                        image.width(),         image.height()};
+    turnPlanes(planes, image, result);
+    return result;
+}
+
+// The clockwise turn of the image read from its last row up, written from
+// the result's last row up.
+Bitmap rotateCounterclockwise(const Bitmap& image) {
+    if (image.format() == PixelFormat::Gray16) return rotateCounterclockwise(image.toBgr24());
+    if (image.isEmpty()) return rotateClockwise(image);
+    Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
+    const Planes planes{image.row(image.height() - 1),
+                        -static_cast<Stride>(image.stride()),
+                        result.row(result.height() - 1),
+                        -static_cast<Stride>(result.stride()),
+                        image.width(),
+                        image.height()};
+    turnPlanes(planes, image, result);
     return result;
 }
 

@@ -10,4 +10,8 @@ namespace orlenta {
 
 Bitmap rotateClockwise(const Bitmap& image);
 
+// The way back: the pixel at (x, y) of a W x H image moves to (y, W - 1 - x)
+// of the H x W result.
+Bitmap rotateCounterclockwise(const Bitmap& image);
+
 }  // namespace orlenta

@@ -2,10 +2,14 @@
 // menu items and file dialogs.
 
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <map>
 
 #include "TestEnvironment.h"
 #include "app/FilePath.h"
@@ -13,6 +17,7 @@
 #include "app/Orlentabildverbesserermain.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
+#include "dialogs/QtBitmap.h"
 #include "env/Environment.h"
 #include "env/UserStore.h"
 
@@ -28,6 +33,20 @@ Bitmap ramp(int width, int height) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
             bmp.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(x * 7 + y)));
+    }
+    return bmp;
+}
+
+// An 8-bit gray bitmap, as cameras write them.
+Bitmap grayPicture(int width, int height) {
+    Bitmap bmp(width, height, PixelFormat::Indexed8);
+    std::vector<Colour> table;
+    for (int i = 0; i < 256; ++i)
+        table.push_back(Graufarbe(static_cast<std::uint8_t>(i)));
+    bmp.setColourTable(table);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            bmp.row(y)[x] = static_cast<std::uint8_t>(x * 30 + y);
     }
     return bmp;
 }
@@ -98,53 +117,165 @@ class FileCommandsTest : public QObject {
         QCOMPARE(window.currentFileName(), name);
     }
 
-    void saveWritesByExtension_data() {
+    // How the picture came, the name typed (empty: Enter on the proposal),
+    // the file type chosen (empty: the one the dialog proposes), against the
+    // file written and its bytes. FOLDER stands for the opened file's folder,
+    // PICTURES for the pictures folder, TEMP for the temporary folder.
+    void saveWritesWhatNameAndTypeSay_data() {
+        QTest::addColumn<QString>("came");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("written");
-        QTest::addColumn<QByteArray>("magic");
-        QTest::newRow("no extension gets .jpg") << "bild"
-                                                << "bild.jpg" << QByteArray("\xFF\xD8");
-        QTest::newRow("upper-case JPG") << "bild.JPG"
-                                        << "bild.JPG" << QByteArray("\xFF\xD8");
-        QTest::newRow("gif") << "bild.gif"
-                             << "bild.gif" << QByteArray("GIF8");
-        QTest::newRow("png") << "bild.png"
-                             << "bild.png" << QByteArray("\x89PNG");
-        QTest::newRow("bmp") << "bild.bmp"
-                             << "bild.bmp" << QByteArray("BM");
+        QTest::addColumn<QString>("bytes");  // own, bmp24, png, jpeg, gif; or the message
+        QTest::newRow("png saved at once as .bmp") << "png"
+                                                   << "b.bmp"
+                                                   << ""
+                                                   << "FOLDER/b.bmp"
+                                                   << "bmp24";
+        QTest::newRow("8-bit bitmap as .bmp keeps its own bytes") << "8-bit bmp"
+                                                                  << "b.bmp"
+                                                                  << ""
+                                                                  << "FOLDER/b.bmp"
+                                                                  << "own";
+        QTest::newRow("8-bit bitmap rotated, as .BMP") << "8-bit bmp, rotated"
+                                                       << "b.BMP"
+                                                       << ""
+                                                       << "FOLDER/b.BMP"
+                                                       << "bmp24";
+        QTest::newRow("Enter on the opened file's name") << "png"
+                                                         << ""
+                                                         << ""
+                                                         << "FOLDER/a.png"
+                                                         << "png";
+        QTest::newRow("no extension, PNG-Bilder chosen") << "8-bit bmp"
+                                                         << "name"
+                                                         << "PNG-Bilder"
+                                                         << "FOLDER/name.png"
+                                                         << "png";
+        QTest::newRow("no extension, all types: JPEG") << "8-bit bmp"
+                                                       << "name"
+                                                       << "Alle speicherbaren"
+                                                       << "FOLDER/name.jpg"
+                                                       << "jpeg";
+        QTest::newRow("no extension, the proposed type") << "png"
+                                                         << "name"
+                                                         << ""
+                                                         << "FOLDER/name.png"
+                                                         << "png";
+        QTest::newRow("upper-case JPG") << "png"
+                                        << "b.JPG"
+                                        << ""
+                                        << "FOLDER/b.JPG"
+                                        << "jpeg";
+        QTest::newRow("gif") << "png"
+                             << "b.gif"
+                             << ""
+                             << "FOLDER/b.gif"
+                             << "gif";
+        for (const char* unwritten : {"b.tif", "b.ico", "b.emf", "b.WMF"}) {
+            QTest::newRow(unwritten)
+                << "png" << unwritten << ""
+                << ""
+                << QString("In diesem Format kann nicht gespeichert werden: FOLDER/%1")
+                       .arg(unwritten);
+        }
+        QTest::newRow("paste, Enter") << "paste"
+                                      << ""
+                                      << ""
+                                      << "PICTURES/Eingefügt.bmp"
+                                      << "bmp24";
+        QTest::newRow("paste, into the temporary folder")
+            << "paste"
+            << "TEMP/temp.bmp"
+            << ""
+            << ""
+            << "TEMP/temp.bmp liegt im Ordner für temporäre Dateien des Programms, der beim "
+               "Beenden geleert wird. Bitte einen anderen Ordner wählen.";
     }
-    void saveWritesByExtension() {
+    void saveWritesWhatNameAndTypeSay() {
+        QFETCH(QString, came);
         QFETCH(QString, typed);
+        QFETCH(QString, type);
         QFETCH(QString, written);
-        QFETCH(QByteArray, magic);
-        const QString folder = newFolder();
-        const QString opened = writeBmp(folder + "quelle.bmp");
+        QFETCH(QString, bytes);
+        const QString folder = newFolder().chopped(1);
+        const auto expand = [&folder](QString text) {
+            text.replace("FOLDER", folder);
+            text.replace("PICTURES/", env::environment().picturesFolder());
+            text.replace("TEMP/", env::environment().temporaryDirectory());
+            return text;
+        };
+        QString opened = folder + "/a.png";
+        if (came == "png") {
+            writeFileAtomically(toFilePath(opened), encodePng(ramp(6, 4)));
+        } else if (came.startsWith("8-bit bmp")) {
+            opened = folder + "/a.bmp";
+            writeFileAtomically(toFilePath(opened), encodeBmp(grayPicture(6, 4)));
+        }
         testing::ModalDriver driver;
-        TOrlentaRuzaruVazovizadud window({opened});
-        driver.queueFileName(folder + typed);
+        TOrlentaRuzaruVazovizadud window(came == "paste" ? QStringList() : QStringList{opened});
+        if (came == "paste") {
+            QGuiApplication::clipboard()->setImage(toQImage(ramp(6, 4)));
+            window.action("Einfgen1")->trigger();
+        }
+        if (came.endsWith("rotated")) window.action("Rotierenum90Grad1")->trigger();
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        const QString status = window.statusText();
+
+        driver.queueFileName(typed.isEmpty() ? testing::ModalDriver::kAsProposed : expand(typed),
+                             type);
         window.action("Speichern1")->trigger();
 
+        const Bitmap& working = window.workingImage();
+        if (written.isEmpty()) {
+            QCOMPARE(driver.messages, QStringList{expand(bytes)});
+            QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+            QCOMPARE(window.statusText(), status);
+            return;
+        }
         QCOMPARE(driver.messages, QStringList());
-        QCOMPARE(window.statusText(), folder + written + " wurde gespeichert");
-        QVERIFY(contents(folder + written).startsWith(magic));
-        QCOMPARE(window.currentFileName(), opened);
+        const QString file = expand(written);
+        QCOMPARE(window.statusText(), file + " wurde gespeichert");
+        const std::map<QString, std::vector<std::uint8_t>> expected = {
+            {"own",
+             came.startsWith("8-bit") ? encodeBmp(grayPicture(6, 4)) : std::vector<std::uint8_t>()},
+            {"bmp24", encodeBmp24(working)},
+            {"png", encodePng(working)},
+            {"jpeg", encodeJpegGray(working)},
+            {"gif", encodeGif216(working)},
+        };
+        const std::vector<std::uint8_t>& want = expected.at(bytes);
+        QCOMPARE(contents(file), QByteArray(reinterpret_cast<const char*>(want.data()),
+                                            static_cast<qsizetype>(want.size())));
+        QVERIFY(!window.isWindowModified());
     }
 
-    void displayedPictureSavesItsOwnBytesUntilChanged() {
+    // The dialogs start where the user's pictures are: the current file's
+    // folder, else the one last chosen, else the pictures folder; never the
+    // settings folder or the temporary folder.
+    void dialogsStartInTheFoldersOfThePictures() {
         const QString folder = newFolder();
-        const QString jpeg = folder + "foto.jpg";
-        writeFileAtomically(toFilePath(jpeg), encodeJpegGray(ramp(8, 8)));
+        const QString opened = writeBmp(folder + "a.bmp");
+        const QString pictures = QDir(env::environment().picturesFolder()).absolutePath();
         testing::ModalDriver driver;
-        TOrlentaRuzaruVazovizadud window({jpeg});
-
-        driver.queueFileName(folder + "kopie.bmp");
+        TOrlentaRuzaruVazovizadud window({});
+        driver.queueFileName({});
+        window.action("oeffnen")->trigger();
+        driver.queueFileName(opened);
+        window.action("oeffnen")->trigger();
+        driver.queueFileName({});
+        window.action("oeffnen")->trigger();
+        driver.queueFileName({});
         window.action("Speichern1")->trigger();
-        QCOMPARE(contents(folder + "kopie.bmp"), contents(jpeg));
-
-        window.Neuladen(window.workingImage());
-        driver.queueFileName(folder + "kopie.bmp");
+        QGuiApplication::clipboard()->setImage(toQImage(ramp(3, 2)));
+        driver.queueButton(QMessageBox::No);  // the question about the rotation below
+        window.action("Rotierenum90Grad1")->trigger();
+        window.action("Einfgen1")->trigger();
+        driver.queueFileName({});
         window.action("Speichern1")->trigger();
-        QVERIFY(contents(folder + "kopie.bmp").startsWith("BM"));
+        const QString chosen = QDir(folder).absolutePath();
+        QCOMPARE(driver.fileDialogFolders,
+                 QStringList({pictures, pictures, chosen, chosen, chosen}));
     }
 
     void revertReloadsTheOpenedFileAfterChangesAndSaves() {
@@ -163,6 +294,176 @@ class FileCommandsTest : public QObject {
         QCOMPARE(window.statusText(), QString("Originalbild geladen"));
         QCOMPARE(window.currentFileName(), opened);
         QVERIFY(window.workingImage() == original);
+    }
+
+    // The three answers of the question on closing with changes, and a Ja
+    // whose save does not happen.
+    void closingWithChangesAsks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveAs");  // for Ja; empty cancels the save dialog
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Nein closes") << int(QMessageBox::No) << "" << true;
+        QTest::newRow("Abbrechen stays") << int(QMessageBox::Cancel) << "" << false;
+        QTest::newRow("Ja saves, then closes") << int(QMessageBox::Yes) << "neu.png" << true;
+        QTest::newRow("Ja, save cancelled: stays") << int(QMessageBox::Yes) << "" << false;
+        QTest::newRow("Ja, save fails: stays") << int(QMessageBox::Yes) << "a.bmp/neu.png" << false;
+    }
+    void closingWithChangesAsks() {
+        QFETCH(int, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, closes);
+        const QString folder = newFolder();
+        const QString opened = writeBmp(folder + "a.bmp");
+        testing::ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({opened});
+        QCOMPARE(window.windowTitle(), QString("a.bmp[*] – Orlenta Bilder Verbesserer"));
+        QVERIFY(!window.isWindowModified());
+        window.action("Rotierenum90Grad1")->trigger();
+        QVERIFY(window.isWindowModified());
+        const Bitmap rotated = window.workingImage();
+
+        driver.queueButton(QMessageBox::StandardButton(answer));
+        if (answer == QMessageBox::Yes) {
+            driver.queueFileName(saveAs.isEmpty() ? QString() : folder + saveAs);
+        }
+        QCOMPARE(window.close(), closes);
+
+        QCOMPARE(driver.messages.value(0),
+                 QString("Die Änderungen an a.bmp wurden nicht gespeichert. Jetzt speichern?"));
+        QStringList buttons = driver.captions.value(0);
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"&Ja", "&Nein", "Abbrechen"}));
+        const bool saved = closes && answer == QMessageBox::Yes;
+        QCOMPARE(QFile::exists(folder + "neu.png"), saved);
+        if (saved) QVERIFY(readPicture(toFilePath(folder + "neu.png")).bitmap == rotated);
+        if (saveAs.contains('/')) QCOMPARE(driver.messages.size(), 2);  // the save's error
+        if (!closes) {
+            QVERIFY(window.workingImage() == rotated);
+            QVERIFY(window.isWindowModified());
+        }
+    }
+
+    // Unchanged since the load, saved since the change, or taken back to the
+    // state saved: no question.
+    void noQuestionWithoutUnsavedChanges_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("unchanged") << "";
+        QTest::newRow("rotated and saved") << "save";
+        QTest::newRow("rotated and taken back") << "take back";
+        QTest::newRow("saved, rotated, taken back, redone and back") << "save, there and back";
+    }
+    void noQuestionWithoutUnsavedChanges() {
+        QFETCH(QString, then);
+        const QString folder = newFolder();
+        testing::ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({writeBmp(folder + "a.bmp")});
+        if (!then.isEmpty()) window.action("Rotierenum90Grad1")->trigger();
+        if (then.startsWith("save")) {
+            driver.queueFileName(folder + "b.png");
+            window.action("Speichern1")->trigger();
+        }
+        if (then.contains("back")) {
+            if (then.contains("there")) window.action("Rotierenum90Grad1")->trigger();
+            window.action("LetzterSchritt")->trigger();
+        }
+        if (then.contains("there")) {
+            window.action("SchrittWiederholen")->trigger();
+            QVERIFY(window.isWindowModified());
+            window.action("LetzterSchritt")->trigger();
+        }
+        QVERIFY(!window.isWindowModified());
+        QVERIFY(window.close());
+        QCOMPARE(driver.messages, QStringList());
+    }
+
+    // Another picture in place of a changed one: Abbrechen keeps it all,
+    // Nein lets the other picture in.
+    void replacingAChangedPictureAsks_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        for (const char* how : {"open", "recent file", "drop", "paste"}) {
+            QTest::addRow("%s, Abbrechen", how) << how << int(QMessageBox::Cancel);
+            QTest::addRow("%s, Nein", how) << how << int(QMessageBox::No);
+        }
+    }
+    void replacingAChangedPictureAsks() {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        const QString folder = newFolder();
+        const QString other = writeBmp(folder + "b.bmp", ramp(3, 2));
+        const QString opened = writeBmp(folder + "a.bmp");
+        testing::ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({});
+        for (const QString& name : {other, opened}) {  // b.bmp second in the recent files
+            driver.queueFileName(name);
+            window.action("oeffnen")->trigger();
+        }
+        window.action("Rotierenum90Grad1")->trigger();
+        const Bitmap rotated = window.workingImage();
+        driver.queueButton(QMessageBox::StandardButton(answer));
+        if (how == "open") {
+            driver.queueFileName(other);
+            window.action("oeffnen")->trigger();
+        } else if (how == "recent file") {
+            QVERIFY(recentMenuCaptions(window).value(1).endsWith("b.bmp"));
+            window.findChild<QAction*>("recentFile1")->trigger();
+        } else if (how == "drop") {
+            window.Wmdropfiles({other, opened});
+            QTRY_VERIFY(window.pendingDrops().isEmpty());
+        } else {
+            QGuiApplication::clipboard()->setImage(toQImage(ramp(3, 2)));
+            window.action("Einfgen1")->trigger();
+        }
+        QCOMPARE(driver.messages,
+                 QStringList("Die Änderungen an a.bmp wurden nicht gespeichert. Jetzt speichern?"));
+        if (answer == QMessageBox::Cancel) {
+            QVERIFY(window.workingImage() == rotated);
+            QCOMPARE(window.currentFileName(), opened);
+            QVERIFY(window.isWindowModified());
+            if (how == "recent file")
+                QVERIFY(recentMenuCaptions(window).value(1).endsWith("b.bmp"));
+        } else if (how == "drop") {
+            QVERIFY(window.workingImage() == ramp(5, 4));  // both loaded, a.bmp last
+        } else {
+            QVERIFY(window.workingImage() == ramp(3, 2));
+            // A pasted picture is held by no file of the user's until it is saved.
+            QCOMPARE(window.isWindowModified(), how == "paste");
+        }
+    }
+
+    // Revert needs the file: gone or unreadable, it says so and keeps the
+    // picture and its steps.
+    void revertOfAFileGoneOrUnreadableKeepsEverything_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted") << true;
+        QTest::newRow("unreadable") << false;
+    }
+    void revertOfAFileGoneOrUnreadableKeepsEverything() {
+        QFETCH(bool, deleted);
+        const QString folder = newFolder();
+        const QString opened = writeBmp(folder + "a.bmp");
+        testing::ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({opened});
+        window.action("Rotierenum90Grad1")->trigger();
+        const Bitmap rotated = window.workingImage();
+        const QString status = window.statusText();
+        if (deleted) {
+            QFile::remove(opened);
+        } else {
+            QFile file(opened);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("BM kaputt");
+        }
+        window.action("Widerrufen")->trigger();
+
+        QCOMPARE(driver.messages, QStringList(opened + " kann nicht geladen werden !"));
+        QCOMPARE(window.statusText(), status);
+        QVERIFY(window.workingImage() == rotated);
+        QVERIFY(window.displayedPicture().bitmap == rotated);
+        QCOMPARE(window.currentFileName(), opened);
+        QVERIFY(window.action("LetzterSchritt")->isEnabled());
+        window.action("LetzterSchritt")->trigger();  // the turn back needs no file
+        QVERIFY(window.workingImage() == ramp(5, 4));
     }
 
     void failedSaveReportsAndKeepsTheStatus() {

@@ -109,6 +109,7 @@ class MainWindowTest : public QObject {
     void startsWithoutPictureAndOnlyTheAlwaysUsableItems() {
         const TOrlentaRuzaruVazovizadud window({});
         QCOMPARE(window.windowTitle(), QString("Orlenta Bilder Verbesserer"));
+        QVERIFY(window.windowIcon().availableSizes().contains(QSize(64, 64)));
         QVERIFY(window.workingImage().isEmpty());
         QVERIFY(window.displayedPicture().bitmap.isEmpty());
         QCOMPARE(window.statusText(), QString());

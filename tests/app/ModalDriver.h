@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -25,8 +26,14 @@ class ModalDriver : public QObject {
         timer_.start(5);
     }
 
-    // The next file dialog accepts this name; an empty name cancels it.
-    void queueFileName(const QString& name) { fileNames_.append(name); }
+    // Queued as a name: Enter on the name the dialog proposes.
+    static inline const QString kAsProposed = QStringLiteral("<as proposed>");
+    // The next file dialog accepts this name, of the file type whose caption
+    // starts with `type` when one is given; an empty name cancels it.
+    void queueFileName(const QString& name, const QString& type = {}) {
+        fileNames_.append(name);
+        types_.append(type);
+    }
     // The next message box is answered with this button instead of its default;
     // NoButton closes it as its close box does.
     void queueButton(QMessageBox::StandardButton button) { buttons_.append(button); }
@@ -40,6 +47,8 @@ class ModalDriver : public QObject {
     // The captions of each message box's buttons, in the box's order.
     QList<QStringList> captions;
     QStringList rejectedDialogs;
+    // The folder each file dialog showed when it was answered.
+    QStringList fileDialogFolders;
 
   private:
     void answer() {
@@ -64,17 +73,33 @@ class ModalDriver : public QObject {
                 box->accept();
             }
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            fileDialogFolders.append(dialog->directory().absolutePath());
             const QString name = fileNames_.isEmpty() ? QString() : fileNames_.takeFirst();
+            const QString type = types_.isEmpty() ? QString() : types_.takeFirst();
+            if (!type.isEmpty()) {
+                // As the user picks it from the list of types.
+                auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                const int index = types->findText(type, Qt::MatchStartsWith);
+                types->setCurrentIndex(index);
+                emit types->activated(index);
+            }
             if (name.isEmpty()) {
                 dialog->reject();
                 return;
             }
-            // A selection in the file views would win over the typed name.
-            for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
-                if (view->selectionModel() != nullptr) view->selectionModel()->clear();
+            if (name != kAsProposed) {
+                // A selection in the file views would win over the typed name.
+                for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
+                    if (view->selectionModel() != nullptr) view->selectionModel()->clear();
+                }
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
             }
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it, but it is virtual
+            // A refused name opens a message box over the dialog, answered meanwhile.
+            handling_.append(dialog);
+            answerMeanwhile([dialog] {
+                static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it, but it is virtual
+            });
+            handling_.removeOne(dialog);
         } else if (auto* other = qobject_cast<QDialog*>(modal)) {
             if (dialogs_.isEmpty()) {
                 rejectedDialogs.append(other->objectName());
@@ -83,18 +108,23 @@ class ModalDriver : public QObject {
             }
             const DialogAnswer callback = dialogs_.takeFirst();
             handling_.append(other);
-            // A timer is not fired again while its own timeout runs, so the
-            // dialogs the callback opens need a timer of their own.
-            QTimer nested;
-            connect(&nested, &QTimer::timeout, this, [this] { answer(); });
-            nested.start(5);
-            callback(*other);
+            answerMeanwhile([&callback, other] { callback(*other); });
             handling_.removeOne(other);
         }
     }
 
+    // A timer is not fired again while its own timeout runs, so the dialogs
+    // that work opens need a timer of their own.
+    void answerMeanwhile(const std::function<void()>& work) {
+        QTimer nested;
+        connect(&nested, &QTimer::timeout, this, [this] { answer(); });
+        nested.start(5);
+        work();
+    }
+
     QTimer timer_;
     QStringList fileNames_;
+    QStringList types_;
     QList<QMessageBox::StandardButton> buttons_;
     QList<DialogAnswer> dialogs_;
     QList<QWidget*> handling_;  // dialogs whose callback runs; not answered twice

@@ -717,7 +717,7 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(window.currentFileName(), file);
         QVERIFY(!QFile::exists(window.commitFileName()));
 
-        for (const char* saved : {"bmp", "xyz", "png", "jpg", "gif"}) {
+        for (const char* saved : {"bmp", "png", "jpg", "gif"}) {
             const QString ours = pictures_ + "gespeichert." + saved;
             driver.queueFileName(ours);
             window.action("Speichern1")->trigger();

@@ -211,14 +211,40 @@ class SeriesCommandsTest : public QObject {
                  static_cast<std::size_t>(steps.size()));
         QVERIFY(replayed(recipe, file) == window.workingImage());
 
+        QStringList captions;
         for (qsizetype i = steps.size() - 1; i >= 0; --i) {
             window.action("LetzterSchritt")->trigger();
             QVERIFY(window.statusText().startsWith(QString("Schritt %1 (").arg(i + 1)));
             QVERIFY(window.statusText().endsWith(") zurückgenommen"));
+            captions.prepend(window.statusText().section('(', 1).section(')', 0, 0));
             QVERIFY(window.workingImage() == (i == 0 ? loaded : after[std::size_t(i - 1)]));
+        }
+        for (const QString& caption : captions) {
+            QVERIFY2(!caption.contains('-') && caption.front().isUpper(), qPrintable(caption));
         }
         QCOMPARE(window.displayedPicture().bitmap.format(), PixelFormat::Indexed8);
         QVERIFY(!window.action("LetzterSchritt")->isEnabled());
+
+        // Redone one by one: the same pixels again, and the recipe follows.
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            QVERIFY(window.action("SchrittWiederholen")->isEnabled());
+            window.action("SchrittWiederholen")->trigger();
+            QCOMPARE(window.statusText(),
+                     QString("Schritt %1 (%2) wiederholt").arg(i + 1).arg(captions[i]));
+            QVERIFY(window.workingImage() == after[std::size_t(i)]);
+        }
+        QVERIFY(!window.action("SchrittWiederholen")->isEnabled());
+        QVERIFY(replayed(saveRecipe(driver, window), file) == window.workingImage());
+
+        // A new command after a step back drops the steps taken back.
+        window.action("LetzterSchritt")->trigger();
+        QVERIFY(window.action("SchrittWiederholen")->isEnabled());
+        userSteps().at("rotation")(driver, window);
+        QVERIFY(!window.action("SchrittWiederholen")->isEnabled());
+        const QString recipe2 = saveRecipe(driver, window);
+        QCOMPARE(commands::readRecipe(toFilePath(recipe2)).size(),
+                 static_cast<std::size_t>(steps.size()));
+        QVERIFY(replayed(recipe2, file) == window.workingImage());
     }
 
     // A recipe run in the window gives orlenta-cli's pixels, and its steps
@@ -246,7 +272,7 @@ class SeriesCommandsTest : public QObject {
         QVERIFY(replayed(recipe, input) == window.workingImage());
 
         window.action("LetzterSchritt")->trigger();
-        QCOMPARE(window.statusText(), "Schritt 5 (farbpalette) zurückgenommen");
+        QCOMPARE(window.statusText(), "Schritt 5 (Bis zum Grenzwert einfärben) zurückgenommen");
         const QString saved = saveRecipe(driver, window);
         QCOMPARE(commands::readRecipe(toFilePath(saved)).size(), std::size_t{4});
         QCOMPARE(driver.messages, QStringList());
@@ -322,20 +348,40 @@ class SeriesCommandsTest : public QObject {
         QVERIFY(!window.action("LetzterSchritt")->isEnabled());
     }
 
-    // Taking back loads the file again: a file changed since would give
-    // another picture, so nothing is taken back.
-    void changedFileIsNotTakenBackFrom() {
+    // Two palette colourings of the gray picture: the first changes most
+    // pixels and is kept whole, the second's few changes push it out of the
+    // budget of one picture. Taking the first back then loads the file again
+    // and gives the same pixels, unless the file has changed since.
+    void stepWithoutItsWayBackRunsFromTheFile_data() {
+        QTest::addColumn<bool>("fileChanged");
+        QTest::newRow("file as loaded") << false;
+        QTest::newRow("file changed since") << true;
+    }
+    void stepWithoutItsWayBackRunsFromTheFile() {
+        QFETCH(bool, fileChanged);
         const QString file = userFile();
         ModalDriver driver;
         Window window({file});
-        userSteps().at("rotation")(driver, window);
-        const Bitmap rotated = window.workingImage();
-        writeFileAtomically(toFilePath(file), encodeBmp(otherReference()));
+        const Bitmap loaded = window.workingImage();
+        userSteps().at("palette")(driver, window);
+        const Bitmap once = window.workingImage();
+        userSteps().at("palette")(driver, window);
         window.action("LetzterSchritt")->trigger();
-        QCOMPARE(driver.messages.size(), 1);
-        QVERIFY(driver.messages[0].contains("seit dem Laden verändert"));
-        QVERIFY(window.workingImage() == rotated);
-        QVERIFY(window.action("LetzterSchritt")->isEnabled());
+        QVERIFY(window.workingImage() == once);
+        if (fileChanged) writeFileAtomically(toFilePath(file), encodeBmp(otherReference()));
+        window.action("LetzterSchritt")->trigger();
+        if (fileChanged) {
+            QCOMPARE(driver.messages.size(), 1);
+            QVERIFY(driver.messages[0].contains("seit dem Laden verändert"));
+            QVERIFY(window.workingImage() == once);
+            QVERIFY(window.action("LetzterSchritt")->isEnabled());
+            return;
+        }
+        QCOMPARE(driver.messages, QStringList());
+        QVERIFY(window.workingImage() == loaded);
+        QCOMPARE(window.displayedPicture().bitmap.format(), PixelFormat::Indexed8);
+        window.action("SchrittWiederholen")->trigger();
+        QVERIFY(window.workingImage() == once);
     }
 };
 

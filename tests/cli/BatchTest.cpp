@@ -142,5 +142,56 @@ TEST(Batch, ShowsProgressOnlyOnATerminal) {
     EXPECT_EQ(file.str(), "");
 }
 
+// Jobs that together would need more than the budget wait for each other:
+// three jobs then take no more memory at once than one, also once a thread
+// has done a job and keeps its pixel blocks for the next. One job here needs
+// about 28 MB (12 bytes a pixel), so 35 MB hold one at a time, and 1 MB
+// holds none, which lets each run alone.
+TEST(Batch, JobsWaitRatherThanExceedTheMemoryBudget) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds on to freed memory; the peaks say nothing";
+#endif
+    const TempDir dir;
+    Bitmap picture(1536, 1536, PixelFormat::Indexed8);
+    std::vector<Colour> table;
+    for (int level = 0; level < 256; ++level)
+        table.push_back(Graufarbe(static_cast<std::uint8_t>(level)));
+    picture.setColourTable(table);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.row(y)[x] = static_cast<std::uint8_t>((x + 3 * y) % 200 + (x % 97 == 0) * 50);
+    }
+    const Bytes png = encodePng(picture);
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 5; ++i) {
+        inputs.push_back("bild" + std::to_string(i) + ".png");
+        writeFile(dir / inputs.back(), png);
+    }
+    const auto run = [&](const std::string& jobs, const std::string& folder,
+                         const std::vector<std::string>& environment) {
+        fs::create_directory(dir / folder);
+        std::vector<std::string> arguments = {"pixelfehler", "--mittelwert", "1",   "--jobs",
+                                              jobs,          "--ausgabe",    folder};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        return runCli(arguments, dir.path(), std::nullopt, environment);
+    };
+
+    const CliResult alone = run("1", "allein", {});
+    const CliResult oneAtATime = run("3", "budget", {"ORLENTA_MEMORY_MB=35"});
+    const CliResult eachAlone = run("3", "klein", {"ORLENTA_MEMORY_MB=1"});
+    for (const CliResult* result : {&alone, &oneAtATime, &eachAlone}) {
+        EXPECT_EQ(result->exitCode, 0) << result->err;
+        EXPECT_EQ(result->out, alone.out);
+    }
+    for (const std::string& input : inputs) {
+        EXPECT_EQ(readFile(dir / "budget" / input), readFile(dir / "allein" / input));
+        EXPECT_EQ(readFile(dir / "klein" / input), readFile(dir / "allein" / input));
+    }
+    EXPECT_LT(oneAtATime.peakKilobytes, alone.peakKilobytes * 5 / 4)
+        << "one job alone: " << alone.peakKilobytes << " KB";
+    EXPECT_LT(eachAlone.peakKilobytes, alone.peakKilobytes * 5 / 4)
+        << "one job alone: " << alone.peakKilobytes << " KB";
+}
+
 }  // namespace
 }  // namespace orlenta::cli::test

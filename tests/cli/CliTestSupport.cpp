@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ namespace orlenta::cli::test {
 namespace fs = std::filesystem;
 
 CliResult runCli(const std::vector<std::string>& arguments, const fs::path& folder,
-                 std::optional<rlim_t> fileSizeLimit) {
+                 std::optional<rlim_t> fileSizeLimit, const std::vector<std::string>& environment) {
     const TempDir capture;
     const fs::path outFile = capture / "stdout";
     const fs::path errFile = capture / "stderr";
@@ -39,6 +40,13 @@ CliResult runCli(const std::vector<std::string>& arguments, const fs::path& fold
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<std::string> variables = environment;
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : variables)
+        environmentPointers.push_back(variable.data());
+    for (char** inherited = environ; *inherited; ++inherited)
+        environmentPointers.push_back(*inherited);
+    environmentPointers.push_back(nullptr);
     // The program must ignore SIGXFSZ itself, whatever this process does.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -56,17 +64,19 @@ CliResult runCli(const std::vector<std::string>& arguments, const fs::path& fold
         setrlimit(RLIMIT_FSIZE, &lowered);
     }
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, argvPointers[0], &actions, &attributes, argvPointers.data(), environ);
+    const int spawned = posix_spawn(&pid, argvPointers[0], &actions, &attributes,
+                                    argvPointers.data(), environmentPointers.data());
     if (fileSizeLimit) setrlimit(RLIMIT_FSIZE, &before);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("orlenta-cli cannot be started");
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
     }
     CliResult result;
+    result.peakKilobytes = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = readText(outFile);
     result.err = readText(errFile);

@@ -21,13 +21,16 @@ struct CliResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the most memory the process held at once
 };
 
 // Runs the tool with these arguments in the given working folder, with
 // SIGXFSZ at its default; fileSizeLimit: the most bytes a file of the tool
-// may grow to (ulimit -f).
+// may grow to (ulimit -f). The tool gets the test's environment and the
+// NAME=VALUE entries of environment.
 CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                 std::optional<rlim_t> fileSizeLimit = std::nullopt);
+                 std::optional<rlim_t> fileSizeLimit = std::nullopt,
+                 const std::vector<std::string>& environment = {});
 
 // A folder of its own, removed with everything in it.
 class TempDir {

@@ -54,6 +54,7 @@ std::vector<BadInput> badInputs(const TempDir& scratch) {
         samples[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
     }
     const Bytes jpeg = jpegBytes(64, 64, 3, samples, 90);
+    const Bytes smallSamples(samples.begin(), samples.begin() + 16 * 16 * 3);
     const Bytes tiff = tiffBytes(
         {.width = 64, .height = 64, .samples = Bytes(samples.begin(), samples.begin() + 4096)},
         scratch);
@@ -84,6 +85,9 @@ std::vector<BadInput> badInputs(const TempDir& scratch) {
                   .pixels = {4, 0, 0, 0}})},
         {"icon whose image runs past the end", "cut.ico", firstBytes(ico, ico.size() - 10)},
         {"JPEG cut in half", "cut.jpg", firstBytes(jpeg, jpeg.size() / 2)},
+        // libjpeg fills what is missing with gray and only warns.
+        {"JPEG cut in half, its end marker after", "cut-ended.jpg",
+         withBytesAt(firstBytes(jpeg, jpeg.size() / 2 + 2), jpeg.size() / 2, {0xFF, 0xD9})},
         {"JPEG without its end marker", "cut.jpeg", firstBytes(jpeg, jpeg.size() - 2)},
         {"PNG cut in its image data", "cut.png", firstBytes(png, idat + 100)},
         {"PNG without its end chunk", "cut-end.png", firstBytes(png, png.size() - 12)},
@@ -123,6 +127,13 @@ std::vector<BadInput> badInputs(const TempDir& scratch) {
          icoFile({{dibBytes({.width = 100000, .height = 200000, .bitCount = 24}), 0, 0, 24}})},
         {"PNG claiming 100000 x 100000", "huge.png", withPngSize(png, 100000, 100000)},
         {"JPEG claiming 65000 x 65000", "huge.jpg", withJpegSize(jpeg, 65000, 65000)},
+        {"JPEG of a few hundred bytes claiming 16384 x 16384", "tiny-huge.jpg",
+         withJpegSize(jpegBytes(16, 16, 3, smallSamples, 90), 16384, 16384)},
+        {"progressive JPEG of a few hundred bytes claiming 16384 x 16384", "tiny-huge-p.jpg",
+         withJpegSize(progressiveJpegBytes(16, 16, 3, smallSamples), 16384, 16384)},
+        {"progressive JPEG of 501 scans", "scans.jpg",
+         progressiveJpegBytes(16, 16, 1, Bytes(smallSamples.begin(), smallSamples.begin() + 256),
+                              501)},
         {"GIF screen of 65535 x 65535", "huge.gif",
          gifBytes({.screenWidth = 65535,
                    .screenHeight = 65535,
@@ -131,6 +142,9 @@ std::vector<BadInput> badInputs(const TempDir& scratch) {
                    .height = 1,
                    .indices = {1}})},
         {"TIFF claiming 100000 x 100000", "huge.tif", tiffHeaderClaiming(100000, 100000)},
+        // Found by fuzzing: their product overflowed int.
+        {"TIFF of 63495 bits a sample, 65280 samples a pixel", "bits.tif",
+         tiffHeaderClaiming(1, 1, 63495, 65280)},
     };
 }
 

@@ -112,8 +112,8 @@ TEST(BmpFile, ReadsAsTheBytesDecodeAndSavesTheSameBytes) {
         EXPECT_EQ(read.source->cutRows.has_value(), c.rowsCut);
         EXPECT_EQ(sourceFileBytes(read).joined(), c.bytes);
 
-        // Saved under another extension the picture writes its own file.
-        const auto saved = folder.path() / "out.xyz";
+        // Saved as a bitmap, unchanged, the picture writes its own file.
+        const auto saved = folder.path() / "out.BMP";
         savePicture(saved, read.bitmap.toBgr24(), read);
         EXPECT_EQ(readFile(saved), c.bytes);
     }

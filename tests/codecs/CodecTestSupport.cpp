@@ -238,7 +238,30 @@ Bytes pngBytes(const PngLayout& layout) {
     return out;
 }
 
-Bytes jpegBytes(int width, int height, int components, const Bytes& samples, int quality) {
+namespace {
+
+// Gray only: the means first, then one coefficient at a time, 11 bits of it
+// scan by scan; 694 scans at most.
+std::vector<jpeg_scan_info> manyScans(int count) {
+    std::vector<jpeg_scan_info> scans;
+    jpeg_scan_info scan{};
+    scan.comps_in_scan = 1;
+    scans.push_back(scan);
+    for (int k = 1; k <= 63; ++k) {
+        for (int bit = 10; bit >= 0; --bit) {
+            if (std::ssize(scans) == count) return scans;
+            scan.Ss = scan.Se = k;
+            scan.Ah = bit == 10 ? 0 : bit + 1;
+            scan.Al = bit;
+            scans.push_back(scan);
+        }
+    }
+    if (std::ssize(scans) != count) throw std::runtime_error("too many scans for a test JPEG");
+    return scans;
+}
+
+Bytes encodeJpeg(int width, int height, int components, const Bytes& samples, int quality,
+                 bool progressive, int scans) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -252,6 +275,13 @@ Bytes jpegBytes(int width, int height, int components, const Bytes& samples, int
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    const std::vector<jpeg_scan_info> script =
+        scans > 0 ? manyScans(scans) : std::vector<jpeg_scan_info>();
+    if (!script.empty()) {
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<std::uint8_t*>(samples.data()) +
@@ -263,6 +293,16 @@ Bytes jpegBytes(int width, int height, int components, const Bytes& samples, int
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
     return out;
+}
+
+}  // namespace
+
+Bytes jpegBytes(int width, int height, int components, const Bytes& samples, int quality) {
+    return encodeJpeg(width, height, components, samples, quality, false, 0);
+}
+
+Bytes progressiveJpegBytes(int width, int height, int components, const Bytes& samples, int scans) {
+    return encodeJpeg(width, height, components, samples, 90, true, scans);
 }
 
 namespace {
@@ -368,14 +408,16 @@ Bytes tiffBytes(const TiffLayout& layout, const TempDir& scratch) {
     return readFile(file);
 }
 
-Bytes tiffHeaderClaiming(std::uint32_t width, std::uint32_t height) {
+Bytes tiffHeaderClaiming(std::uint32_t width, std::uint32_t height, std::uint16_t bitsPerSample,
+                         std::uint16_t samplesPerPixel) {
     Bytes out = {'I', 'I', 42, 0};
     put32(out, 8);
-    const std::uint16_t tags[][2] = {{256, 4}, {257, 4}, {258, 3}, {259, 3},
-                                     {262, 3}, {273, 4}, {278, 4}, {279, 4}};
-    const std::uint32_t values[] = {width, height, 8, 1, 1, 200, height, 100};
-    put16(out, 8);
-    for (std::size_t i = 0; i < 8; ++i) {
+    const std::uint16_t tags[][2] = {{256, 4}, {257, 4}, {258, 3}, {259, 3}, {262, 3},
+                                     {273, 4}, {277, 3}, {278, 4}, {279, 4}};
+    const std::uint32_t values[] = {width, height,          bitsPerSample, 1,  1,
+                                    200,   samplesPerPixel, height,        100};
+    put16(out, 9);
+    for (std::size_t i = 0; i < 9; ++i) {
         put16(out, tags[i][0]);
         put16(out, tags[i][1]);
         put32(out, 1);

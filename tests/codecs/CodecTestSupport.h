@@ -82,6 +82,10 @@ Bytes pngBytes(const PngLayout& layout);
 
 // components 1 (gray), 3 (RGB) or 4 (CMYK, written with an Adobe marker).
 Bytes jpegBytes(int width, int height, int components, const Bytes& samples, int quality = 100);
+// A progressive JPEG at quality 90: libjpeg's usual scans, or for a gray
+// picture with scans > 0 that many (at most 694).
+Bytes progressiveJpegBytes(int width, int height, int components, const Bytes& samples,
+                           int scans = 0);
 
 struct GifLayout {
     int screenWidth = 0;
@@ -111,8 +115,9 @@ struct TiffLayout {
 };
 Bytes tiffBytes(const TiffLayout& layout, const TempDir& scratch);
 
-// Header fields only, claiming a picture of the given size.
-Bytes tiffHeaderClaiming(std::uint32_t width, std::uint32_t height);
+// Header fields only, claiming a picture of the given size and samples.
+Bytes tiffHeaderClaiming(std::uint32_t width, std::uint32_t height, std::uint16_t bitsPerSample = 8,
+                         std::uint16_t samplesPerPixel = 1);
 
 // Sets a PNG's IHDR size and fixes its checksum.
 Bytes withPngSize(Bytes png, std::uint32_t width, std::uint32_t height);

@@ -132,6 +132,34 @@ TEST(JpegReader, GrayBecomesIndexedColourBecomesBgr) {
     }
 }
 
+// The other side of the limits that refuse hostile JPEGs (see BadInputTest):
+// a uniform picture, as small as Huffman coding makes it, and a progressive
+// file of just as many scans as allowed still load.
+TEST(JpegReader, LoadsTheSmallestFilesAndTheMostScansAllowed) {
+    struct Case {
+        const char* what;
+        int size;
+        int scans;  // 0: baseline; -1: libjpeg's usual progression
+    };
+    const Case cases[] = {
+        {"uniform baseline", 2048, 0},
+        {"uniform progressive", 2048, -1},
+        // One bit a block: 503 pixels a byte, close to the bound of 512.
+        {"uniform progressive, the means alone", 2048, 1},
+        {"500 scans", 16, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes samples(static_cast<std::size_t>(c.size) * c.size, 77);
+        const Bytes jpeg =
+            c.scans == 0 ? jpegBytes(c.size, c.size, 1, samples, 50)
+                         : progressiveJpegBytes(c.size, c.size, 1, samples, std::max(c.scans, 0));
+        const Picture picture = decodeJpeg(jpeg);
+        EXPECT_EQ(picture.bitmap.width(), c.size);
+        EXPECT_NEAR(picture.bitmap.gray(c.size - 1, c.size - 1), 77, 1);
+    }
+}
+
 TEST(GifReader, DrawsTheFirstFrameOnTheBackground) {
     const std::vector<Colour> gray16 = [] {
         std::vector<Colour> map;

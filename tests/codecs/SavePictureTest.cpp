@@ -34,6 +34,8 @@ TEST(SavePicture, ChoosesTheWriterByTheLowerCaseExtension) {
         SourceFile{FileFormat::Jpeg, jpegBytes(8, 8, 1, Bytes(64, 99)), std::nullopt};
     Picture committed = openedJpeg;
     committed.source.reset();
+    Picture openedBitmap = Picture::fromBitmap(working);
+    openedBitmap.source = SourceFile{FileFormat::Bmp, Bytes{'B', 'M', 7}, std::nullopt};
 
     struct Case {
         const char* name;
@@ -46,10 +48,9 @@ TEST(SavePicture, ChoosesTheWriterByTheLowerCaseExtension) {
         {"out.Jpeg", openedJpeg, encodeJpegGray(working)},
         {"out.gif", openedJpeg, encodeGif216(working)},
         {"out.PNG", openedJpeg, encodePng(working)},
-        {"opened jpeg saved as.bmp", openedJpeg, openedJpeg.source->bytes},
-        {"no extension", openedJpeg, openedJpeg.source->bytes},
-        {"out.tif", openedJpeg, openedJpeg.source->bytes},
-        {"committed.bmp", committed, encodeBmp(committed.bitmap)},
+        {"opened jpeg saved as.bmp", openedJpeg, encodeBmp24(working)},
+        {"opened bitmap.BMP", openedBitmap, openedBitmap.source->bytes},
+        {"committed.bmp", committed, encodeBmp24(working)},
         {".jpg", committed, encodeJpegGray(working)},
     };
     const TempDir folder;
@@ -61,7 +62,33 @@ TEST(SavePicture, ChoosesTheWriterByTheLowerCaseExtension) {
     }
 }
 
-TEST(SavePicture, OwnFormatOfACommittedPictureReadsBackEqual) {
+// Formats the program reads but does not write, and names without an
+// extension: refused with nothing written, or for the command-line tool's
+// batches a 24-bit bitmap.
+TEST(SavePicture, NamesWithoutAWriter) {
+    const Bitmap working = patternBitmap(3, 2);
+    Picture opened = Picture::fromBitmap(working);
+    opened.source = SourceFile{FileFormat::Tiff, Bytes{1, 2, 3}, std::nullopt};
+    const TempDir folder;
+    for (const char* name : {"out.tif", "out.ICO", "out.emf", "out.wmf", "ohne-endung", "out."}) {
+        SCOPED_TRACE(name);
+        const fs::path file = folder.path() / name;
+        EXPECT_EQ(writerFor(file), nullptr);
+        try {
+            savePicture(file, working, opened);
+            ADD_FAILURE() << "saved";
+        } catch (const SaveError& error) {
+            EXPECT_EQ(std::string(error.what()), cannotSaveFormatText(file.string()));
+        }
+        EXPECT_FALSE(fs::exists(file));
+        savePicture(file, working, opened, OtherNames::AsBitmap);
+        EXPECT_EQ(readFile(file), encodeBmp24(working));
+    }
+    EXPECT_EQ(std::string(cannotSaveFormatText("a.tif")),
+              "In diesem Format kann nicht gespeichert werden: a.tif");
+}
+
+TEST(SavePicture, ACommittedPictureSavedAsBitmapReadsBackEqual) {
     Bitmap gray(3, 2, PixelFormat::Indexed8);
     gray.setColourTable({Graufarbe(0), Graufarbe(128), Graufarbe(255)});
     gray.row(1)[2] = 2;
@@ -69,8 +96,8 @@ TEST(SavePicture, OwnFormatOfACommittedPictureReadsBackEqual) {
     const fs::path file = folder.path() / "commit.bmp";
     savePicture(file, gray.toBgr24(), Picture::fromBitmap(gray));
     const Picture back = readPicture(file);
-    EXPECT_EQ(back.bitmap, gray);
-    EXPECT_EQ(back.bitsPerPixel, 8);
+    EXPECT_EQ(back.bitmap, gray.toBgr24());
+    EXPECT_EQ(back.bitsPerPixel, 24);
 }
 
 TEST(AtomicWrite, ReplacesTheFileAndLeavesNothingElse) {

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -153,21 +152,6 @@ class FormposTest : public QObject {
         form.setObjectName(kSection);
         QVERIFY_THROWS_EXCEPTION(UserError, env::SaveFormPosition(form, ini_));
         QVERIFY(QDir(ini_).removeRecursively());
-    }
-
-    void restoreStartsEveryFileDialogInTheSettingsDirectory() {
-        QWidget form;
-        form.setObjectName(kSection);
-        auto* open = new QFileDialog(&form);
-        auto* inner = new QWidget(&form);
-        auto* save = new QFileDialog(inner);
-        open->setDirectory(QDir::rootPath());
-        save->setDirectory(QDir::rootPath());
-
-        env::RestoreFormPosition(form, ini_);
-        const QDir settings(env::environment().settingsDirectory());
-        QCOMPARE(open->directory(), settings);
-        QCOMPARE(save->directory(), settings);
     }
 
     void programIniFileIsTheDefault() {

@@ -215,6 +215,17 @@ TEST_F(EnvironmentTest, ProgramIsRegisteredUnderItsStartupTitle) {
     EXPECT_EQ(list.readString("Quendra", "Foo", ""), f.executablePath);
 }
 
+TEST_F(EnvironmentTest, ProgramNameBeginningWithAByteOrderMarkIsListedOnce) {
+    PlatformFacts f = facts();
+    f.executablePath = path("prog/") + QChar(0xFEFF) + "Foo";
+    start(f);
+    const QByteArray first = readFile(path("docs/Quendra.ini"));
+    start(f);
+    EXPECT_EQ(readFile(path("docs/Quendra.ini")), first) << "the second start changes nothing";
+    EXPECT_EQ(IniFile(path("docs/Quendra.ini")).sectionKeys("Quendra"),
+              QStringList({QChar(0xFEFF) + QString("foo")}));
+}
+
 TEST_F(EnvironmentTest, TitleTheListCannotHoldIsNotRegistered) {
     for (const char* name : {".versteckt", "[x]y", ";kommentar"}) {
         SCOPED_TRACE(name);

@@ -87,6 +87,18 @@ TEST_F(ShellFolderTest, DocumentsFolderIsMadeWhenMissing) {
     EXPECT_EQ(ShellFolder(ShellFolderId::Documents), path("home/")) << "cannot be made";
 }
 
+// The file dialogs start there; a missing one is not made, the home folder serves.
+TEST_F(ShellFolderTest, PicturesFolderWhenItExistsElseHome) {
+    const ScopedVariable home("HOME", path("home").toUtf8());
+    const ScopedVariable configHome("XDG_CONFIG_HOME", path("cfg").toUtf8());
+    QDir().mkpath(path("home"));
+    writeFile(path("cfg/user-dirs.dirs"), "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    EXPECT_EQ(ShellFolder(ShellFolderId::Pictures), path("home/"));
+    EXPECT_FALSE(QFileInfo(path("home/Bilder")).exists());
+    QDir().mkpath(path("home/Bilder"));
+    EXPECT_EQ(ShellFolder(ShellFolderId::Pictures), path("home/Bilder/"));
+}
+
 TEST(PlatformFacts, FromSystemNamesThisProgram) {
     const ScopedVariable domain("userdomain", QByteArray("Werkstatt"));
     const PlatformFacts facts = PlatformFacts::fromSystem();

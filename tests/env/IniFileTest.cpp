@@ -171,6 +171,40 @@ TEST_F(IniFileTest, WrittenValuesComeBackUnchanged) {
     }
 }
 
+// Qt's UTF-8 decoding drops a U+FEFF that starts a text: a key beginning
+// with one read back without it, and every save added the key once more.
+TEST_F(IniFileTest, KeysBeginningWithAByteOrderMarkReadBack) {
+    const QString bom(QChar(0xFEFF));
+    const QString keys[] = {bom + "programm", bom + bom + "doppelt", bom + "[x]", bom + ";c",
+                            bom + " blank"};
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        writeFile(path("a.ini"), "[Quendra]\nanderes=1\n");
+        for (int start = 0; start < 2; ++start) {
+            IniFile ini(path("a.ini"));
+            ini.writeString("Quendra", key, "/pfad");
+            ini.save();
+        }
+        const IniFile reread(path("a.ini"));
+        EXPECT_EQ(reread.readString("Quendra", key, "fehlt"), "/pfad");
+        EXPECT_EQ(reread.sectionKeys("Quendra"), QStringList({"anderes", key}));
+        EXPECT_EQ(readFile(path("a.ini")), "[Quendra]\nanderes=1\n" + key.toUtf8() + "=/pfad\n");
+    }
+}
+
+TEST_F(IniFileTest, OnlyTheByteOrderMarkOpeningTheFileIsSkipped) {
+    writeFile(path("a.ini"),
+              "\xEF\xBB\xBF\xEF\xBB\xBF"
+              "erster=1\n[A]\n\xEF\xBB\xBFk=2\n");
+    const IniFile ini(path("a.ini"));
+    EXPECT_EQ(ini.readString("A", "k", "fehlt"), "fehlt");
+    EXPECT_EQ(ini.readString("A", QString(QChar(0xFEFF)) + "k", "fehlt"), "2");
+    ini.save();
+    EXPECT_EQ(readFile(path("a.ini")),
+              "\xEF\xBB\xBF\xEF\xBB\xBF"
+              "erster=1\n[A]\n\xEF\xBB\xBFk=2\n");
+}
+
 TEST_F(IniFileTest, RefusesWhatTheFileCouldNotGiveBack) {
     struct Case {
         const char* section;

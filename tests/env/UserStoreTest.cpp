@@ -25,9 +25,11 @@ TEST_F(UserStoreTest, EveryTextComesBackAsWritten) {
         {"F4", ""},
         {"Name = mit \"allem\" [x]", "ümläut €"},
         {"", "namenlos"},
+        {QChar(0xFEFF) + QString("F5"), QChar(0xFEFF) + QString("/bom")},
     };
     {
         UserStore store(path("Quendra/Registry.ini"));
+        store.writeString(QChar(0xFEFF) + kOther, "Wert", "bleibt");
         store.writeString(kOther, "Wert", "bleibt");
         for (const auto& [name, value] : values)
             store.writeString(kMru, name, value);
@@ -42,6 +44,7 @@ TEST_F(UserStoreTest, EveryTextComesBackAsWritten) {
     }
     EXPECT_EQ(reread.valueNames(kMru), names);
     EXPECT_EQ(reread.readString(kOther, "Wert", ""), "bleibt");
+    EXPECT_EQ(reread.readString(QChar(0xFEFF) + kOther, "Wert", ""), "bleibt");
 }
 
 TEST_F(UserStoreTest, NamesIgnoreCaseAndOverwritingKeepsThePlace) {

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "EveryTarget.h"
 #include "TestImages.h"
 #include "image/BrightnessStretch.h"
 #include "image/DefectDetection.h"
@@ -152,12 +153,15 @@ TEST(Differential, PixelErrors) {
             .radius = pick(pictures.rng(), std::vector<int>{-1, 0, 1, 2, 3, 7, 50}),
             .preview = pictures.chance(20)};
         SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
-        const Repaired fresh = eliminatePixelErrors(asWorkingFrame(picture), params);
         const legacy_ops::Result frozen = legacy_ops::pixelErrors(
             frameOf(picture), params.abweichung, static_cast<int>(params.averaging), params.radius,
             params.preview);
-        ASSERT_EQ(fresh.count, frozen.count);
-        ASSERT_TRUE(samePixels(fresh.image, frozen.frame));
+        testing_support::forEveryTarget([&] {
+            const Repaired fresh = eliminatePixelErrors(asWorkingFrame(picture), params);
+            ASSERT_EQ(fresh.count, frozen.count);
+            ASSERT_TRUE(samePixels(fresh.image, frozen.frame));
+        });
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "image/DepthInvariant.h"
+#include "image/EveryTarget.h"
 #include "image/TestImages.h"
 #include "image/reference/PlainPixelErrorElimination.h"
 
@@ -14,24 +18,65 @@ namespace orlenta {
 namespace {
 
 using testing_support::colour;
+using testing_support::forEveryTarget;
 using testing_support::imageOf;
 using testing_support::pick;
 using testing_support::randomImage;
 using testing_support::sameBitmap;
 
 ::testing::Message describe(const Bitmap& image, const PixelErrorParams& p) {
-    return ::testing::Message() << image.width() << "x" << image.height()
-                                << " deviation=" << p.abweichung
+    const char* formats[] = {"Bgr24", "Indexed8", "Gray8", "Gray16"};
+    return ::testing::Message() << image.width() << "x" << image.height() << " "
+                                << formats[static_cast<int>(image.format())] << " white "
+                                << image.whiteLevel() << " deviation=" << p.abweichung
                                 << " mode=" << static_cast<int>(p.averaging)
                                 << " radius=" << p.radius << " preview=" << p.preview;
 }
 
+// Gray frames compare sample by sample: pixel() gives only the 8-bit reduction.
+::testing::AssertionResult sameFrame(const Bitmap& actual, const Bitmap& expected) {
+    if (!actual.isGray() || !expected.isGray()) return sameBitmap(actual, expected);
+    if (actual.width() != expected.width() || actual.height() != expected.height() ||
+        actual.format() != expected.format() || actual.whiteLevel() != expected.whiteLevel()) {
+        return ::testing::AssertionFailure() << "size, format or white level differs";
+    }
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.gray(x, y) != expected.gray(x, y)) {
+                return ::testing::AssertionFailure()
+                       << "sample (" << x << "," << y << ") is " << actual.gray(x, y)
+                       << " instead of " << expected.gray(x, y);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Under every instruction set the vector code has.
 void expectSameAsPlain(const Bitmap& image, const PixelErrorParams& params) {
     SCOPED_TRACE(describe(image, params));
-    const Repaired fast = eliminatePixelErrors(image, params);
     const Repaired plain = plain::eliminatePixelErrors(image, params);
-    EXPECT_TRUE(sameBitmap(fast.image, plain.image));
-    EXPECT_EQ(fast.count, plain.count);
+    forEveryTarget([&] {
+        const Repaired fast = eliminatePixelErrors(image, params);
+        EXPECT_TRUE(sameFrame(fast.image, plain.image));
+        EXPECT_EQ(fast.count, plain.count);
+    });
+}
+
+// A gray frame of the format and white level with the structure of picture:
+// each sample its red byte on the frame's scale, deep frames with noise
+// below the 8-bit steps.
+Bitmap grayFrameOf(const Bitmap& picture, PixelFormat format, int white, std::mt19937& rng) {
+    Bitmap frame(picture.width(), picture.height(), format);
+    frame.setWhiteLevel(white);
+    const int step = std::max(1, white / 255);
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const int v = redOf(picture.pixel(x, y)) * white / 255;
+            frame.setGray(x, y, std::min(white, v + static_cast<int>(rng() % step)));
+        }
+    }
+    return frame;
 }
 
 TEST(PixelErrorElimination, MatchesPlainRulesOnRandomImages) {
@@ -48,6 +93,50 @@ TEST(PixelErrorElimination, MatchesPlainRulesOnRandomImages) {
             }
         }
     }
+}
+
+// The white level takes the place of 255: outside reads, the deviations
+// that flag nothing, the means; samples of 16 bits take other vector lanes.
+TEST(PixelErrorElimination, MatchesPlainRulesOnGrayFrames) {
+    std::mt19937 rng(4711);
+    const std::vector<std::pair<PixelFormat, int>> kinds = {{PixelFormat::Gray8, 255},
+                                                            {PixelFormat::Gray8, 100},
+                                                            {PixelFormat::Gray16, 65535},
+                                                            {PixelFormat::Gray16, 4095},
+                                                            {PixelFormat::Gray16, 1023}};
+    const std::vector<int> radii = {-3, 0, 1, 2, 3, 7, 45};
+    const std::vector<int> widths = {1, 2, 3, 4, 15, 16, 17, 31, 33, 63, 64, 65, 66, 129};
+    for (int i = 0; i < 200; ++i) {
+        const auto& [format, white] = pick(rng, kinds);
+        const int width = i % 2 == 0 ? pick(rng, widths) : static_cast<int>(1 + rng() % 40);
+        const Bitmap frame = grayFrameOf(randomImage(rng, width, static_cast<int>(1 + rng() % 30)),
+                                         format, white, rng);
+        const std::vector<int> deviations = {-5,        0,         1,     white / 80, white / 25,
+                                             white / 4, white - 1, white, white + 1,  70000};
+        for (const Averaging averaging :
+             {Averaging::LeftRight, Averaging::FourNeighbours, Averaging::Radius}) {
+            for (const bool preview : {false, true}) {
+                expectSameAsPlain(frame,
+                                  {pick(rng, deviations), averaging, pick(rng, radii), preview});
+            }
+        }
+    }
+}
+
+// A band of 1001 rows of 16-bit sums passes what 32-bit lanes hold over a
+// whole square, so the squares' columns are summed in chunks.
+TEST(PixelErrorElimination, MatchesPlainRulesOnDeepTallSquares) {
+    std::mt19937 rng(8);
+    Bitmap frame(1100, 1001, PixelFormat::Gray16);
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setGray(x, y, 60000 + static_cast<int>(rng() % 64));
+    }
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{550, 500}, std::pair{1099, 1000},
+                               std::pair{700, 3}, std::pair{701, 3}}) {
+        frame.setGray(x, y, 100);
+    }
+    expectSameAsPlain(frame, {2000, Averaging::Radius, 500, false});
 }
 
 // Rows and columns longer than 2049 pixels; a band of squares more than 257
@@ -156,6 +245,149 @@ TEST(PixelErrorElimination, HugeRadiusStaysExact) {
                     marked.image.pixel(x, y) == 0x00FF00u && image.pixel(x, y) != 0x00FF00u;
                 EXPECT_EQ(result.image.pixel(x, y), flagged ? Graufarbe(254) : image.pixel(x, y));
             }
+        }
+    }
+}
+
+// Bands of more rows than 32-bit column sums of 16-bit samples hold; the
+// square reaches far outside. One flag in a flat frame: the mean is
+// (v U + W O) div (U + O), U the other pixels, O the positions outside.
+TEST(PixelErrorElimination, DeepBandsBeyondThirtyTwoBitsStayExact) {
+    constexpr int kWidth = 3;
+    constexpr int kHeight = 70000;
+    constexpr std::uint64_t kWhite = 65535;
+    constexpr std::uint64_t kFlat = 1000;
+    Bitmap frame(kWidth, kHeight, PixelFormat::Gray16);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            frame.setGray(x, y, static_cast<int>(kFlat));
+    }
+    frame.setGray(1, 35000, 60000);
+    for (const int radius : {40000, INT_MAX}) {
+        SCOPED_TRACE(::testing::Message() << "radius " << radius);
+        __extension__ using Wide = unsigned __int128;
+        const Wide side = 2 * static_cast<Wide>(radius) + 1;
+        const Wide others = Wide{kWidth} * kHeight - 1;
+        const Wide outside = side * side - others - 1;
+        const auto mean =
+            static_cast<int>((kFlat * others + kWhite * outside) / (others + outside));
+        forEveryTarget([&] {
+            const Repaired result =
+                eliminatePixelErrors(frame, {1000, Averaging::Radius, radius, false});
+            EXPECT_EQ(result.count, 1);
+            EXPECT_EQ(result.image.gray(1, 35000), mean);
+            EXPECT_EQ(result.image.gray(0, 35000), static_cast<int>(kFlat));
+        });
+    }
+}
+
+// The worked examples of 8-bit pictures on a frame of white level 4095.
+TEST(PixelErrorElimination, WorkedExamplesOnADeepFrame) {
+    struct Case {
+        const char* what;
+        std::vector<int> row;
+        PixelErrorParams params;
+        std::vector<int> expected;
+        int count;
+    };
+    const std::vector<int> spike = {1000, 1000, 4000, 1000, 1000};
+    const Case cases[] = {
+        {"lone bright pixel",
+         spike,
+         {1024, Averaging::LeftRight, 2, false},
+         {1000, 1000, 1000, 1000, 1000},
+         1},
+        {"left border averages with the white level",
+         {4000, 1000, 1000},
+         {1024, Averaging::LeftRight, 2, false},
+         {(4095 + 1000) / 2, 1000, 1000},
+         1},
+        {"top and bottom borders too",
+         spike,
+         {1024, Averaging::FourNeighbours, 2, false},
+         {1000, 1000, (2 * 1000 + 2 * 4095) / 4, 1000, 1000},
+         1},
+        {"radius square reaching outside: 6 white, 2 of 1000",
+         spike,
+         {1024, Averaging::Radius, 1, false},
+         {1000, 1000, (6 * 4095 + 2000) / 8, 1000, 1000},
+         1},
+        {"huge radius stays exact",
+         spike,
+         {1024, Averaging::Radius, INT_MAX, false},
+         {1000, 1000, 4094, 1000, 1000},
+         1},
+        {"radius 0 keeps the own value", spike, {1024, Averaging::Radius, 0, false}, spike, 1},
+        {"deviation of the white level never differs",
+         {0, 4095, 0},
+         {4095, Averaging::LeftRight, 2, false},
+         {0, 4095, 0},
+         0},
+        {"just below it does",
+         {0, 4095, 0},
+         {4094, Averaging::LeftRight, 2, false},
+         {0, (0 + 0) / 2, 0},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bitmap frame(static_cast<int>(c.row.size()), 1, PixelFormat::Gray16);
+        frame.setWhiteLevel(4095);
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setGray(x, 0, c.row[static_cast<std::size_t>(x)]);
+        forEveryTarget([&] {
+            const Repaired result = eliminatePixelErrors(frame, c.params);
+            ASSERT_EQ(result.image.format(), PixelFormat::Gray16);
+            EXPECT_EQ(result.image.whiteLevel(), 4095);
+            for (int x = 0; x < frame.width(); ++x)
+                EXPECT_EQ(result.image.gray(x, 0), c.expected[static_cast<std::size_t>(x)])
+                    << "at " << x;
+            EXPECT_EQ(result.count, c.count);
+        });
+    }
+}
+
+// A gray frame stays one sample a pixel unless preview marks make it colour:
+// then the unmarked pixels show the frame's 8-bit reduction.
+TEST(PixelErrorElimination, PreviewMarksTurnAGrayFrameIntoColour) {
+    Bitmap frame(5, 1, PixelFormat::Gray16);
+    for (int x = 0; x < 5; ++x)
+        frame.setGray(x, 0, x == 2 ? 65535 : 257 * 100);
+    const Repaired marked = eliminatePixelErrors(frame, {64 * 257, Averaging::LeftRight, 2, true});
+    EXPECT_EQ(marked.count, 1);
+    EXPECT_TRUE(sameBitmap(marked.image, imageOf({{100, 100, colour(0x00FF00), 100, 100}})));
+    const Repaired none = eliminatePixelErrors(frame, {65535, Averaging::LeftRight, 2, true});
+    EXPECT_EQ(none.count, 0);
+    EXPECT_EQ(none.image.format(), PixelFormat::Gray16);
+}
+
+// A 16-bit frame 257 times an 8-bit one, with the deviation 257 times too,
+// flags the same pixels and gives means within 257 of 257 times the 8-bit ones.
+TEST(PixelErrorElimination, KeepsTheDepthInvariant) {
+    const std::vector<PixelErrorParams> corners = {
+        {64, Averaging::LeftRight, 2, false},      {10, Averaging::FourNeighbours, 2, false},
+        {64, Averaging::Radius, 2, false},         {30, Averaging::Radius, 50, false},
+        {0, Averaging::Radius, 1, false},          {64, Averaging::Radius, 0, false},
+        {200, Averaging::FourNeighbours, 2, false}};
+    std::mt19937 rng(257);
+    std::vector<Bitmap> frames = {testing_support::grayScene(300, 200, 1),
+                                  testing_support::grayScene(67, 400, 2)};
+    for (int i = 0; i < 3; ++i) {
+        Bitmap noise(130, 90, PixelFormat::Gray8);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setGray(x, y, static_cast<int>(rng() % 256));
+        }
+        frames.push_back(noise);
+    }
+    for (const Bitmap& frame : frames) {
+        for (const PixelErrorParams& params : corners) {
+            SCOPED_TRACE(describe(frame, params));
+            testing_support::expectDepthInvariant(frame, [&](const Bitmap& f, int scale) {
+                PixelErrorParams scaled = params;
+                scaled.abweichung *= scale;
+                return eliminatePixelErrors(f, scaled);
+            });
         }
     }
 }

@@ -58,7 +58,7 @@ int randomSide(reference::RandomImages& random, int small) {
     return random.between(0, random.chance(30) ? 150 : small);
 }
 
-TEST(Rotation, MatchesThePixelByPixelVersionAndFourTurnsGiveItBack) {
+TEST(Rotation, MatchesThePixelByPixelVersionAndTurnsBack) {
     reference::RandomImages random(8);
     for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Indexed8}) {
         for (int i = 0; i < 300; ++i) {
@@ -71,6 +71,7 @@ TEST(Rotation, MatchesThePixelByPixelVersionAndFourTurnsGiveItBack) {
             ASSERT_EQ(once.format(), format);
             ASSERT_TRUE(once.toBgr24() == reference::rotateClockwise(image));
             ASSERT_TRUE(rotateClockwise(rotateClockwise(rotateClockwise(once))) == image);
+            ASSERT_TRUE(rotateCounterclockwise(once) == image);
         }
     }
 }
@@ -81,6 +82,8 @@ TEST(Rotation, MatchesThePixelByPixelVersionForRowsAPowerOfTwoApart) {
     for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Indexed8}) {
         const Bitmap image = randomImage(random, format, 8192, 19);
         EXPECT_TRUE(rotateClockwise(image).toBgr24() == reference::rotateClockwise(image))
+            << static_cast<int>(format);
+        EXPECT_TRUE(rotateCounterclockwise(rotateClockwise(image)) == image)
             << static_cast<int>(format);
     }
 }

@@ -21,8 +21,13 @@ class Run {
         for (int y = 0; y < image_.height(); ++y) {
             for (int x = 0; x < image_.width(); ++x) {
                 if (!flagged(x, y)) continue;
-                const Colour colour = params_.preview ? 0x00FF00u : Graufarbe(neighbourMean(x, y));
-                result.image.setPixel(x, y, colour);
+                if (params_.preview) {
+                    // A gray frame holds no green: the marks make it colour.
+                    if (result.image.isGray()) result.image = result.image.toBgr24();
+                    result.image.setPixel(x, y, 0x00FF00u);
+                } else {
+                    result.image.setGray(x, y, neighbourMean(x, y));
+                }
                 ++result.count;
             }
         }
@@ -54,7 +59,7 @@ class Run {
         }
     }
 
-    std::uint8_t neighbourMean(int x, int y) const {
+    int neighbourMean(int x, int y) const {
         std::int64_t sum = 0;
         std::int64_t count = 0;
         const auto candidate = [&](int i, int j) {
@@ -83,7 +88,7 @@ class Run {
                 break;
             }
         }
-        return count > 0 ? static_cast<std::uint8_t>(sum / count) : image_.gray(x, y);
+        return count > 0 ? static_cast<int>(sum / count) : image_.gray(x, y);
     }
 
     const Bitmap& image_;
