@@ -731,9 +731,6 @@ class RepairCommandsTest : public QObject {
     // A command that finds too little memory for its result says so; the
     // window keeps its picture and goes on.
     void outOfMemoryReportsAndKeepsThePicture() {
-#if defined(__SANITIZE_ADDRESS__)
-        QSKIP("AddressSanitizer's shadow memory takes more address space than any limit leaves");
-#endif
         // Large enough that the result needs a block of its own from the kernel.
         const QString file =
             write(grayBitmap(2048, 1024, [](int x, int y) { return (x ^ y) & 255; }));
