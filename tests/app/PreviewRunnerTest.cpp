@@ -132,7 +132,9 @@ class PreviewRunnerTest : public QObject {
                     });
                 }
             }
-            working.setPixel(round, 0, Graufarbe(255));  // written in place or copied first
+            // A commit writes a row: in place, or into a copy while a job still reads.
+            for (int x = 0; x < working.width(); ++x)
+                working.setPixel(x, round, Graufarbe(255));
             QCoreApplication::processEvents();
         }
         const Repaired expected = eliminatePixelErrors(working, {.abweichung = 20});
