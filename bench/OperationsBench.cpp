@@ -17,6 +17,8 @@
 #include "BenchmarkMain.h"
 #include "SyntheticImages.h"
 #include "image/BrightnessStretch.h"
+#include "image/DefectDetection.h"
+#include "image/DefectRemoval.h"
 #include "image/GrayFrames.h"
 #include "image/LineErrorElimination.h"
 #include "image/Mask.h"
@@ -35,8 +37,7 @@ const Bitmap& imageOf(const benchmark::State& state) {
 
 // Runs op on a fresh copy of the image per iteration, the copy not timed.
 template <typename Op>
-void inPlace(benchmark::State& state, Op op) {
-    const Bitmap& image = imageOf(state);
+void inPlace(benchmark::State& state, const Bitmap& image, Op op) {
     for (auto _ : state) {
         state.PauseTiming();
         Bitmap input = image.clone();
@@ -44,6 +45,16 @@ void inPlace(benchmark::State& state, Op op) {
         auto result = op(std::move(input));
         benchmark::DoNotOptimize(result);
     }
+}
+
+template <typename Op>
+void inPlace(benchmark::State& state, Op op) {
+    inPlace(state, imageOf(state), op);
+}
+
+// The same picture as the working frame of a gray file: one sample a pixel.
+const Bitmap& frameOf(const benchmark::State& state, PixelFormat format) {
+    return syntheticFrame(static_cast<int>(state.range(0)), format);
 }
 
 void Copy(benchmark::State& state) {
@@ -187,6 +198,59 @@ void Rotation(benchmark::State& state) {
     }
 }
 
+void StretchFrame(benchmark::State& state, PixelFormat format) {
+    inPlace(state, frameOf(state, format),
+            [](Bitmap input) { return stretchBrightness(std::move(input)); });
+}
+
+void PaletteColouringFrame(benchmark::State& state, PixelFormat format) {
+    const Bitmap& image = frameOf(state, format);
+    std::mt19937 generator(1);
+    std::uniform_int_distribution<int> blue(0, 255);
+    // The threshold in the frame's scale, as the window passes it.
+    const int grenzwert = format == PixelFormat::Gray16 ? 32 * 257 : 32;
+    for (auto _ : state) {
+        Bitmap result = colourBelowThreshold(
+            image, grenzwert, [&] { return static_cast<std::uint8_t>(blue(generator)); });
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void RotationFrame(benchmark::State& state, PixelFormat format) {
+    const Bitmap& image = frameOf(state, format);
+    for (auto _ : state) {
+        Bitmap result = rotateClockwise(image);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+// A list of a few columns and rows and a hot pixel in every 1000.
+DefectList defectListFor(int size) {
+    DefectList list;
+    list.columns = {1, size / 3, size / 3 + 1, size - 1};
+    list.rows = {0, size / 2, size / 2 + 2};
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> position(0, size - 1);
+    for (std::int64_t i = 0; i < std::int64_t{size} * size / 1000; ++i)
+        list.pixels.push_back({position(random), position(random)});
+    return list;
+}
+
+void DefectRemovalFrame(benchmark::State& state, PixelFormat format) {
+    const DefectList list = defectListFor(static_cast<int>(state.range(0)));
+    inPlace(state, frameOf(state, format),
+            [&list](Bitmap input) { return removeDefects(std::move(input), list); });
+}
+
+// The picture as its own dark and bright frame, the threshold from its noise.
+void DefectDetectionFrame(benchmark::State& state, PixelFormat format) {
+    const Bitmap& image = frameOf(state, format);
+    for (auto _ : state) {
+        DefectList found = findDefects({image, image, std::nullopt});
+        benchmark::DoNotOptimize(found);
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(2049)->Arg(8192)->Unit(benchmark::kMillisecond);
 }
@@ -228,6 +292,18 @@ BENCHMARK_CAPTURE(RowFilling, WholeRow, true)->Apply(sizes);
 BENCHMARK(Stretch)->Apply(sizes);
 BENCHMARK(PaletteColouring)->Apply(sizes);
 BENCHMARK(Rotation)->Apply(sizes);
+BENCHMARK_CAPTURE(StretchFrame, Gray8, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(StretchFrame, Gray16, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(PaletteColouringFrame, Gray8, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(PaletteColouringFrame, Gray16, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(RotationFrame, Gray8, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(RotationFrame, Gray16, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(DefectRemovalFrame, Bgr24, PixelFormat::Bgr24)->Apply(sizes);
+BENCHMARK_CAPTURE(DefectRemovalFrame, Gray8, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(DefectRemovalFrame, Gray16, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(DefectDetectionFrame, Bgr24, PixelFormat::Bgr24)->Apply(sizes);
+BENCHMARK_CAPTURE(DefectDetectionFrame, Gray8, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(DefectDetectionFrame, Gray16, PixelFormat::Gray16)->Apply(sizes);
 
 }  // namespace
 }  // namespace orlenta::bench

@@ -44,6 +44,10 @@ void encode(benchmark::State& state, Picture picture, Encoder encoder) {
 void PngNew(benchmark::State& state, Picture picture) {
     encode(state, picture, encodePng);
 }
+// The clipboard's PNG, which another program waits for.
+void PngQuick(benchmark::State& state, Picture picture) {
+    encode(state, picture, encodeQuickPng);
+}
 void PngOld(benchmark::State& state, Picture picture) {
     encode(state, picture, encodePngWithLibpng);
 }
@@ -58,6 +62,8 @@ BENCHMARK_CAPTURE(PngNew, Scene, syntheticImage)->Apply(sizes);
 BENCHMARK_CAPTURE(PngOld, Scene, syntheticImage)->Apply(sizes);
 BENCHMARK_CAPTURE(PngNew, Noise, noiseImage)->Apply(sizes);
 BENCHMARK_CAPTURE(PngOld, Noise, noiseImage)->Apply(sizes);
+BENCHMARK_CAPTURE(PngQuick, Scene, syntheticImage)->Apply(sizes);
+BENCHMARK_CAPTURE(PngQuick, Noise, noiseImage)->Apply(sizes);
 
 }  // namespace
 }  // namespace orlenta::bench

@@ -5,6 +5,8 @@
 #include <random>
 #include <utility>
 
+#include "image/GrayFrames.h"
+
 namespace orlenta::bench {
 
 namespace {
@@ -76,6 +78,27 @@ const Bitmap& syntheticImage(int size) {
     static std::map<int, Bitmap> images;
     auto found = images.find(size);
     if (found == images.end()) found = images.emplace(size, makeSyntheticImage(size)).first;
+    return found->second;
+}
+
+const Bitmap& syntheticFrame(int size, PixelFormat format) {
+    if (format == PixelFormat::Bgr24) return syntheticImage(size);
+    static std::map<std::pair<int, PixelFormat>, Bitmap> frames;
+    auto found = frames.find({size, format});
+    if (found == frames.end()) {
+        Bitmap frame = asGrayFrame(syntheticImage(size));
+        if (format == PixelFormat::Gray16) {
+            Bitmap deep = Bitmap::forOverwrite(size, size, PixelFormat::Gray16);
+            for (int y = 0; y < size; ++y) {
+                const std::uint8_t* in = std::as_const(frame).samples<std::uint8_t>(y);
+                std::uint16_t* out = deep.samples<std::uint16_t>(y);
+                for (int x = 0; x < size; ++x)
+                    out[x] = static_cast<std::uint16_t>(257 * in[x]);
+            }
+            frame = std::move(deep);
+        }
+        found = frames.emplace(std::pair{size, format}, std::move(frame)).first;
+    }
     return found->second;
 }
 

@@ -14,6 +14,11 @@ Bitmap makeSyntheticImage(int size);
 // The image of that size, made once per run.
 const Bitmap& syntheticImage(int size);
 
+// The synthetic image as the working frame of a gray picture: Gray8 (one
+// sample a pixel), Gray16 (each sample 257 times that, white level 65535),
+// or Bgr24 as syntheticImage. Made once per run, size and format.
+const Bitmap& syntheticFrame(int size, PixelFormat format);
+
 // Every pixel an independent gray level, uniform over 0 to 255: noise at its
 // worst for compression. Made once per run and size.
 const Bitmap& noiseImage(int size);

@@ -41,6 +41,24 @@ Bitmap indexedImage() {
     return gray;
 }
 
+// What the view is given: the synthetic picture as 24-bit gray, as an 8-bit
+// gray file, or as the working frame of a gray picture of 8 or 16 bits.
+enum class Shown { Bgr24, Indexed, Gray8, Gray16 };
+
+Bitmap pictureOf(Shown shown) {
+    switch (shown) {
+        case Shown::Bgr24:
+            return syntheticImage(kSize);
+        case Shown::Indexed:
+            return indexedImage();
+        case Shown::Gray8:
+            return syntheticFrame(kSize, PixelFormat::Gray8);
+        case Shown::Gray16:
+            return syntheticFrame(kSize, PixelFormat::Gray16);
+    }
+    return {};
+}
+
 void Copy(benchmark::State& state) {
     const QImage frame(kViewSize, QImage::Format_RGB32);
     QImage target(kViewSize, QImage::Format_RGB32);
@@ -52,13 +70,12 @@ void Copy(benchmark::State& state) {
 }
 
 // zoom 0 stands for "fit to window"; the view is scrolled to the middle.
-void Paint(benchmark::State& state, double zoom, bool indexed) {
+void Paint(benchmark::State& state, double zoom, Shown shown) {
     PictureView view;
     view.resize(kViewSize);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setPicture(Picture::fromBitmap(indexed ? indexedImage() : syntheticImage(kSize)),
-                    ViewOnChange::Reset);
+    view.setPicture(Picture::fromBitmap(pictureOf(shown)), ViewOnChange::Reset);
     if (zoom == 0) {
         view.fitToWindow();
     } else {
@@ -84,8 +101,8 @@ void PictureCopy(benchmark::State& state) {
 }
 
 // What a first zoom-out to `level` makes: that copy, from the picture.
-void Reduce(benchmark::State& state, int level) {
-    const Bitmap& image = syntheticImage(kSize);
+void Reduce(benchmark::State& state, int level, Shown shown) {
+    const Bitmap image = pictureOf(shown);
     for (auto _ : state) {
         ReducedCopies copies;
         benchmark::DoNotOptimize(copies.level(image, level));
@@ -97,18 +114,28 @@ void atSize(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Copy)->Apply(atSize);
-BENCHMARK_CAPTURE(Paint, Zoom1, 1.0, false)->Apply(atSize);
-BENCHMARK_CAPTURE(Paint, Zoom8, 8.0, false)->Apply(atSize);
-BENCHMARK_CAPTURE(Paint, Zoom2of3, 2.0 / 3, false)->Apply(atSize);
-BENCHMARK_CAPTURE(Paint, Zoom1of2, 0.5, false)->Apply(atSize);
-BENCHMARK_CAPTURE(Paint, Zoom1of3, 1.0 / 3, false)->Apply(atSize);
-BENCHMARK_CAPTURE(Paint, Fit, 0.0, false)->Apply(atSize);
-BENCHMARK_CAPTURE(Paint, Zoom1Indexed, 1.0, true)->Apply(atSize);
-BENCHMARK_CAPTURE(Paint, Zoom2of3Indexed, 2.0 / 3, true)->Apply(atSize);
-BENCHMARK_CAPTURE(Paint, FitIndexed, 0.0, true)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom1, 1.0, Shown::Bgr24)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom8, 8.0, Shown::Bgr24)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom2of3, 2.0 / 3, Shown::Bgr24)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom1of2, 0.5, Shown::Bgr24)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom1of3, 1.0 / 3, Shown::Bgr24)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Fit, 0.0, Shown::Bgr24)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom1Indexed, 1.0, Shown::Indexed)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom2of3Indexed, 2.0 / 3, Shown::Indexed)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, FitIndexed, 0.0, Shown::Indexed)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom1Gray8, 1.0, Shown::Gray8)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom2of3Gray8, 2.0 / 3, Shown::Gray8)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom1of3Gray8, 1.0 / 3, Shown::Gray8)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, FitGray8, 0.0, Shown::Gray8)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom1Gray16, 1.0, Shown::Gray16)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom2of3Gray16, 2.0 / 3, Shown::Gray16)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, Zoom1of3Gray16, 1.0 / 3, Shown::Gray16)->Apply(atSize);
+BENCHMARK_CAPTURE(Paint, FitGray16, 0.0, Shown::Gray16)->Apply(atSize);
 BENCHMARK(PictureCopy)->Apply(atSize);
-BENCHMARK_CAPTURE(Reduce, Level1, 1)->Apply(atSize);
-BENCHMARK_CAPTURE(Reduce, Level3, 3)->Apply(atSize);
+BENCHMARK_CAPTURE(Reduce, Level1, 1, Shown::Bgr24)->Apply(atSize);
+BENCHMARK_CAPTURE(Reduce, Level3, 3, Shown::Bgr24)->Apply(atSize);
+BENCHMARK_CAPTURE(Reduce, Level1Gray8, 1, Shown::Gray8)->Apply(atSize);
+BENCHMARK_CAPTURE(Reduce, Level1Gray16, 1, Shown::Gray16)->Apply(atSize);
 
 }  // namespace
 }  // namespace orlenta::bench

@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (request->jobs && (*request->jobs < 1 || *request->jobs > orlenta::cli::kMaxJobs))
                 __builtin_trap();
         }
+        if (const auto* find = std::get_if<orlenta::cli::FindDefectsRequest>(&parsed)) {
+            if (find->darks.empty()) __builtin_trap();
+        }
     } catch (const orlenta::cli::UsageError&) {
     } catch (const orlenta::commands::WordError&) {
     }

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kExtensions[] = {"bmp", "ico", "jpg", "gif", "png", "tif"};
+const char* const kExtensions[] = {"bmp", "ico", "jpg", "gif", "png", "tif", "pgm", "fits"};
 
 // /dev/shm keeps the files in memory; the folder goes when the process ends normally.
 struct InputFolder {

@@ -14,8 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace orlenta::commands;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        const auto steps = parseRecipe(text, "r");
-        if (parseRecipe(recipeText(steps), "r") != steps) __builtin_trap();
+        // Gray levels left out are written at the recipe's white level.
+        const Recipe recipe = parseRecipe(text, "r");
+        const auto steps = operationsAt(recipe.steps, recipe.whiteLevel);
+        const Recipe again = parseRecipe(recipeText(steps, recipe.whiteLevel), "r");
+        if (again.whiteLevel != recipe.whiteLevel ||
+            operationsAt(again.steps, again.whiteLevel) != steps) {
+            __builtin_trap();
+        }
     } catch (const FileFormatError&) {
     }
     try {

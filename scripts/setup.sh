@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-translations-l10n
-    libjpeg62-turbo-dev libpng-dev libdeflate-dev libgif-dev libtiff-dev libhwy-dev
+    libjpeg62-turbo-dev libpng-dev libdeflate-dev libgif-dev libtiff-dev libcfitsio-dev libhwy-dev
     libgtest-dev libbenchmark-dev
     xvfb
     # the install test: checking the desktop entry and the manual page, building the package

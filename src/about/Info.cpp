@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -13,6 +12,7 @@
 #include "about/ArchiveNames.h"
 #include "about/BuildSettings.h"
 #include "about/FileDate.h"
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "env/Environment.h"
@@ -200,11 +200,11 @@ void TInfoDialog::Okbutclick() {
 }
 
 void TInfoDialog::Homepagebutclick() {
-    QDesktopServices::openUrl(QUrl(Homepage));
+    openInDesktop(this, QUrl(Homepage));
 }
 
 void TInfoDialog::Emailbutclick() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + Mailadresse));
+    openInDesktop(this, QUrl(QStringLiteral("mailto:") + Mailadresse));
 }
 
 QString TInfoDialog::statusText() const {

@@ -1,10 +1,10 @@
 // The update check of the info dialog: the server's version against the
 // installed one, then the archive downloaded, saved and handed to the desktop.
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -16,6 +16,7 @@
 #include "about/DownloadProgress.h"
 #include "about/Info.h"
 #include "about/ServerVersion.h"
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/MessageBoxes.h"
 #include "env/Environment.h"
 #include "env/FileVersion.h"
@@ -160,7 +161,10 @@ void TInfoDialog::downloadAndSave(double installed, double server) {
         inform(texts_.TextConnectError);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target))) inform(texts_.TextUnzipFailed);
+    const QPointer<TInfoDialog> dialog(this);
+    openInDesktop(QUrl::fromLocalFile(target), [dialog] {
+        if (dialog) dialog->inform(dialog->texts_.TextUnzipFailed);
+    });
     inform(
         fillIn(texts_.TextInstallHint, {fixedTwo(installed, locale_), fixedTwo(server, locale_)}));
 }
@@ -234,6 +238,7 @@ void TInfoDialog::inform(const QString& text) {
     QMessageBox box(QMessageBox::Information, kInformationTitle, asShown(text), QMessageBox::Ok,
                     messageParent());
     box.button(QMessageBox::Ok)->setText(kBoxOkCaption);
+    fitTitle(box);
     box.exec();
 }
 

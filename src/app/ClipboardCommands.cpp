@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/ClipboardPicture.h"
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
 #include "app/Orlentabildverbesserermain.h"
@@ -47,11 +48,18 @@ QStringList droppedFiles(const QMimeData& data) {
 
 void TOrlentaRuzaruVazovizadud::Einfgen1Click() {
     const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
-    if (offered == nullptr || !offered->hasImage()) return;
-    const QImage image = qvariant_cast<QImage>(offered->imageData());
-    if (image.isNull()) throw UserError(kClipboardUnreadable);
-    if (!mayDropPicture()) return;
-    Neuladen(fromQImage(image));
+    if (const auto* own = qobject_cast<const ClipboardPicture*>(offered)) {
+        // Taken first: the clipboard may drop its data while the question is open.
+        Bitmap copied = own->picture();
+        if (!mayDropPicture()) return;
+        Neuladen(std::move(copied));
+    } else {
+        if (offered == nullptr || !offered->hasImage()) return;
+        const QImage image = qvariant_cast<QImage>(offered->imageData());
+        if (image.isNull()) throw UserError(kClipboardUnreadable);
+        if (!mayDropPicture()) return;
+        Neuladen(fromQImage(image));
+    }
     // Revert reloads the pasted picture from here.
     writeFileAtomically(toFilePath(pasteFileName()), bmp24FileBytes(Bmp), WriteMode::Scratch);
     currentFileName_ = pasteFileName();
@@ -63,7 +71,8 @@ void TOrlentaRuzaruVazovizadud::Einfgen1Click() {
 void TOrlentaRuzaruVazovizadud::Kopieren1Click() {
     // The picture as shown, not the working image: right after opening, the
     // file's picture in its own pixel format.
-    QGuiApplication::clipboard()->setImage(toQImage(img->picture().bitmap));
+    // The clipboard owns it.
+    QGuiApplication::clipboard()->setMimeData(new ClipboardPicture(img->picture().bitmap));
     setStatusText(kCopied);
 }
 

@@ -1,12 +1,13 @@
 #include "app/ErrorReport.h"
 
-#include <QMessageBox>
 #include <new>
+
+#include "dialogs/MessageBoxes.h"
 
 namespace orlenta {
 
 void showErrorReport(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QString::fromUtf8(kApplicationTitle), text);
+    showMessage(parent, QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text);
 }
 
 void showSettingsStoreError(QWidget* parent, const QString& text) {

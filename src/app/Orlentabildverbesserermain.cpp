@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -17,12 +16,15 @@
 #include <exception>
 
 #include "about/Info.h"
+#include "app/CommandCaption.h"
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
 #include "app/SingleInstance.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "commands/Operation.h"
+#include "commands/RunOperation.h"
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
@@ -33,6 +35,7 @@
 #include "env/Formpos.h"
 #include "env/HelpPages.h"
 #include "env/UserStore.h"
+#include "image/GrayFrames.h"
 
 namespace orlenta {
 
@@ -92,17 +95,6 @@ TOrlentaRuzaruVazovizadud::~TOrlentaRuzaruVazovizadud() {
     }
 }
 
-namespace {
-
-// A repair command's menu caption, as its definition gives it.
-template <typename Params>
-QString captionOf() {
-    const std::string_view caption = commands::definition<Params>().caption;
-    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
-}
-
-}  // namespace
-
 void TOrlentaRuzaruVazovizadud::createMenus() {
     using T = TOrlentaRuzaruVazovizadud;
     Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
@@ -130,20 +122,7 @@ void TOrlentaRuzaruVazovizadud::createMenus() {
                QKeySequence(Qt::CTRL | Qt::Key_V), false, &T::Einfgen1Click);
     addCommand(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"),
                QKeySequence(Qt::CTRL | Qt::Key_C), true, &T::Kopieren1Click);
-    addCommand(bearbeiten, "Farbpalette1", captionOf<commands::PaletteParams>(),
-               QKeySequence(Qt::CTRL | Qt::Key_F), true, &T::Farbpalette1Click);
-    addCommand(bearbeiten, "Pixelfehlereliminieren1", captionOf<PixelErrorParams>(),
-               QKeySequence(Qt::CTRL | Qt::Key_P), true, &T::Pixelfehlereliminieren1Click);
-    addCommand(bearbeiten, "Zeilenfehlereliminieren1", captionOf<LineErrorParams>(), {}, true,
-               &T::Zeilenfehlereliminieren1Click);
-    addCommand(bearbeiten, "FehlendePixels", captionOf<MissingPixelParams>(), {}, true,
-               &T::Fehlendepixelsclick);
-    addCommand(bearbeiten, "Maskeentfernen", captionOf<commands::MaskParams>(), {}, true,
-               &T::Maskeentfernen1Click);
-    addCommand(bearbeiten, "Schrfen1", captionOf<commands::StretchParams>(), {}, true,
-               &T::Schrfen1Click);
-    addCommand(bearbeiten, "Rotierenum90Grad1", captionOf<commands::RotationParams>(), {}, true,
-               &T::Rotierenum90Grad1Click);
+    createRepairCommands(bearbeiten);
     bearbeiten->addSeparator();
 
     createSeriesCommands(Datei1, bearbeiten, zeilenAuffuellen);
@@ -178,9 +157,16 @@ QAction* TOrlentaRuzaruVazovizadud::addCommand(QMenu* menu, const char* objectNa
                                                const QString& caption, const QKeySequence& shortcut,
                                                bool imageCommand,
                                                void (TOrlentaRuzaruVazovizadud::*handler)()) {
+    return addCommand(menu, objectName, caption, shortcut, imageCommand,
+                      [this, handler] { (this->*handler)(); });
+}
+
+QAction* TOrlentaRuzaruVazovizadud::addCommand(QMenu* menu, const char* objectName,
+                                               const QString& caption, const QKeySequence& shortcut,
+                                               bool imageCommand, std::function<void()> handler) {
     QAction* item = addItem(menu, objectName, caption, shortcut, imageCommand);
     connect(item, &QAction::triggered, this,
-            [this, handler] { runHandler(this, [this, handler] { (this->*handler)(); }); });
+            [this, handler = std::move(handler)] { runHandler(this, handler); });
     return item;
 }
 
@@ -353,11 +339,11 @@ void TOrlentaRuzaruVazovizadud::Beenden1Click() {
 }
 
 void TOrlentaRuzaruVazovizadud::Hilfe2Click() {
-    QDesktopServices::openUrl(env::helpPage(kHelpPage));
+    openInDesktop(this, env::helpPage(kHelpPage));
 }
 
 void TOrlentaRuzaruVazovizadud::showLoadError(const QString& name) {
-    QMessageBox::critical(this, kErrorTitle, name + kCannotLoad);
+    showMessage(this, QMessageBox::Critical, kErrorTitle, name + kCannotLoad);
 }
 
 bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
@@ -369,7 +355,7 @@ bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     }
     try {
         Picture picture = readPicture(toFilePath(name));
-        Bitmap working = picture.bitmap.toBgr24();
+        Bitmap working = asWorkingFrame(picture.bitmap);
         endBeforeView();
         loadedFormat_ = picture.bitmap.format();
         img->setPicture(std::move(picture), ViewOnChange::Reset);
@@ -382,24 +368,27 @@ bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     currentFileName_ = name;
     startNewSteps();
     setStatusText(name + kLoaded);
+    emit workingImageReplaced();
     return true;
 }
 
 void TOrlentaRuzaruVazovizadud::Neuladen(Bitmap bitmap) {
     // Writing the commit file and loading it back would give the window
-    // exactly these 24-bit pixels, shown as a bitmap whose own save writes
-    // that file's bytes; so the round trip through the disk is left out.
-    Bitmap committed = bitmap.format() == PixelFormat::Bgr24 ? std::move(bitmap) : bitmap.toBgr24();
+    // exactly these pixels, shown as a bitmap whose own save writes that
+    // file's bytes; so the round trip through the disk is left out.
+    Bitmap committed = commands::commitInMemory(std::move(bitmap));
     endBeforeView();
     img->setPicture(Picture::fromBitmap(committed), ViewOnChange::Keep);
     Bmp = std::move(committed);
     enableImageCommands(true);
     setStatusText(commitFileName() + kLoaded);  // as the load would; callers write their own next
+    emit workingImageReplaced();
 }
 
 void TOrlentaRuzaruVazovizadud::showWorkingImage() {
     endBeforeView();
     img->setPicture(Picture::fromBitmap(Bmp), ViewOnChange::Keep);
+    emit workingImageReplaced();
 }
 
 }  // namespace orlenta

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/StepHistory.h"
 #include "codecs/Picture.h"
 #include "commands/Operation.h"
+#include "commands/Step.h"
 #include "image/Bitmap.h"
 #include "image/LineErrorElimination.h"
 #include "image/PixelErrorElimination.h"
@@ -98,6 +100,11 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     // Dropped names not loaded yet.
     const QStringList& pendingDrops() const { return pendingDrops_; }
 
+  signals:
+    // The working image is another picture now: a load, a paste, a commit;
+    // also while a dialog is open (a second start, a drop).
+    void workingImageReplaced();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -161,6 +168,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     LineErrorParams lineErrorJob() const;
     RowFillingParams rowFillingJob() const;
 
+    // The repair items of "Bearbeiten" from "Bis zum Grenzwert einfärben" on.
+    void createRepairCommands(QMenu* bearbeiten);
     void createDialogs();
     // Runs a repair step as its definition says, records it and reports;
     // shown: its result as the live preview worked it out, if any.
@@ -186,7 +195,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     // before: the repair item the step commands come before.
     void createSeriesCommands(QMenu* datei, QMenu* bearbeiten, QAction* before);
     void enableStepCommands();
-    void recordStep(commands::Operation step);
+    // whiteLevel: that of the frame the step ran on, the scale of its gray levels.
+    void recordStep(commands::Operation step, int whiteLevel);
     // A load, revert or paste: the steps begin anew from this picture.
     void startNewSteps();
     // The working image after the first `count` steps, run again from the file.
@@ -211,6 +221,9 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
                         const QKeySequence& shortcut, bool imageCommand,
                         void (TOrlentaRuzaruVazovizadud::*handler)());
+    QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
+                        const QKeySequence& shortcut, bool imageCommand,
+                        std::function<void()> handler);
 
     Bitmap Bmp;
     // Stands for the open dialog's file name: what revert reloads and saving proposes.

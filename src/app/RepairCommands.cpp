@@ -3,15 +3,17 @@
 // commits or shows the result and names the status text.
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDialog>
+#include <QMenu>
 
+#include "app/CommandCaption.h"
 #include "app/ErrorReport.h"
 #include "app/FilePath.h"
 #include "app/LivePreview.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "commands/RunOperation.h"
 #include "dialogs/BusyCursor.h"
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/Maskeneinstellungen.h"
 #include "dialogs/MessageBoxes.h"
@@ -41,6 +43,24 @@ Repaired previewResult(const Bitmap& image, const Params& params) {
 
 }  // namespace
 
+void TOrlentaRuzaruVazovizadud::createRepairCommands(QMenu* bearbeiten) {
+    using T = TOrlentaRuzaruVazovizadud;
+    addCommand(bearbeiten, "Farbpalette1", captionOf<commands::PaletteParams>(),
+               QKeySequence(Qt::CTRL | Qt::Key_F), true, &T::Farbpalette1Click);
+    addCommand(bearbeiten, "Pixelfehlereliminieren1", captionOf<PixelErrorParams>(),
+               QKeySequence(Qt::CTRL | Qt::Key_P), true, &T::Pixelfehlereliminieren1Click);
+    addCommand(bearbeiten, "Zeilenfehlereliminieren1", captionOf<LineErrorParams>(), {}, true,
+               &T::Zeilenfehlereliminieren1Click);
+    addCommand(bearbeiten, "FehlendePixels", captionOf<MissingPixelParams>(), {}, true,
+               &T::Fehlendepixelsclick);
+    addCommand(bearbeiten, "Maskeentfernen", captionOf<commands::MaskParams>(), {}, true,
+               &T::Maskeentfernen1Click);
+    addCommand(bearbeiten, "Schrfen1", captionOf<commands::StretchParams>(), {}, true,
+               &T::Schrfen1Click);
+    addCommand(bearbeiten, "Rotierenum90Grad1", captionOf<commands::RotationParams>(), {}, true,
+               &T::Rotierenum90Grad1Click);
+}
+
 void TOrlentaRuzaruVazovizadud::createDialogs() {
     previewWorker_ = new PreviewWorker(this);
     Einstellungsformular = new TEinstellungsformular(this);
@@ -57,6 +77,8 @@ void TOrlentaRuzaruVazovizadud::runCommand(const commands::Operation& step,
                                            std::optional<Repaired> shown) {
     const BusyCursor busy;
     endBeforeView();
+    // The gray levels of the step are in the scale of the frame it runs on.
+    const int whiteLevel = stepInput(step).bitmap.whiteLevel();
     commands::Outcome outcome = shown ? commands::outcomeOf(step, std::move(*shown))
                                       : commands::runOperation(stepInput(step), step);
     if (commands::commitOf(step) == commands::Commit::Reload) {
@@ -65,7 +87,7 @@ void TOrlentaRuzaruVazovizadud::runCommand(const commands::Operation& step,
         Bmp = std::move(outcome.image);
         showWorkingImage();
     }
-    recordStep(step);
+    recordStep(step, whiteLevel);
     if (!outcome.status.empty()) setStatusText(statusOf(outcome));
     showWarnings(outcome.warnings);
 }
@@ -79,9 +101,13 @@ void TOrlentaRuzaruVazovizadud::Grenzwert1Click() {
     auto update = [this, &preview] { preview.update(Bmp, rowFillingJob()); };
     const QMetaObject::Connection changes =
         connect(Einstellungsformular, &TEinstellungsformular::valuesChanged, this, update);
+    // A picture handed over meanwhile (a second start, a drop) is counted anew.
+    const QMetaObject::Connection pictures =
+        connect(this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, this, update);
     update();
     Einstellungsformular->exec();
     disconnect(changes);
+    disconnect(pictures);
 }
 
 RowFillingParams TOrlentaRuzaruVazovizadud::rowFillingJob() const {
@@ -120,9 +146,13 @@ void TOrlentaRuzaruVazovizadud::Pixelfehlereliminieren1Click() {
     auto update = [this, &preview] { preview.update(Bmp, pixelErrorParams()); };
     const QMetaObject::Connection changes =
         connect(pixelfehlerform, &Tpixelfehlerform::valuesChanged, this, update);
+    const QMetaObject::Connection pictures =
+        connect(this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, this, update);
+    const OkWaitsForPreview okWaits(*pixelfehlerform, preview);
     update();
     const int answer = pixelfehlerform->exec();
     disconnect(changes);
+    disconnect(pictures);
     if (answer != QDialog::Accepted) return;
     const std::optional<PixelErrorParams> params = pixelErrorParams();
     if (!params) return;
@@ -143,7 +173,7 @@ void TOrlentaRuzaruVazovizadud::Fehlendepixelsclick() {
         return;
     }
     // The help page, and the working image committed unchanged, as the command does.
-    QDesktopServices::openUrl(env::helpPage(kMissingPixelsHelpPage));
+    openInDesktop(this, env::helpPage(kMissingPixelsHelpPage));
     Neuladen(Bmp);
     setStatusText(QString::fromStdString(commands::definition<MissingPixelParams>().status(0)));
 }
@@ -157,10 +187,17 @@ void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
                         QMessageBox::Yes) == QMessageBox::Yes) {
         // The default reference is the working image as the commit file
         // would give it back; it is handed over without the disk.
-        Maskendaten->setReference(commitFileName(), Picture::fromBitmap(Bmp.toBgr24()));
+        Maskendaten->setReference(Picture::fromBitmap(Bmp));
         handedOver = Maskendaten->referenceNumber();
     }
-    if (Maskendaten->exec() != QDialog::Accepted) return;
+    Maskendaten->describeReference(Bmp);
+    // Its mask and reference belong to the picture it was opened for, and
+    // there is no count to work out anew: another picture cancels it.
+    const QMetaObject::Connection pictures = connect(
+        this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, Maskendaten, &QDialog::reject);
+    const int answer = Maskendaten->exec();
+    disconnect(pictures);
+    if (answer != QDialog::Accepted) return;
     if (!Maskendaten->vorschau()) Maskendaten->Helpbutclick();
     commands::MaskParams params = maskJob(handedOver);
     // The mask as the dialog built and grew it.
@@ -202,9 +239,13 @@ void TOrlentaRuzaruVazovizadud::Zeilenfehlereliminieren1Click() {
     auto update = [this, &preview] { preview.update(Bmp, lineErrorJob()); };
     const QMetaObject::Connection changes =
         connect(Zeilenkorrekturform, &TZeilenkorrekturform::valuesChanged, this, update);
+    const QMetaObject::Connection pictures =
+        connect(this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, this, update);
+    const OkWaitsForPreview okWaits(*Zeilenkorrekturform, preview);
     update();
     const int answer = Zeilenkorrekturform->exec();
     disconnect(changes);
+    disconnect(pictures);
     if (answer != QDialog::Accepted) return;
     const LineErrorParams params = lineErrorJob();
     runCommand(params, preview.take(Bmp, params));

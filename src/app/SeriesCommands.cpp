@@ -22,6 +22,7 @@
 #include "commands/Recipe.h"
 #include "commands/RunOperation.h"
 #include "dialogs/BusyCursor.h"
+#include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureView.h"
 
 namespace orlenta {
@@ -122,8 +123,8 @@ void TOrlentaRuzaruVazovizadud::enableStepCommands() {
     updateTitle();
 }
 
-void TOrlentaRuzaruVazovizadud::recordStep(commands::Operation step) {
-    history_.record(std::move(step), Bmp);
+void TOrlentaRuzaruVazovizadud::recordStep(commands::Operation step, int whiteLevel) {
+    history_.record({std::move(step), {whiteLevel, {}}}, Bmp);
     enableStepCommands();
 }
 
@@ -149,7 +150,8 @@ void TOrlentaRuzaruVazovizadud::showWarnings(const std::vector<std::string>& war
     for (int i = 0; i < std::min(count, kWarningsShown); ++i)
         lines.append(QString::fromStdString(warnings[static_cast<std::size_t>(i)]));
     if (count > kWarningsShown) lines.append(kMoreWarnings.arg(count - kWarningsShown));
-    QMessageBox::warning(this, QString::fromUtf8(kApplicationTitle), lines.join(u'\n'));
+    showMessage(this, QMessageBox::Warning, QString::fromUtf8(kApplicationTitle),
+                lines.join(u'\n'));
 }
 
 void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
@@ -159,7 +161,12 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
     if (!name) return;
     const fs::path recipe = toFilePath(QFileInfo(*name).absoluteFilePath());
     const fs::path folder = recipe.parent_path();
-    std::vector<commands::Operation> steps = history_.steps();
+    // At the white level of the frame the first step ran on.
+    const std::vector<commands::Step>& recorded = history_.steps();
+    const int whiteLevel = recorded.empty()
+                               ? kEightBitWhite
+                               : recorded.front().scale.whiteLevel.value_or(kEightBitWhite);
+    std::vector<commands::Operation> steps = commands::operationsAt(recorded, whiteLevel);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (auto* mask = std::get_if<commands::MaskParams>(&steps[i])) {
             if (mask->inMemory && !mask->vorlage) {
@@ -177,7 +184,7 @@ void TOrlentaRuzaruVazovizadud::RezeptSpeichernClick() {
             defects->liste = nameInRecipe(defects->liste, folder);
         }
     }
-    commands::writeRecipe(recipe, steps);
+    commands::writeRecipe(recipe, steps, whiteLevel);
     setStatusText(*name + kSaved);
 }
 
@@ -186,20 +193,21 @@ void TOrlentaRuzaruVazovizadud::RezeptAnwendenClick() {
         chosenFile(fileDialog(RecipeOpenDialog, this, QStringLiteral("Rezept anwenden"),
                               "RecipeOpenDialog", kRecipeFilter, QFileDialog::AcceptOpen));
     if (!name) return;
-    std::vector<commands::Operation> steps =
-        commands::withSeeds(commands::readRecipe(toFilePath(*name)));
+    std::vector<commands::Step> steps =
+        commands::withSeeds(commands::readRecipe(toFilePath(*name)).steps);
     commands::loadDefectLists(steps);
     endBeforeView();
     const BusyCursor busy;
     // Each step is recorded as it is done, so that each can be taken back
-    // on its own; a step that fails takes the ones before it along.
+    // on its own; a step that fails takes the ones before it along. A step
+    // is recorded as it ran: in the scale of the frame it ran on.
     std::size_t recorded = 0;
     commands::Outcome outcome;
     try {
         outcome = commands::runSteps(
-            steps.empty() ? Picture::fromBitmap(Bmp) : stepInput(steps.front()), steps,
-            [this, &steps, &recorded](std::size_t index, const Bitmap& result) {
-                history_.record(steps[index], result);
+            steps.empty() ? Picture::fromBitmap(Bmp) : stepInput(steps.front().operation), steps,
+            [this, &recorded](std::size_t, const commands::Step& ran, const Bitmap& result) {
+                history_.record(ran, result);
                 ++recorded;
             });
     } catch (...) {
@@ -240,7 +248,7 @@ Bitmap TOrlentaRuzaruVazovizadud::replayFromFile(std::size_t count) const {
     } catch (const std::exception&) {
         throw UserError(commands::cannotLoadText(currentFileName_.toStdString()));
     }
-    const std::span<const commands::Operation> kept(history_.steps().data(), count);
+    const std::span<const commands::Step> kept(history_.steps().data(), count);
     if (kept.empty()) return commands::workingImageOf(std::move(loaded));
     // Its warnings were shown when the steps ran first.
     return commands::runSteps(std::move(loaded), kept).image;
@@ -261,6 +269,7 @@ void TOrlentaRuzaruVazovizadud::showSteppedImage(Bitmap image) {
     img->setPicture(std::move(shown), ViewOnChange::Keep);
     Bmp = std::move(image);
     enableStepCommands();
+    emit workingImageReplaced();
 }
 
 void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
@@ -268,7 +277,7 @@ void TOrlentaRuzaruVazovizadud::LetztenSchrittClick() {
     endBeforeView();
     const BusyCursor busy;
     const std::size_t number = history_.steps().size();
-    const QString caption = stepCaption(history_.steps().back());
+    const QString caption = stepCaption(history_.steps().back().operation);
     showSteppedImage(
         history_.takeBack(Bmp, [this](std::size_t count) { return replayFromFile(count); }));
     setStatusText(kTakenBack.arg(number).arg(caption));
@@ -278,9 +287,9 @@ void TOrlentaRuzaruVazovizadud::SchrittWiederholenClick() {
     if (!history_.canRedo()) return;
     endBeforeView();
     const BusyCursor busy;
-    const QString caption = stepCaption(history_.nextRedo());
-    showSteppedImage(history_.redo(Bmp, [this](const commands::Operation& step) {
-        return commands::runOperation(stepInput(step), step).image;
+    const QString caption = stepCaption(history_.nextRedo().operation);
+    showSteppedImage(history_.redo(Bmp, [this](const commands::Step& step) {
+        return commands::runOperation(stepInput(step.operation), step).image;
     }));
     setStatusText(kRedone.arg(history_.steps().size()).arg(caption));
 }

@@ -22,10 +22,10 @@ void StepHistory::restart(const Bitmap& image, bool saved) {
     if (saved) savedAt_ = 0;
 }
 
-StepHistory::Way StepHistory::wayBack(const commands::Operation& step, const Bitmap& before,
+StepHistory::Way StepHistory::wayBack(const commands::Step& step, const Bitmap& before,
                                       const Bitmap& after) const {
     Way way;
-    if (std::holds_alternative<commands::RotationParams>(step)) {
+    if (std::holds_alternative<commands::RotationParams>(step.operation)) {
         way.turn = true;
         return way;
     }
@@ -40,7 +40,7 @@ StepHistory::Way StepHistory::wayBack(const commands::Operation& step, const Bit
     return way;
 }
 
-void StepHistory::record(commands::Operation step, const Bitmap& image) {
+void StepHistory::record(commands::Step step, const Bitmap& image) {
     if (savedAt_ && *savedAt_ > steps_.size()) savedAt_.reset();
     undone_.clear();
     forward_.clear();
@@ -88,7 +88,7 @@ Bitmap StepHistory::takeBack(const Bitmap& current,
 }
 
 Bitmap StepHistory::redo(const Bitmap& current,
-                         const std::function<Bitmap(const commands::Operation&)>& rerun) {
+                         const std::function<Bitmap(const commands::Step&)>& rerun) {
     const std::size_t next = undone_.size() - 1;
     Way& forward = forward_[next];
     Way back;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "commands/Operation.h"
+#include "commands/Step.h"
 #include "image/Bitmap.h"
 #include "image/PixelChanges.h"
 
@@ -27,16 +28,17 @@ class StepHistory {
     // A new working image and no steps; saved: whether a file of the user's holds it.
     void restart(const Bitmap& image, bool saved);
     // A command changed the working image from the one last recorded to
-    // image. The steps taken back are dropped.
-    void record(commands::Operation step, const Bitmap& image);
+    // image; the step with the scale of its gray levels, that of the frame
+    // it ran on. The steps taken back are dropped.
+    void record(commands::Step step, const Bitmap& image);
     // Takes back the newest `count` recorded steps that never became the
     // working image (a recipe that failed half way); image is the working image.
     void dropNewest(std::size_t count, const Bitmap& image);
 
-    const std::vector<commands::Operation>& steps() const { return steps_; }
+    const std::vector<commands::Step>& steps() const { return steps_; }
     bool canTakeBack() const { return !steps_.empty(); }
     bool canRedo() const { return !undone_.empty(); }
-    const commands::Operation& nextRedo() const { return undone_.back(); }
+    const commands::Step& nextRedo() const { return undone_.back(); }
 
     // The working image before the last step, made from current.
     // replay(n): the working image after the first n steps, run again from
@@ -45,8 +47,7 @@ class StepHistory {
     Bitmap takeBack(const Bitmap& current, const std::function<Bitmap(std::size_t)>& replay);
     // The working image after the step taken back last, made from current.
     // rerun(step): the step run on current, for a step whose way was not kept.
-    Bitmap redo(const Bitmap& current,
-                const std::function<Bitmap(const commands::Operation&)>& rerun);
+    Bitmap redo(const Bitmap& current, const std::function<Bitmap(const commands::Step&)>& rerun);
 
     // The working image as it is now was saved.
     void markSaved();
@@ -61,15 +62,15 @@ class StepHistory {
         bool changed = true;  // whether the step changed the working image
         std::size_t size() const;
     };
-    Way wayBack(const commands::Operation& step, const Bitmap& before, const Bitmap& after) const;
+    Way wayBack(const commands::Step& step, const Bitmap& before, const Bitmap& after) const;
     // Drops kept pictures and bytes, furthest from the current picture first,
     // until they fit into the budget.
     void keepWithinBudget();
 
-    std::vector<commands::Operation> steps_;
+    std::vector<commands::Step> steps_;
     std::vector<Way> back_;  // back_[i]: from after steps_[i] to before it
     // Taken back; the one taken back last at the end.
-    std::vector<commands::Operation> undone_;
+    std::vector<commands::Step> undone_;
     std::vector<Way> forward_;  // forward_[i]: from before undone_[i] to after it
     // The working image after the last recorded step; shares its pixels.
     Bitmap recorded_;

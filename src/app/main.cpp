@@ -11,6 +11,7 @@
 #include "app/Orlentabildverbesserermain.h"
 #include "app/SingleInstance.h"
 #include "codecs/Writers.h"
+#include "dialogs/DesktopOpen.h"
 #include "env/Environment.h"
 
 namespace {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     orlenta::Application app(argc, argv);
 
     orlenta::installGermanStandardButtons(app);
+    orlenta::waitForXdgOpen();
 
     try {
         orlenta::env::initialiseEnvironment();

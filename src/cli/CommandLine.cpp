@@ -1,6 +1,10 @@
 #include "cli/CommandLine.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <limits>
 #include <set>
 #include <string_view>
 
@@ -21,21 +25,36 @@ constexpr std::string_view kFindDefectsCommand = "defekte-finden";
 constexpr std::string_view kDarkOption = "--dunkel";
 constexpr std::string_view kBrightOption = "--hell";
 constexpr std::string_view kThresholdOption = "--schwelle";
-constexpr int kMaxThreshold = 255;
+constexpr std::string_view kDepthOption = "--tiefe";
+constexpr std::string_view kEightBits = "8";
 const std::string kHelpHint = "\nHilfe: orlenta-cli --help";
 
 bool looksLikeOption(const std::string& argument) {
     return argument.size() > 1 && argument.front() == '-';
 }
 
+// --tiefe, which every command takes, before its word or among its options.
+void applyDepth(Depth& depth, const std::string& value) {
+    if (depth.eightBits) throw UsageError(commands::repeatedOptionText(kDepthOption));
+    if (value != kEightBits) {
+        throw UsageError(std::string(kDepthOption) +
+                         " kennt nur den Wert 8 (jedes Bild beim Laden auf 8 Bit reduzieren), "
+                         "nicht " +
+                         inQuotes(value));
+    }
+    depth.eightBits = true;
+}
+
 // Goes through the arguments after the command word and returns the file
 // names among them. takesValue says whether an option takes a value (none:
 // the command has no such option); apply takes each option with its value
-// ("" for a flag) in the order given.
+// ("" for a flag) in the order given. --tiefe goes to depth. Only the
+// repeatable options may come more than once.
 std::vector<fs::path> scanArguments(
-    std::span<const std::string> arguments, std::string_view command,
+    std::span<const std::string> arguments, std::string_view command, Depth& depth,
     const std::function<std::optional<bool>(const std::string&)>& takesValue,
-    const std::function<void(const std::string&, const std::string&)>& apply) {
+    const std::function<void(const std::string&, const std::string&)>& apply,
+    std::initializer_list<std::string_view> repeatable = {}) {
     std::set<std::string> seen;
     std::vector<fs::path> files;
     bool optionsEnded = false;
@@ -49,17 +68,25 @@ std::vector<fs::path> scanArguments(
             optionsEnded = true;
             continue;
         }
-        const std::optional<bool> withValue = takesValue(argument);
+        const bool isDepth = argument == kDepthOption;
+        const std::optional<bool> withValue = isDepth ? true : takesValue(argument);
         if (!withValue) {
             throw UsageError(commands::unknownOptionText(argument, command) + kHelpHint);
         }
-        if (!seen.insert(argument).second) {
+        const bool repeats =
+            std::find(repeatable.begin(), repeatable.end(), argument) != repeatable.end();
+        if (!seen.insert(argument).second && !repeats) {
             throw UsageError(commands::repeatedOptionText(argument));
         }
         if (*withValue && i + 1 == arguments.size()) {
             throw UsageError(commands::missingValueText(argument));
         }
-        apply(argument, *withValue ? arguments[++i] : std::string());
+        const std::string value = *withValue ? arguments[++i] : std::string();
+        if (isDepth) {
+            applyDepth(depth, value);
+        } else {
+            apply(argument, value);
+        }
     }
     return files;
 }
@@ -102,11 +129,13 @@ void takeFiles(Request& request, std::vector<fs::path> files) {
     request.output = files[1];
 }
 
-Request parseOperationRequest(std::string_view name, std::span<const std::string> arguments) {
+Request parseOperationRequest(std::string_view name, std::span<const std::string> arguments,
+                              Depth depth) {
     commands::OperationBuilder builder(name);
     Request request;
+    request.depth = depth;
     std::vector<fs::path> files = scanArguments(
-        arguments, name,
+        arguments, name, request.depth,
         [&](const std::string& option) -> std::optional<bool> {
             if (isBatchOption(option)) return true;
             return builder.takesValue(option);
@@ -118,15 +147,17 @@ Request parseOperationRequest(std::string_view name, std::span<const std::string
                 builder.apply(option, value);
             }
         });
-    request.work = builder.finish();
+    // Given on the command line, a gray level is one of the frame's own scale.
+    request.work = builder.finishStep(std::nullopt);
     takeFiles(request, std::move(files));
     return request;
 }
 
-Request parseRecipeRequest(std::span<const std::string> arguments) {
+Request parseRecipeRequest(std::span<const std::string> arguments, Depth depth) {
     Request request;
+    request.depth = depth;
     std::vector<fs::path> files = scanArguments(
-        arguments, kRecipeCommand,
+        arguments, kRecipeCommand, request.depth,
         [](const std::string& option) -> std::optional<bool> {
             if (isBatchOption(option)) return true;
             return std::nullopt;
@@ -141,11 +172,11 @@ Request parseRecipeRequest(std::span<const std::string> arguments) {
     return request;
 }
 
-FindDefectsRequest parseFindDefectsRequest(std::span<const std::string> arguments) {
+FindDefectsRequest parseFindDefectsRequest(std::span<const std::string> arguments, Depth depth) {
     FindDefectsRequest request;
-    bool darkGiven = false;
+    request.depth = depth;
     const std::vector<fs::path> files = scanArguments(
-        arguments, kFindDefectsCommand,
+        arguments, kFindDefectsCommand, request.depth,
         [](const std::string& option) -> std::optional<bool> {
             if (option == kDarkOption || option == kBrightOption || option == kThresholdOption) {
                 return true;
@@ -154,16 +185,17 @@ FindDefectsRequest parseFindDefectsRequest(std::span<const std::string> argument
         },
         [&](const std::string& option, const std::string& value) {
             if (option == kDarkOption) {
-                request.dark = value;
-                darkGiven = true;
+                request.darks.emplace_back(value);
             } else if (option == kBrightOption) {
-                request.bright = value;
+                request.brights.emplace_back(value);
             } else {
-                request.schwelle = static_cast<int>(
-                    commands::numberInRange(kThresholdOption, value, 1, kMaxThreshold));
+                request.schwelle = static_cast<int>(commands::numberInRange(
+                    kThresholdOption, value, std::numeric_limits<std::int32_t>::min(),
+                    std::numeric_limits<std::int32_t>::max()));
             }
-        });
-    if (!darkGiven) {
+        },
+        {kDarkOption, kBrightOption});
+    if (request.darks.empty()) {
         throw UsageError(std::string(kFindDefectsCommand) + " braucht die Option " +
                          std::string(kDarkOption) + ": das Dunkelbild");
     }
@@ -183,14 +215,22 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         if (argument == kEndOfOptions) break;
         if (argument == "--help" || argument == "-h") return HelpRequest{};
     }
+    Depth depth;
+    while (!arguments.empty() && arguments.front() == kDepthOption) {
+        if (arguments.size() == 1) throw UsageError(commands::missingValueText(kDepthOption));
+        applyDepth(depth, arguments[1]);
+        arguments = arguments.subspan(2);
+    }
     if (arguments.empty()) throw UsageError("Keine Operation angegeben" + kHelpHint);
     const std::string& command = arguments.front();
-    if (command == kRecipeCommand) return parseRecipeRequest(arguments.subspan(1));
-    if (command == kFindDefectsCommand) return parseFindDefectsRequest(arguments.subspan(1));
+    if (command == kRecipeCommand) return parseRecipeRequest(arguments.subspan(1), depth);
+    if (command == kFindDefectsCommand) {
+        return parseFindDefectsRequest(arguments.subspan(1), depth);
+    }
     if (!commands::knowsOperation(command)) {
         throw UsageError(commands::unknownOperationText(command) + kHelpHint);
     }
-    return parseOperationRequest(command, arguments.subspan(1));
+    return parseOperationRequest(command, arguments.subspan(1), depth);
 }
 
 }  // namespace orlenta::cli

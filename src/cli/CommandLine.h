@@ -4,16 +4,17 @@
 // UsageError (or a WordError of the operation's words) with a German text for
 // standard error.
 //
-//   orlenta-cli OPERATION [OPTIONEN] EINGABE AUSGABE
-//   orlenta-cli OPERATION [OPTIONEN] EINGABE... --ausgabe ORDNER [--jobs N]
-//   orlenta-cli rezept REZEPT EINGABE AUSGABE
-//   orlenta-cli rezept REZEPT EINGABE... --ausgabe ORDNER [--jobs N]
-//   orlenta-cli defekte-finden --dunkel BILD [--hell BILD] [--schwelle N] LISTE
+//   orlenta-cli [--tiefe 8] OPERATION [OPTIONEN] EINGABE AUSGABE
+//   orlenta-cli [--tiefe 8] OPERATION [OPTIONEN] EINGABE... --ausgabe ORDNER [--jobs N]
+//   orlenta-cli [--tiefe 8] rezept REZEPT EINGABE AUSGABE
+//   orlenta-cli [--tiefe 8] rezept REZEPT EINGABE... --ausgabe ORDNER [--jobs N]
+//   orlenta-cli [--tiefe 8] defekte-finden --dunkel BILD... [--hell BILD...] [--schwelle N] LISTE
 //   orlenta-cli --help
 //
-// Options may stand anywhere after the operation; "--" ends them, so file
-// names beginning with "-" can follow. Option values are the next argument.
-// Each option may be given once.
+// Options may stand anywhere after the operation (--tiefe also before it);
+// "--" ends them, so file names beginning with "-" can follow. Option values
+// are the next argument. Each option may be given once, --dunkel and --hell
+// as often as there are frames.
 
 #include <filesystem>
 #include <optional>
@@ -22,7 +23,7 @@
 #include <variant>
 #include <vector>
 
-#include "commands/Operation.h"
+#include "commands/Step.h"
 #include "image/Errors.h"
 
 namespace orlenta::cli {
@@ -39,20 +40,31 @@ struct RecipeFile {
     std::filesystem::path file;
 };
 
+// "--tiefe 8": each frame is reduced to 8 bits as it is loaded.
+struct Depth {
+    bool eightBits = false;
+};
+
 struct Request {
-    std::variant<commands::Operation, RecipeFile> work;
+    // An operation's gray levels given are in each frame's scale, those left
+    // out are the 8-bit defaults (commands/Step.h).
+    std::variant<commands::Step, RecipeFile> work;
     std::vector<std::filesystem::path> inputs;
     // Exactly one of the two: the INPUT OUTPUT form, or --ausgabe.
     std::optional<std::filesystem::path> output;
     std::optional<std::filesystem::path> outputFolder;
     std::optional<int> jobs;  // none: one per processor core
+    Depth depth{};
 };
 
 struct FindDefectsRequest {
-    std::filesystem::path dark;
-    std::optional<std::filesystem::path> bright;
+    std::vector<std::filesystem::path> darks;    // at least one
+    std::vector<std::filesystem::path> brights;  // none or more
+    // Any whole number; whether it lies within 1 .. the frames' white level
+    // is known once they are loaded.
     std::optional<int> schwelle;
     std::filesystem::path list;
+    Depth depth{};
 };
 
 struct HelpRequest {};

@@ -16,16 +16,29 @@ Aufruf:
   orlenta-cli OPERATION [OPTIONEN] EINGABE... --ausgabe ORDNER [--jobs N]
   orlenta-cli rezept REZEPT EINGABE AUSGABE
   orlenta-cli rezept REZEPT EINGABE... --ausgabe ORDNER [--jobs N]
-  orlenta-cli defekte-finden --dunkel BILD [--hell BILD] [--schwelle N] LISTE
+  orlenta-cli defekte-finden --dunkel BILD... [--hell BILD...] [--schwelle N]
+              LISTE
+  orlenta-cli --tiefe 8 ...   wie oben, jedes Bild auf 8 Bit reduziert
   orlenta-cli --help
 
 Die EINGABE wird wie im Programmfenster geladen (bmp, jpg, jpeg, gif, png,
-tif, tiff, ico), die OPERATION läuft wie der Menübefehl, und die AUSGABE wird
-nach ihrer Endung geschrieben wie beim Speichern:
+tif, tiff, ico, pgm, fits, fit, fts), die OPERATION läuft wie der Menübefehl,
+und die AUSGABE wird nach ihrer Endung geschrieben wie beim Speichern:
   .jpg, .jpeg   JPEG in Graustufen, Qualität 90
   .gif          GIF mit der 216-Farben-Palette
-  .png          PNG mit 8 Bit je Farbe
+  .png          PNG mit 8 Bit je Farbe; ein Graubild anderer Tiefe als 8 Bit
+                in Graustufen seiner Tiefe (8 oder 16 Bit)
+  .tif, .tiff   TIFF in Graustufen der Tiefe des Bildes (8 oder 16 Bit),
+                ein Farbbild mit 8 Bit je Farbe
+  .pgm          PGM (P5), Höchstwert = Weißwert des Bildes
+  .fits, .fit, .fts
+                FITS in Graustufen, 8 oder 16 Bit (BZERO 32768)
   jede andere   Windows-Bitmap mit 24 Bit je Pixel (auch ohne Endung)
+Ein Graustufenbild behält beim Laden seine Tiefe und seinen Weißwert W, den
+größten Grauwert (255 bei 8 Bit, 4095 bei 12 Bit, 65535 bei 16 Bit). Mit
+--tiefe 8 (vor oder nach OPERATION, rezept oder defekte-finden) wird jedes
+Bild beim Laden auf 8 Bit reduziert, jeder Grauwert v zu round(v * 255 / W);
+andere Tiefen als 8 gibt es dafür nicht.
 
 Operationen und ihre Optionen (Vorgaben in Klammern, wie in den Dialogen):
 )";
@@ -33,22 +46,39 @@ Operationen und ihre Optionen (Vorgaben in Klammern, wie in den Dialogen):
 constexpr std::string_view kAfterOperations =
     R"(Zahlen sind ganze Zahlen mit optionalem Vorzeichen, von -2147483648 bis
 2147483647; auch negative Werte und Werte über 255 gelten wie im Dialog.
-Jede Option darf einmal vorkommen, an beliebiger Stelle nach der Operation.
+Grauwerte (die Optionen mit "bei 8 Bit") gelten in der Skala des Bildes, von
+0 bis zu seinem Weißwert W. Angegeben gilt ein Grauwert, wie er ist, in
+jedem Bild; nicht angegeben ist er die Vorgabe für 8 Bit, umgerechnet auf
+den Weißwert des Bildes: round(Vorgabe * W / 255), halbe weg von 0
+gerundet. So nimmt pixelfehler ohne --abweichung bei 12 Bit 1028
+(64 * 4095 / 255).
+Jede Option darf einmal vorkommen (--dunkel und --hell mehrfach), an
+beliebiger Stelle nach der Operation.
 Nach "--" folgen nur noch Dateinamen (etwa solche, die mit "-" beginnen).
 
 Rezepte:
   orlenta-cli rezept führt die Schritte der Datei REZEPT nacheinander aus,
   jeden wie seinen Menübefehl; das Ergebnis gleicht Bit für Bit dem der
   einzelnen Aufrufe. Ein Rezept ist eine UTF-8-Textdatei ohne BOM mit
-  Unix-Zeilenenden (LF), höchstens 1 MB, Zeilen bis 4096 Bytes. Die erste
-  Zeile lautet "orlenta-rezept 1", jede weitere nennt einen Schritt mit
-  den Worten dieses Programms, ohne Dateien und ohne --ausgabe, etwa
-      pixelfehler --mittelwert 2 --radius 3 --abweichung 40
-  "#" beginnt einen Kommentar, leere Zeilen sind erlaubt. Wörter mit
-  Leerzeichen oder "#" stehen in doppelten Anführungszeichen; darin steht
-  \" für " und \\ für \. Relative Dateinamen bei --vorlage und --liste
-  gelten vom Ordner des Rezepts aus. farbpalette ohne --seed zieht je
-  Schritt einen Startwert aus der Uhrzeit, derselbe für alle Eingaben.
+  Unix-Zeilenenden (LF), höchstens 1 MB, Zeilen bis 4096 Bytes, etwa
+      orlenta-rezept 1
+      weisswert 4095
+      pixelfehler --mittelwert 2 --radius 3 --abweichung 642
+  Die erste Zeile nennt das Format und seine Version, die nächste den
+  Weißwert N (1 bis 65535), in dessen Skala die Grauwerte des Rezepts
+  stehen; fehlt sie, wie in älteren Rezepten, gilt 255. Jede weitere Zeile
+  nennt einen Schritt mit den Worten dieses Programms, ohne Dateien und
+  ohne --ausgabe. Läuft ein Schritt auf einem Bild mit einem anderen
+  Weißwert W, wird jeder seiner Grauwerte v zu round(v * W / N); bei
+  gleichem Weißwert gelten sie unverändert. Nach einem Schritt, der das
+  Bild farbig macht (farbpalette), ist W 255. Ein Grauwert, der in einem
+  Schritt fehlt, ist die Vorgabe für 8 Bit, umgerechnet wie auf der
+  Kommandozeile. "#" beginnt einen Kommentar, leere Zeilen sind erlaubt.
+  Wörter mit Leerzeichen oder "#" stehen in doppelten Anführungszeichen;
+  darin steht \" für " und \\ für \. Relative Dateinamen bei --vorlage
+  und --liste gelten vom Ordner des Rezepts aus. farbpalette ohne --seed
+  zieht je Schritt einen Startwert aus der Uhrzeit, derselbe für alle
+  Eingaben.
   Der Statustext nennt die Zahl der Schritte und deren Statustexte, etwa
   "Rezept mit 3 Schritten angewandt: 5 Pixels korrigiert; 1 Zeilen
   korrigiert"; Meldungen eines Schritts beginnen mit "Schritt N (OPERATION): ".
@@ -66,11 +96,17 @@ Defektlisten:
 
   defekte-finden sucht im Dunkelbild (--dunkel) heiße Pixel, im Hellbild
   (--hell, wahlweise) tote Pixel und in beiden ganze defekte Zeilen und
-  Spalten, und schreibt sie nach LISTE. Die Regel, je Bild in Grauwerten:
+  Spalten, und schreibt sie nach LISTE. --dunkel und --hell dürfen mehrfach
+  stehen: dann werden die Bilder jeder Art Pixel für Pixel zu ihrem Median
+  vereint (bei gerader Anzahl der untere), bevor gesucht wird, so dass ein
+  Ereignis in nur einem Bild (ein Treffer kosmischer Strahlung in einem
+  Dunkelbild) nicht in die Liste kommt. Alle Bilder brauchen dieselben
+  Abmessungen und denselben Weißwert. Die Regel, je Bild in Grauwerten:
     Vergleichswert eines Pixels: der Median seiner Nachbarn im 3x3-Feld
       (bei gerader Anzahl der untere), ohne defekte Zeilen und Spalten.
-    Schwelle: --schwelle N (1 bis 255), sonst das Achtfache des Rauschens
-      (Median von |Grauwert - Vergleichswert| über alle Pixel), mindestens 16.
+    Schwelle: --schwelle N (1 bis zum Weißwert der Bilder), sonst das
+      Achtfache des Rauschens (Median von |Grauwert - Vergleichswert| über
+      alle Pixel), mindestens 16.
     Eine Zeile ist defekt, wenn ihr Median um mehr als die Schwelle vom
       Median der Mediane der sechs nächsten Zeilen abweicht; Spalten ebenso.
       Zeilen werden erst ab 3 Pixel Breite beurteilt, Spalten ab 3 Pixel Höhe.
@@ -129,11 +165,18 @@ std::string padded(const std::string& text, std::size_t columns) {
     return text + std::string(text.size() + 2 > columns ? 2 : columns - text.size(), ' ');
 }
 
+// A gray level's default is that of 8-bit frames.
+template <typename P>
+std::string defaultText(const commands::Option<P>& option) {
+    const std::string value = option.value(P{}).value_or("");
+    return option.rescale ? value + " bei 8 Bit" : value;
+}
+
 template <typename P>
 std::string optionLines(const commands::Option<P>& option) {
     std::string help = std::string(option.help);
     if (option.required) help = "Pflicht: " + help;
-    if (option.showsDefault) help += " (" + option.value(P{}).value_or("") + ")";
+    if (option.showsDefault) help += " (" + defaultText(option) + ")";
     std::string head = std::string(option.name);
     if (!option.metavar.empty()) head += " " + std::string(option.metavar);
     std::string lines = kOptionIndent + padded(head, kOptionColumns);

@@ -6,28 +6,28 @@
 
 #include "cli/Batch.h"
 #include "cli/CommandLine.h"
+#include "cli/FindDefects.h"
 #include "cli/HelpText.h"
+#include "cli/Inputs.h"
 #include "cli/MemoryBudget.h"
 #include "codecs/PictureGate.h"
-#include "codecs/Readers.h"
 #include "codecs/Writers.h"
-#include "commands/DefectListFile.h"
 #include "commands/Errors.h"
 #include "commands/Recipe.h"
 #include "commands/RunOperation.h"
-#include "image/DefectDetection.h"
 
 namespace orlenta::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
-using commands::Operation;
+using commands::Step;
 
 // What is done to each input: one operation, or the steps of a recipe.
 struct Work {
-    std::vector<Operation> steps;
+    std::vector<Step> steps;
     bool recipe = false;
+    Depth depth{};
 };
 
 // The lines of standard output and error, and the progress line on a
@@ -82,12 +82,7 @@ class Reporter {
 
 void processFile(const fs::path& input, const fs::path& output, const Work& work,
                  Reporter& reporter) {
-    Picture picture;
-    try {
-        picture = readPicture(input);
-    } catch (const std::exception&) {
-        throw UserError(commands::cannotLoadText(input.string()));
-    }
+    Picture picture = loadInput(input, work.depth);
     commands::Outcome outcome =
         work.recipe ? commands::runSteps(std::move(picture), work.steps)
                     : commands::runOperation(std::move(picture), work.steps.front());
@@ -154,43 +149,15 @@ bool processAll(const Request& request, const Work& work, Console& console) {
 Work workOf(const Request& request) {
     Work work;
     if (const auto* recipe = std::get_if<RecipeFile>(&request.work)) {
-        work.steps = commands::readRecipe(recipe->file);
+        work.steps = commands::readRecipe(recipe->file).steps;
         work.recipe = true;
     } else {
-        work.steps = {std::get<Operation>(request.work)};
+        work.steps = {std::get<Step>(request.work)};
     }
+    work.depth = request.depth;
     commands::loadDefectLists(work.steps);
     work.steps = commands::withSeeds(std::move(work.steps));
     return work;
-}
-
-std::string countText(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-int findDefects(const FindDefectsRequest& request, std::ostream& out, std::ostream& err) {
-    try {
-        const auto frame = [](const fs::path& file) {
-            try {
-                return readPicture(file).bitmap;
-            } catch (const std::exception&) {
-                throw UserError(commands::cannotLoadText(file.string()));
-            }
-        };
-        DefectSearch search{frame(request.dark), std::nullopt, request.schwelle};
-        if (request.bright) search.bright = frame(*request.bright);
-        const DefectList found = orlenta::findDefects(search);
-        commands::writeDefectList(request.list, found);
-        out << countText(found.pixels.size(), "Pixel", "Pixel") << ", "
-            << countText(found.rows.size(), "Zeile", "Zeilen") << ", "
-            << countText(found.columns.size(), "Spalte", "Spalten") << " defekt" << std::endl;
-        return kExitSuccess;
-    } catch (const UserError& error) {
-        err << error.what() << std::endl;
-    } catch (const std::bad_alloc&) {
-        err << "Zu wenig Speicher" << std::endl;
-    }
-    return kExitInputFailed;
 }
 
 }  // namespace

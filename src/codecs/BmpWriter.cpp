@@ -1,7 +1,9 @@
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "codecs/CodecSupport.h"
 #include "codecs/Writers.h"
 #include "image/GrayFrames.h"
 
@@ -108,6 +110,13 @@ FileBytes bmp24FileBytes(const Bitmap& bitmap) {
 }
 
 FileBytes bmpFileBytes(const Bitmap& bitmap) {
+    return writeBitmap(bitmap);
+}
+
+FileBytes compactBmpFileBytes(const Bitmap& bitmap) {
+    if (bitmap.format() != PixelFormat::Indexed8) {
+        if (const std::optional<Bitmap> gray = codec::grayLevels(bitmap)) return writeBitmap(*gray);
+    }
     return writeBitmap(bitmap);
 }
 

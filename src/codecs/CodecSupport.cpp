@@ -1,9 +1,11 @@
 #include "codecs/CodecSupport.h"
 
+#include <cstring>
 #include <new>
 
 #include "codecs/PictureGate.h"
 #include "codecs/Readers.h"
+#include "image/GrayFrames.h"
 
 namespace orlenta::codec {
 
@@ -23,6 +25,20 @@ std::vector<Colour> grayColourTable(int levels) {
             Graufarbe(static_cast<std::uint8_t>(levels > 1 ? i * 255 / (levels - 1) : 0));
     }
     return table;
+}
+
+std::optional<Bitmap> grayLevels(const Bitmap& bitmap) {
+    if (!holdsOnlyGrays(bitmap)) return std::nullopt;
+    const std::vector<Colour> grays = grayColourTable();
+    if (bitmap.format() == PixelFormat::Indexed8 && bitmap.colourTable() == grays) return bitmap;
+    const Bitmap frame = reducedToEightBits(asGrayFrame(bitmap));
+    Bitmap levels = Bitmap::forOverwrite(frame.width(), frame.height(), PixelFormat::Indexed8);
+    for (int y = 0; y < frame.height(); ++y) {
+        std::memcpy(levels.row(y), frame.samples<std::uint8_t>(y),
+                    static_cast<std::size_t>(frame.width()));
+    }
+    levels.setColourTable(grays);
+    return levels;
 }
 
 bool appendBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t size) noexcept {

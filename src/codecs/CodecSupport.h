@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,12 @@ void checkPictureSize(std::int64_t width, std::int64_t height);
 
 // Entry i is the gray i * 255 / (levels - 1).
 std::vector<Colour> grayColourTable(int levels = 256);
+
+// The picture as 8-bit gray levels (Indexed8 over grayColourTable(), so each
+// index is its gray) when every pixel of it is gray; none when some pixel
+// has a colour. An Indexed8 bitmap with that table already comes back as a
+// copy that shares its pixels.
+std::optional<Bitmap> grayLevels(const Bitmap& bitmap);
 
 // For output callbacks of C libraries, which must not see an exception.
 bool appendBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t size) noexcept;

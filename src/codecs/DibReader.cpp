@@ -141,11 +141,11 @@ class ChannelMask {
           shift_(mask ? std::countr_zero(mask) : 0),
           bits_(mask ? std::bit_width(mask >> shift_) : 0) {}
 
+    // round(v * 255 / largest) for every width, 8 bits and more included.
     std::uint8_t operator()(std::uint32_t pixel) const {
         if (bits_ == 0) return 0;
-        const std::uint32_t v = (pixel & mask_) >> shift_;
-        if (bits_ >= 8) return static_cast<std::uint8_t>(v >> (bits_ - 8));
-        const std::uint32_t max = (1u << bits_) - 1;
+        const std::uint64_t v = (pixel & mask_) >> shift_;
+        const std::uint64_t max = (std::uint64_t{1} << bits_) - 1;
         return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
     }
 

@@ -60,6 +60,29 @@ std::vector<int> frameRowOrder(int height, bool interlaced) {
     return order;
 }
 
+// The background index names a colour of the global colour table, also when
+// the frame brings a table of its own: that colour's entry in the frame's
+// table, added to it where it is missing and there is room (a full table
+// takes its nearest entry). Without a global table the index is kept.
+std::uint8_t backgroundIndex(const GifFileType* gif, const ColorMapObject* frameMap,
+                             std::vector<Colour>& table) {
+    const int index = gif->SBackGroundColor;
+    const ColorMapObject* global = gif->SColorMap;
+    if (global == nullptr || frameMap == global) return static_cast<std::uint8_t>(index);
+    Colour colour = 0;
+    if (index >= 0 && index < global->ColorCount) {
+        const GifColorType& c = global->Colors[index];
+        colour = rgbColour(c.Red, c.Green, c.Blue);
+    }
+    const auto found = std::find(table.begin(), table.end(), colour);
+    if (found != table.end()) return static_cast<std::uint8_t>(found - table.begin());
+    if (table.size() < 256) {
+        table.push_back(colour);
+        return static_cast<std::uint8_t>(table.size() - 1);
+    }
+    return nearestIndex(table, colour);
+}
+
 // The first frame on a canvas of the logical screen, filled with the
 // background index; the frame is clipped to the canvas.
 Picture readFirstFrame(GifFileType* gif) {
@@ -74,10 +97,17 @@ Picture readFirstFrame(GifFileType* gif) {
     const int canvasHeight = noScreen ? frame.Top + frame.Height : gif->SHeight;
     codec::checkPictureSize(canvasWidth, canvasHeight);
 
+    std::vector<Colour> table;
+    const int entries = std::clamp(map->ColorCount, 0, 256);
+    for (int i = 0; i < entries; ++i) {
+        const GifColorType& c = map->Colors[i];
+        table.push_back(rgbColour(c.Red, c.Green, c.Blue));
+    }
+    const std::uint8_t background = backgroundIndex(gif, map, table);
+
     Picture picture;
     picture.bitsPerPixel = map->BitsPerPixel;
     picture.bitmap = Bitmap(canvasWidth, canvasHeight, PixelFormat::Indexed8);
-    const auto background = static_cast<std::uint8_t>(gif->SBackGroundColor);
     std::fill(picture.bitmap.bytes().begin(), picture.bitmap.bytes().end(), background);
 
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
@@ -91,12 +121,6 @@ Picture readFirstFrame(GifFileType* gif) {
         std::copy_n(line.begin(), visible, picture.bitmap.row(y) + frame.Left);
     }
 
-    std::vector<Colour> table;
-    const int entries = std::clamp(map->ColorCount, 0, 256);
-    for (int i = 0; i < entries; ++i) {
-        const GifColorType& c = map->Colors[i];
-        table.push_back(rgbColour(c.Red, c.Green, c.Blue));
-    }
     picture.bitmap.setColourTable(std::move(table));
     return picture;
 }

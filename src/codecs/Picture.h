@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,7 +14,7 @@
 
 namespace orlenta {
 
-enum class FileFormat : std::uint8_t { Bmp, Jpeg, Gif, Png, Tiff, Ico };
+enum class FileFormat : std::uint8_t { Bmp, Jpeg, Gif, Png, Tiff, Ico, Pgm, Fits };
 
 // Where the rows of an uncompressed bitmap file stood in it. They are cut
 // out of its kept bytes where the picture's bitmap holds them byte for byte
@@ -39,8 +40,13 @@ struct SourceFile {
 };
 
 struct Picture {
-    // Palette and 8-bit gray pictures are Indexed8 with their colour table;
-    // every other picture is Bgr24.
+    // Palette pictures, and gray ones of up to 8 bits in the formats that
+    // had them before frames kept their depth (BMP, JPEG, GIF, PNG, TIFF,
+    // ICO; fewer bits spread over 0 .. 255 by the table), are Indexed8 with
+    // their colour table. Deeper gray samples, a white level of their own
+    // (PNG sBIT, TIFF MaxSampleValue) and every gray picture of PGM and FITS
+    // files are Gray8 (white level up to 255) or Gray16. Every other picture
+    // is Bgr24.
     Bitmap bitmap;
     // Bits per pixel of the picture in its own format, as the file stores it
     // (1, 4, 8, 16, 24, 32; a PNG of 16-bit samples up to 64); 24 for a
@@ -48,6 +54,10 @@ struct Picture {
     int bitsPerPixel = 24;
     // Present while the picture is still the one read from a file.
     std::optional<SourceFile> source;
+    // How the samples were made from values the file holds in another
+    // scale (floating point, 32-bit integers), in the user's words for the
+    // status line; empty when the samples are the file's own.
+    std::string note;
 
     static Picture fromBitmap(Bitmap bitmap) {
         Picture p;

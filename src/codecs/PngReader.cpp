@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,8 +55,9 @@ bool readHeader(png_structp png, png_infop info, MemorySource& source, Header& h
     return true;
 }
 
-// Palette pictures keep their indices; everything else becomes 8-bit gray or
-// BGR without alpha. Returns the bytes of one row as they will arrive.
+// Palette pictures keep their indices; everything else (but the deep gray
+// pictures below) becomes 8-bit gray or BGR without alpha. Returns the bytes of one row as they
+// will arrive.
 bool setTransforms(png_structp png, png_infop info, const Header& header, png_size_t& rowBytes) {
     if (setjmp(png_jmpbuf(png))) return false;
     if (header.colourType == PNG_COLOR_TYPE_PALETTE) {
@@ -66,6 +68,18 @@ bool setTransforms(png_structp png, png_infop info, const Header& header, png_si
         png_set_strip_alpha(png);
         png_set_bgr(png);
     }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+// Gray at its own depth: 16-bit samples in the machine's order, alpha dropped.
+bool setDeepGrayTransforms(png_structp png, png_infop info, const Header& header,
+                           png_size_t& rowBytes) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_strip_alpha(png);
+    if (header.bitDepth == 16 && std::endian::native == std::endian::little) png_set_swap(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     rowBytes = png_get_rowbytes(png, info);
@@ -94,6 +108,60 @@ std::vector<Colour> readPalette(png_structp png, png_infop info) {
     throw LoadError(std::string("PNG: ") + errors.message);
 }
 
+// The significant bits of a gray picture of 8 or 16 bits: the sBIT chunk's
+// count where it is smaller than the depth, else the depth.
+int significantGrayBits(png_structp png, png_infop info, const Header& header) {
+    const bool gray =
+        header.colourType == PNG_COLOR_TYPE_GRAY || header.colourType == PNG_COLOR_TYPE_GRAY_ALPHA;
+    if (!gray || header.bitDepth < 8) return header.bitDepth;
+    png_color_8p bits = nullptr;
+    if (png_get_sBIT(png, info, &bits) == 0 || bits == nullptr) return header.bitDepth;
+    const int n = bits->gray;
+    return n >= 1 && n < header.bitDepth ? n : header.bitDepth;
+}
+
+std::vector<png_bytep> rowsOf(Bitmap& bitmap) {
+    std::vector<png_bytep> rows(static_cast<std::size_t>(bitmap.height()));
+    for (int y = 0; y < bitmap.height(); ++y)
+        rows[static_cast<std::size_t>(y)] = bitmap.row(y);
+    return rows;
+}
+
+// A gray PNG of 16 bits, or of 8 bits with fewer significant ones, as a
+// frame of its own depth: the samples shifted down to the significant bits
+// (undoing the left-bit replication a writer did), white level 2^bits - 1.
+Picture readDeepGray(png_structp png, png_infop info, const PngErrors& errors, const Header& header,
+                     int bits) {
+    png_size_t rowBytes = 0;
+    if (!setDeepGrayTransforms(png, info, header, rowBytes)) fail(errors);
+    const bool sixteen = header.bitDepth == 16;
+    if (rowBytes != std::size_t{header.width} * (sixteen ? 2 : 1)) {
+        throw LoadError("PNG: unerwartetes Zeilenformat");
+    }
+    Picture picture;
+    picture.bitsPerPixel = header.bitDepth * header.channels;
+    picture.bitmap = Bitmap(static_cast<int>(header.width), static_cast<int>(header.height),
+                            sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8);
+    std::vector<png_bytep> rows = rowsOf(picture.bitmap);
+    if (!readImage(png, rows.data())) fail(errors);
+    const int shift = header.bitDepth - bits;
+    if (shift > 0) {
+        for (int y = 0; y < picture.bitmap.height(); ++y) {
+            if (sixteen) {
+                std::uint16_t* row = picture.bitmap.samples<std::uint16_t>(y);
+                for (int x = 0; x < picture.bitmap.width(); ++x)
+                    row[x] = static_cast<std::uint16_t>(row[x] >> shift);
+            } else {
+                std::uint8_t* row = picture.bitmap.samples<std::uint8_t>(y);
+                for (int x = 0; x < picture.bitmap.width(); ++x)
+                    row[x] = static_cast<std::uint8_t>(row[x] >> shift);
+            }
+        }
+    }
+    picture.bitmap.setWhiteLevel((1 << bits) - 1);
+    return picture;
+}
+
 }  // namespace
 
 Picture decodePng(std::span<const std::uint8_t> data) {
@@ -108,6 +176,11 @@ Picture decodePng(std::span<const std::uint8_t> data) {
     Header header;
     if (!readHeader(png, info, source, header)) fail(errors);
     codec::checkPictureSize(header.width, header.height);
+    const int grayBits = significantGrayBits(png, info, header);
+    const bool gray = (header.colourType & PNG_COLOR_MASK_COLOR) == 0;
+    if (gray && (header.bitDepth == 16 || grayBits < header.bitDepth)) {
+        return readDeepGray(png, info, errors, header, grayBits);
+    }
     const bool palette = header.colourType == PNG_COLOR_TYPE_PALETTE;
     const bool colour = (header.colourType & PNG_COLOR_MASK_COLOR) != 0 && !palette;
     png_size_t rowBytes = 0;
@@ -121,10 +194,7 @@ Picture decodePng(std::span<const std::uint8_t> data) {
     picture.bitsPerPixel = header.bitDepth * header.channels;
     picture.bitmap = Bitmap(static_cast<int>(header.width), static_cast<int>(header.height),
                             colour ? PixelFormat::Bgr24 : PixelFormat::Indexed8);
-    std::vector<png_bytep> rows(header.height);
-    for (png_uint_32 y = 0; y < header.height; ++y) {
-        rows[y] = picture.bitmap.row(static_cast<int>(y));
-    }
+    std::vector<png_bytep> rows = rowsOf(picture.bitmap);
     if (!readImage(png, rows.data())) fail(errors);
     if (!colour) picture.bitmap.setColourTable(std::move(table));
     return picture;

@@ -20,7 +20,7 @@ struct Extension {
     FileFormat format;
 };
 
-constexpr std::array<Extension, 8> kReaders = {{
+constexpr std::array<Extension, 12> kReaders = {{
     {"bmp", FileFormat::Bmp},
     {"jpg", FileFormat::Jpeg},
     {"jpeg", FileFormat::Jpeg},
@@ -29,6 +29,10 @@ constexpr std::array<Extension, 8> kReaders = {{
     {"tif", FileFormat::Tiff},
     {"tiff", FileFormat::Tiff},
     {"ico", FileFormat::Ico},
+    {"pgm", FileFormat::Pgm},
+    {"fits", FileFormat::Fits},
+    {"fit", FileFormat::Fits},
+    {"fts", FileFormat::Fits},
 }};
 
 std::string lowerCase(std::string text) {
@@ -64,6 +68,10 @@ Picture decodePicture(FileFormat format, std::span<const std::uint8_t> data) {
             return decodeTiff(data);
         case FileFormat::Ico:
             return decodeIco(data);
+        case FileFormat::Pgm:
+            return decodePgm(data);
+        case FileFormat::Fits:
+            return decodeFits(data);
     }
     throw LoadError("Unbekanntes Bildformat");
 }

@@ -31,7 +31,8 @@ class LoadError : public UserError {
 inline constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{8} * kMaxPixelCount + 65536;
 
 // The format read for a file name's extension (bmp, jpg, jpeg, gif, png, tif,
-// tiff, ico, in any case); none for every other extension, emf and wmf included.
+// tiff, ico, pgm, fits, fit, fts, in any case); none for every other
+// extension, emf and wmf included.
 std::optional<FileFormat> readerFor(const std::filesystem::path& file);
 
 // Throws LoadError for a missing reader, unreadable or damaged data, or a
@@ -47,6 +48,8 @@ Picture decodeJpeg(std::span<const std::uint8_t> data);
 Picture decodeGif(std::span<const std::uint8_t> data);
 Picture decodePng(std::span<const std::uint8_t> data);
 Picture decodeTiff(std::span<const std::uint8_t> data);
+Picture decodePgm(std::span<const std::uint8_t> data);
+Picture decodeFits(std::span<const std::uint8_t> data);
 
 // The decoder for a format.
 Picture decodePicture(FileFormat format, std::span<const std::uint8_t> data);

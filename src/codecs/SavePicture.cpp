@@ -28,6 +28,13 @@ FileBytes bitmapFile(const Bitmap& workingImage, const Picture& displayed) {
     return bmp24FileBytes(workingImage);
 }
 
+// Gray frames of another depth than 8 bits keep it.
+FileBytes pngFile(const Bitmap& workingImage, const Picture&) {
+    const bool deep = workingImage.isGray() && (workingImage.format() == PixelFormat::Gray16 ||
+                                                workingImage.whiteLevel() != kEightBitWhite);
+    return FileBytes(deep ? encodePngGray(workingImage) : encodePng(workingImage));
+}
+
 const std::vector<PictureWriter> kWriters = {
     {"Bitmaps", {"bmp"}, bitmapFile},
     {"JPEG-Bilder",
@@ -40,9 +47,20 @@ const std::vector<PictureWriter> kWriters = {
      [](const Bitmap& workingImage, const Picture&) {
          return FileBytes(encodeGif216(workingImage));
      }},
-    {"PNG-Bilder",
-     {"png"},
-     [](const Bitmap& workingImage, const Picture&) { return FileBytes(encodePng(workingImage)); }},
+    {"PNG-Bilder", {"png"}, pngFile},
+    {"TIFF-Bilder",
+     {"tif", "tiff"},
+     [](const Bitmap& workingImage, const Picture&) {
+         return FileBytes(encodeTiff(workingImage));
+     }},
+    {"PGM-Bilder",
+     {"pgm"},
+     [](const Bitmap& workingImage, const Picture&) { return pgmFileBytes(workingImage); }},
+    {"FITS-Bilder",
+     {"fits", "fit", "fts"},
+     [](const Bitmap& workingImage, const Picture&) {
+         return FileBytes(encodeFits(workingImage));
+     }},
 };
 
 }  // namespace

@@ -1,135 +1,245 @@
+// TIFF through libtiff. Gray samples keep their depth (white level
+// 2^bits - 1, or the MaxSampleValue tag where it is smaller and no sample
+// lies above it); palette and colour pictures become Indexed8 or Bgr24 with
+// 8 bits a channel; every picture stands as its orientation tag says.
+
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <tiffio.h>
-
 #include "codecs/CodecSupport.h"
 #include "codecs/Readers.h"
+#include "codecs/ScaledSamples.h"
+#include "codecs/TiffRows.h"
+#include "codecs/TiffSupport.h"
 
 namespace orlenta {
 
 namespace {
 
-// libtiff's largest single allocation: a whole uncompressed picture in one strip.
-constexpr tmsize_t kMaxTiffAllocation = tmsize_t{4} * kMaxPixelCount;
+using codec::Placement;
+using codec::StoredLayout;
+using codec::StoredPixels;
+using codec::TiffMemory;
 
-struct MemoryFile {
-    std::span<const std::uint8_t> data;
-    toff_t position = 0;
-    char message[256] = {};
-};
-
-MemoryFile& fileOf(thandle_t handle) {
-    return *static_cast<MemoryFile*>(handle);
+[[noreturn]] void fail(const TiffMemory& memory, const char* fallback) {
+    throw LoadError(std::string("TIFF: ") +
+                    (memory.message.text[0] ? memory.message.text : fallback));
 }
 
-tmsize_t readFromMemory(thandle_t handle, void* out, tmsize_t wanted) {
-    MemoryFile& file = fileOf(handle);
-    if (wanted <= 0 || file.position >= file.data.size()) return 0;
-    const std::size_t count =
-        std::min<std::size_t>(static_cast<std::size_t>(wanted), file.data.size() - file.position);
-    std::memcpy(out, file.data.data() + file.position, count);
-    file.position += count;
-    return static_cast<tmsize_t>(count);
-}
+struct TiffInfo {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bits = 1;
+    int samplesPerPixel = 1;
+    int photometric = PHOTOMETRIC_MINISBLACK;
+    bool separatePlanes = false;
+    int sampleFormat = SAMPLEFORMAT_UINT;
+    int orientation = ORIENTATION_TOPLEFT;
+    int inkSet = INKSET_CMYK;
+    std::optional<int> maxSampleValue;
 
-tmsize_t refuseWrite(thandle_t, void*, tmsize_t) {
-    return -1;
-}
-
-toff_t seekInMemory(thandle_t handle, toff_t offset, int whence) {
-    MemoryFile& file = fileOf(handle);
-    switch (whence) {
-        case SEEK_SET:
-            file.position = offset;
-            break;
-        case SEEK_CUR:
-            file.position += offset;
-            break;
-        case SEEK_END:
-            file.position = file.data.size() + offset;
-            break;
-        default:
-            return static_cast<toff_t>(-1);
+    bool integers() const {
+        return (sampleFormat == SAMPLEFORMAT_UINT || sampleFormat == SAMPLEFORMAT_INT ||
+                sampleFormat == SAMPLEFORMAT_VOID) &&
+               bits >= 1 && bits <= 32;
     }
-    return file.position;
-}
-
-int closeNothing(thandle_t) {
-    return 0;
-}
-toff_t sizeOfMemory(thandle_t handle) {
-    return fileOf(handle).data.size();
-}
-int refuseMap(thandle_t, void**, toff_t*) {
-    return 0;
-}
-void unmapNothing(thandle_t, void*, toff_t) {}
-
-// Keeps the first error for the LoadError; nothing reaches stderr.
-int recordError(TIFF*, void* user, const char* module, const char* format, va_list args) {
-    MemoryFile& file = *static_cast<MemoryFile*>(user);
-    if (file.message[0] == '\0') {
-        char text[200];
-        std::vsnprintf(text, sizeof text, format, args);
-        std::snprintf(file.message, sizeof file.message, "%s: %s", module ? module : "TIFF", text);
+    bool floats() const {
+        return sampleFormat == SAMPLEFORMAT_IEEEFP && (bits == 32 || bits == 64);
     }
-    return 1;
-}
-
-int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;
-}
-
-// The few messages libtiff still sends to its process-wide handlers.
-void silenceGlobalHandlers() {
-    static const bool silenced = [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-        return true;
-    }();
-    (void)silenced;
-}
-
-struct TiffCloser {
-    void operator()(TIFF* tif) const noexcept { TIFFClose(tif); }
-};
-struct OptionsFree {
-    void operator()(TIFFOpenOptions* options) const noexcept { TIFFOpenOptionsFree(options); }
+    bool gray() const {
+        return photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    }
+    StoredLayout stored() const {
+        return {width, height, bits, separatePlanes ? 1 : samplesPerPixel};
+    }
 };
 
-[[noreturn]] void fail(const MemoryFile& file, const char* fallback) {
-    throw LoadError(std::string("TIFF: ") + (file.message[0] ? file.message : fallback));
+// Both come from the file: their product can pass the range of int.
+int bitsPerPixelOf(const TiffInfo& info) {
+    const std::int64_t bits = std::int64_t{info.bits} * info.samplesPerPixel;
+    if (bits > std::numeric_limits<int>::max()) throw LoadError("TIFF: zu viele Bits je Pixel");
+    return static_cast<int>(bits);
 }
 
-std::vector<Colour> indexedColourTable(TIFF* tif, std::uint16_t photometric) {
-    if (photometric == PHOTOMETRIC_MINISBLACK) return codec::grayColourTable();
-    std::vector<Colour> table(256);
-    if (photometric == PHOTOMETRIC_MINISWHITE) {
-        for (int i = 0; i < 256; ++i) {
-            table[i] = Graufarbe(static_cast<std::uint8_t>(255 - i));
+TiffInfo infoOf(TIFF* tif) {
+    TiffInfo info;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &info.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &info.height);
+    std::uint16_t value = 0;
+    if (TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &value)) info.bits = value;
+    if (TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &value)) info.samplesPerPixel = value;
+    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &value)) {
+        info.photometric = value;
+    } else {
+        // What libtiff guesses too.
+        info.photometric = info.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    }
+    if (TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &value)) {
+        info.separatePlanes = value == PLANARCONFIG_SEPARATE;
+    }
+    if (TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &value)) info.sampleFormat = value;
+    if (TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &value)) info.orientation = value;
+    if (info.orientation < ORIENTATION_TOPLEFT || info.orientation > ORIENTATION_LEFTBOT) {
+        info.orientation = ORIENTATION_TOPLEFT;
+    }
+    if (TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &value)) info.inkSet = value;
+    if (TIFFGetField(tif, TIFFTAG_MAXSAMPLEVALUE, &value)) info.maxSampleValue = value;
+    return info;
+}
+
+// Each stored pixel's first sample in the plane, as an unsigned number
+// (signed samples moved up by half their range), with where it goes.
+template <typename Use>
+void forEachFirstSample(TIFF* tif, const TiffMemory& memory, const TiffInfo& info,
+                        const Placement& place, Use&& use) {
+    const StoredLayout layout = info.stored();
+    const auto step = static_cast<std::size_t>(layout.samplesInPlane);
+    const std::uint32_t flip =
+        info.sampleFormat == SAMPLEFORMAT_INT ? std::uint32_t{1} << (info.bits - 1) : 0;
+    std::vector<std::uint32_t> values;
+    codec::forEachStoredRun(tif, memory, layout, 0, [&](const StoredPixels& run) {
+        values.resize(run.count);
+        codec::unpackSamples(run.bytes, {run.count, 0, step}, info.bits, values.data());
+        for (std::uint32_t i = 0; i < run.count; ++i)
+            use(place.at(run.x + i, run.y), values[i] ^ flip);
+    });
+}
+
+std::vector<Colour> grayTable(int levels, bool minIsWhite) {
+    std::vector<Colour> table = codec::grayColourTable(levels);
+    if (minIsWhite) std::reverse(table.begin(), table.end());
+    return table;
+}
+
+template <typename Sample>
+void invert(Bitmap& frame) {
+    const int white = frame.whiteLevel();
+    for (int y = 0; y < frame.height(); ++y) {
+        Sample* row = frame.samples<Sample>(y);
+        for (int x = 0; x < frame.width(); ++x)
+            row[x] = static_cast<Sample>(white - row[x]);
+    }
+}
+
+// The MaxSampleValue tag gives the white level where it lies below the
+// depth's largest value and no sample goes above it.
+std::optional<int> whiteLevelTag(const TiffInfo& info, std::uint32_t largest) {
+    const int full = (1 << info.bits) - 1;
+    if (!info.maxSampleValue || info.bits > 16) return std::nullopt;
+    const int tag = *info.maxSampleValue;
+    if (tag < 1 || tag >= full || largest > static_cast<std::uint32_t>(tag)) return std::nullopt;
+    return tag;
+}
+
+// Up to 8 bits: Indexed8 with grays, as before frames kept their depth,
+// unless the MaxSampleValue tag makes a white level of its own.
+Picture readSmallGray(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
+    const Placement place = codec::placementFor(info.orientation, info.width, info.height);
+    Bitmap bitmap = Bitmap::forOverwrite(place.width, place.height, PixelFormat::Indexed8);
+    std::uint8_t* out = bitmap.bytes().data();
+    std::uint32_t largest = 0;
+    forEachFirstSample(tif, memory, info, place, [&](std::ptrdiff_t at, std::uint32_t v) {
+        out[at] = static_cast<std::uint8_t>(v);
+        largest = std::max(largest, v);
+    });
+    const bool minIsWhite = info.photometric == PHOTOMETRIC_MINISWHITE;
+    Picture picture;
+    picture.bitsPerPixel = bitsPerPixelOf(info);
+    if (const std::optional<int> white = whiteLevelTag(info, largest)) {
+        picture.bitmap = bitmap.withFormat(PixelFormat::Gray8);
+        picture.bitmap.setWhiteLevel(*white);
+        if (minIsWhite) invert<std::uint8_t>(picture.bitmap);
+        return picture;
+    }
+    bitmap.setColourTable(grayTable(1 << info.bits, minIsWhite));
+    picture.bitmap = std::move(bitmap);
+    return picture;
+}
+
+// 9 to 32 bits: Gray16; beyond 16 bits rounded to 16.
+Picture readDeepGray(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
+    const Placement place = codec::placementFor(info.orientation, info.width, info.height);
+    Picture picture;
+    picture.bitsPerPixel = bitsPerPixelOf(info);
+    picture.bitmap = Bitmap::forOverwrite(place.width, place.height, PixelFormat::Gray16);
+    auto* out = reinterpret_cast<std::uint16_t*>(picture.bitmap.bytes().data());
+    std::uint32_t largest = 0;
+    if (info.bits <= 16) {
+        forEachFirstSample(tif, memory, info, place, [&](std::ptrdiff_t at, std::uint32_t v) {
+            out[at] = static_cast<std::uint16_t>(v);
+            largest = std::max(largest, v);
+        });
+        picture.bitmap.setWhiteLevel(whiteLevelTag(info, largest).value_or((1 << info.bits) - 1));
+    } else {
+        const std::uint64_t full = (std::uint64_t{1} << info.bits) - 1;
+        forEachFirstSample(tif, memory, info, place, [&](std::ptrdiff_t at, std::uint32_t v) {
+            out[at] =
+                static_cast<std::uint16_t>((std::uint64_t{v} * 2 * 65535 + full) / (2 * full));
+        });
+        picture.note = codec::reducedToSixteenBitsNote(info.bits);
+    }
+    if (info.sampleFormat == SAMPLEFORMAT_INT) {
+        const std::string shifted = codec::signedShiftNote(std::int64_t{1} << (info.bits - 1));
+        picture.note = picture.note.empty() ? shifted : shifted + ", " + picture.note;
+    }
+    if (info.photometric == PHOTOMETRIC_MINISWHITE) invert<std::uint16_t>(picture.bitmap);
+    return picture;
+}
+
+// Floating point: scaled to Gray16 by the rule of ScaledSamples.h.
+template <typename Stored>
+Picture readFloatGray(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
+    const Placement place = codec::placementFor(info.orientation, info.width, info.height);
+    const std::size_t count = std::size_t{info.width} * info.height;
+    const auto values = std::make_unique_for_overwrite<Stored[]>(count);
+    const StoredLayout layout = info.stored();
+    const auto step = static_cast<std::size_t>(layout.samplesInPlane);
+    std::vector<double> run;
+    codec::RangeFinder range;
+    codec::forEachStoredRun(tif, memory, layout, 0, [&](const StoredPixels& pixels) {
+        run.resize(pixels.count);
+        codec::unpackFloatSamples(pixels.bytes, {pixels.count, 0, step}, info.bits, run.data());
+        for (std::uint32_t i = 0; i < pixels.count; ++i) {
+            const double v = run[i];
+            range.add(v);
+            values[static_cast<std::size_t>(place.at(pixels.x + i, pixels.y))] =
+                static_cast<Stored>(v);
         }
-        return table;
-    }
+    });
+    const codec::ValueRange scale = range.floatRange();
+    const codec::SixteenBitScale toSample(scale);
+    Picture picture;
+    picture.bitsPerPixel = bitsPerPixelOf(info);
+    picture.bitmap = Bitmap::forOverwrite(place.width, place.height, PixelFormat::Gray16);
+    auto* out = reinterpret_cast<std::uint16_t*>(picture.bitmap.bytes().data());
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = toSample(values[i]);
+    if (info.photometric == PHOTOMETRIC_MINISWHITE) invert<std::uint16_t>(picture.bitmap);
+    picture.note = codec::floatScaleNote(scale);
+    return picture;
+}
+
+// Some writers store 8-bit values where 16-bit ones belong.
+std::vector<Colour> paletteOf(TIFF* tif, int bits) {
     std::uint16_t* red = nullptr;
     std::uint16_t* green = nullptr;
     std::uint16_t* blue = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue)) {
         throw LoadError("TIFF: Palette fehlt");
     }
-    // Some writers store 8-bit values where 16-bit ones belong.
+    const std::size_t entries = std::size_t{1} << bits;
     bool eightBit = true;
-    for (int i = 0; i < 256; ++i) {
+    for (std::size_t i = 0; i < entries; ++i) {
         eightBit = eightBit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
     }
     const int shift = eightBit ? 0 : 8;
-    for (int i = 0; i < 256; ++i) {
+    std::vector<Colour> table(entries);
+    for (std::size_t i = 0; i < entries; ++i) {
         table[i] = rgbColour(static_cast<std::uint8_t>(red[i] >> shift),
                              static_cast<std::uint8_t>(green[i] >> shift),
                              static_cast<std::uint8_t>(blue[i] >> shift));
@@ -137,183 +247,163 @@ std::vector<Colour> indexedColourTable(TIFF* tif, std::uint16_t photometric) {
     return table;
 }
 
-// Each row of the picture in turn, from strips or tiles, as bytesPerPixel
-// bytes a pixel (samples interleaved, in the machine's byte order).
-template <typename Row>
-void forEachRow(TIFF* tif, const MemoryFile& file, std::uint32_t width, std::uint32_t height,
-                std::size_t bytesPerPixel, Row&& row) {
-    const std::size_t rowBytes = std::size_t{width} * bytesPerPixel;
-    if (!TIFFIsTiled(tif)) {
-        if (TIFFScanlineSize64(tif) != rowBytes) throw LoadError("TIFF: unerwartete Zeilenlänge");
-        const auto line = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes);
-        for (std::uint32_t y = 0; y < height; ++y) {
-            if (TIFFReadScanline(tif, line.get(), y, 0) < 0) fail(file, "Lesefehler");
-            row(y, line.get());
-        }
-        return;
-    }
-    std::uint32_t tileWidth = 0;
-    std::uint32_t tileHeight = 0;
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
-    const tmsize_t tileSize = TIFFTileSize(tif);
-    const std::uint64_t tileRowBytes = std::uint64_t{tileWidth} * bytesPerPixel;
-    if (tileWidth == 0 || tileHeight == 0 || tileSize <= 0 || tileSize > kMaxTiffAllocation ||
-        static_cast<std::uint64_t>(tileSize) < tileRowBytes * tileHeight) {
-        throw LoadError("TIFF: ungültige Kacheln");
-    }
-    const auto tile =
-        std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(tileSize));
-    // One band of tiles at a time, put together row by row.
-    const auto band = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes * tileHeight);
-    for (std::uint32_t top = 0; top < height; top += tileHeight) {
-        const std::uint32_t rows = std::min(tileHeight, height - top);
-        for (std::uint32_t left = 0; left < width; left += tileWidth) {
-            if (TIFFReadTile(tif, tile.get(), left, top, 0, 0) < 0) fail(file, "Lesefehler");
-            const std::size_t columnBytes =
-                std::size_t{std::min(tileWidth, width - left)} * bytesPerPixel;
-            for (std::uint32_t r = 0; r < rows; ++r) {
-                std::memcpy(band.get() + r * rowBytes + left * bytesPerPixel,
-                            tile.get() + r * tileRowBytes, columnBytes);
-            }
-        }
-        for (std::uint32_t r = 0; r < rows; ++r)
-            row(top + r, band.get() + r * rowBytes);
-    }
-}
-
-Picture readIndexed(TIFF* tif, const MemoryFile& file, std::uint32_t width, std::uint32_t height,
-                    std::uint16_t photometric) {
+// Up to 8 bits Indexed8 with the palette, up to 16 bits Bgr24.
+Picture readPalette(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
+    const Placement place = codec::placementFor(info.orientation, info.width, info.height);
+    std::vector<Colour> table = paletteOf(tif, info.bits);
     Picture picture;
-    picture.bitsPerPixel = 8;
-    std::vector<Colour> table = indexedColourTable(tif, photometric);
-    picture.bitmap = Bitmap::forOverwrite(static_cast<int>(width), static_cast<int>(height),
-                                          PixelFormat::Indexed8);
-    forEachRow(tif, file, width, height, 1, [&](std::uint32_t y, const std::uint8_t* row) {
-        std::memcpy(picture.bitmap.row(static_cast<int>(y)), row, width);
+    picture.bitsPerPixel = bitsPerPixelOf(info);
+    if (info.bits <= 8) {
+        picture.bitmap = Bitmap::forOverwrite(place.width, place.height, PixelFormat::Indexed8);
+        std::uint8_t* out = picture.bitmap.bytes().data();
+        forEachFirstSample(tif, memory, info, place, [&](std::ptrdiff_t at, std::uint32_t v) {
+            out[at] = static_cast<std::uint8_t>(v);
+        });
+        picture.bitmap.setColourTable(std::move(table));
+        return picture;
+    }
+    picture.bitmap = Bitmap::forOverwrite(place.width, place.height);
+    std::uint8_t* out = picture.bitmap.bytes().data();
+    forEachFirstSample(tif, memory, info, place, [&](std::ptrdiff_t at, std::uint32_t v) {
+        const Colour c = table[v];
+        std::uint8_t* p = out + 3 * at;
+        p[0] = blueOf(c);
+        p[1] = greenOf(c);
+        p[2] = redOf(c);
     });
-    picture.bitmap.setColourTable(std::move(table));
     return picture;
 }
 
-// 16-bit samples become 8-bit as every reader makes them: value / 257, rounded.
-std::uint8_t toEightBits(std::uint16_t value) {
-    return static_cast<std::uint8_t>((value + 128u) / 257u);
-}
+// One sample of any depth as 8 bits: round(v * 255 / largest); floating
+// point from [0, 1], clamped.
+class EightBitSample {
+  public:
+    explicit EightBitSample(const TiffInfo& info)
+        : largest_(info.integers() ? (std::uint64_t{1} << info.bits) - 1 : 1),
+          flip_(info.sampleFormat == SAMPLEFORMAT_INT ? std::uint32_t{1} << (info.bits - 1) : 0) {}
 
-// Gray (with or without alpha) as 8-bit gray, RGB (with or without alpha) as
-// Bgr24; alpha is dropped as the PNG reader drops it.
-Picture readSixteenBit(TIFF* tif, const MemoryFile& file, std::uint32_t width, std::uint32_t height,
-                       std::uint16_t samples, std::uint16_t photometric,
-                       std::uint16_t orientation) {
-    const bool gray = photometric != PHOTOMETRIC_RGB;
-    const bool bottomUp = orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_BOTRIGHT;
-    const bool rightToLeft =
-        orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT;
+    std::uint8_t operator()(std::uint32_t v) const noexcept {
+        if (largest_ == 255) return static_cast<std::uint8_t>(v ^ flip_);
+        return static_cast<std::uint8_t>((std::uint64_t{v ^ flip_} * 510 + largest_) /
+                                         (2 * largest_));
+    }
+    std::uint8_t operator()(double v) const noexcept {
+        if (!(v > 0)) return 0;
+        if (v >= 1) return 255;
+        return static_cast<std::uint8_t>(v * 255 + 0.5);
+    }
+
+  private:
+    std::uint64_t largest_;
+    std::uint32_t flip_;
+};
+
+// RGB and CMYK as Bgr24: each sample made 8 bits, then for CMYK the colour
+// libtiff gives it (each of red, green, blue (255 - K) * (255 - ink) / 255).
+Picture readColour(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
+    const Placement place = codec::placementFor(info.orientation, info.width, info.height);
+    const bool cmyk = info.photometric == PHOTOMETRIC_SEPARATED;
+    const int used = cmyk ? 4 : 3;
     Picture picture;
-    picture.bitsPerPixel = 16 * samples;
-    picture.bitmap = Bitmap::forOverwrite(static_cast<int>(width), static_cast<int>(height),
-                                          gray ? PixelFormat::Indexed8 : PixelFormat::Bgr24);
-    forEachRow(
-        tif, file, width, height, 2u * samples, [&](std::uint32_t y, const std::uint8_t* bytes) {
-            std::uint8_t* out = picture.bitmap.row(static_cast<int>(bottomUp ? height - 1 - y : y));
-            for (std::uint32_t x = 0; x < width; ++x) {
-                const std::uint32_t stored = rightToLeft ? width - 1 - x : x;
-                std::uint16_t sample[4];
-                std::memcpy(sample, bytes + std::size_t{stored} * 2 * samples, 2u * samples);
-                if (gray) {
-                    out[x] = toEightBits(sample[0]);
+    picture.bitsPerPixel = bitsPerPixelOf(info);
+    picture.bitmap = Bitmap::forOverwrite(place.width, place.height);
+    std::uint8_t* out = picture.bitmap.bytes().data();
+    const auto put = [&](std::ptrdiff_t at, int sample, std::uint8_t v) {
+        std::uint8_t* p = out + 3 * at;
+        if (sample < 3) {
+            p[2 - sample] = v;
+            return;
+        }
+        const int k = 255 - v;
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<std::uint8_t>(k * (255 - p[c]) / 255);
+    };
+    const EightBitSample eightBits(info);
+    const StoredLayout layout = info.stored();
+    const auto step = static_cast<std::size_t>(layout.samplesInPlane);
+    const int planes = info.separatePlanes ? used : 1;
+    const int perRun = info.separatePlanes ? 1 : used;
+    std::vector<std::uint32_t> values;
+    std::vector<double> floats;
+    for (int plane = 0; plane < planes; ++plane) {
+        codec::forEachStoredRun(tif, memory, layout, plane, [&](const StoredPixels& run) {
+            for (int s = 0; s < perRun; ++s) {
+                const codec::SampleChoice choice{run.count, static_cast<std::size_t>(s), step};
+                if (info.floats()) {
+                    floats.resize(run.count);
+                    codec::unpackFloatSamples(run.bytes, choice, info.bits, floats.data());
                 } else {
-                    out[3 * x] = toEightBits(sample[2]);
-                    out[3 * x + 1] = toEightBits(sample[1]);
-                    out[3 * x + 2] = toEightBits(sample[0]);
+                    values.resize(run.count);
+                    codec::unpackSamples(run.bytes, choice, info.bits, values.data());
+                }
+                for (std::uint32_t i = 0; i < run.count; ++i) {
+                    put(place.at(run.x + i, run.y), plane + s,
+                        info.floats() ? eightBits(floats[i]) : eightBits(values[i]));
                 }
             }
         });
-    if (gray) {
-        std::vector<Colour> table = codec::grayColourTable();
-        if (photometric == PHOTOMETRIC_MINISWHITE) std::reverse(table.begin(), table.end());
-        picture.bitmap.setColourTable(std::move(table));
     }
     return picture;
 }
 
-Picture readThroughRgba(TIFF* tif, const MemoryFile& file, std::uint32_t width,
-                        std::uint32_t height, std::int64_t bitsPerPixel) {
-    if (bitsPerPixel > std::numeric_limits<int>::max()) {
-        throw LoadError("TIFF: zu viele Bits je Pixel");
-    }
+// What the readers above leave (YCbCr, CIE L*a*b*, ...) through libtiff's
+// general RGBA reading, asked for the rows as stored and placed as above.
+Picture readThroughRgba(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
     char reason[1024] = {};
     if (!TIFFRGBAImageOK(tif, reason)) throw LoadError(std::string("TIFF: ") + reason);
-    const std::size_t count = std::size_t{width} * height;
+    const std::size_t count = std::size_t{info.width} * info.height;
     // Not zeroed: damaged data fails long before the pages are touched.
     const auto raster = std::make_unique_for_overwrite<std::uint32_t[]>(count);
-    if (!TIFFReadRGBAImageOriented(tif, width, height, raster.get(), ORIENTATION_TOPLEFT, 1)) {
-        fail(file, "Lesefehler");
+    if (!TIFFReadRGBAImageOriented(tif, info.width, info.height, raster.get(), info.orientation,
+                                   1)) {
+        fail(memory, "Lesefehler");
     }
+    const Placement place = codec::placementFor(info.orientation, info.width, info.height);
     Picture picture;
-    picture.bitsPerPixel = static_cast<int>(bitsPerPixel);
-    picture.bitmap = Bitmap(static_cast<int>(width), static_cast<int>(height));
+    picture.bitsPerPixel = bitsPerPixelOf(info);
+    picture.bitmap = Bitmap::forOverwrite(place.width, place.height);
     std::uint8_t* out = picture.bitmap.bytes().data();
-    for (std::size_t i = 0; i < count; ++i, out += 3) {
-        const std::uint32_t abgr = raster[i];
-        out[0] = static_cast<std::uint8_t>(TIFFGetB(abgr));
-        out[1] = static_cast<std::uint8_t>(TIFFGetG(abgr));
-        out[2] = static_cast<std::uint8_t>(TIFFGetR(abgr));
+    for (std::uint32_t y = 0; y < info.height; ++y) {
+        const std::uint32_t* row = raster.get() + std::size_t{y} * info.width;
+        for (std::uint32_t x = 0; x < info.width; ++x) {
+            std::uint8_t* p = out + 3 * place.at(x, y);
+            p[0] = static_cast<std::uint8_t>(TIFFGetB(row[x]));
+            p[1] = static_cast<std::uint8_t>(TIFFGetG(row[x]));
+            p[2] = static_cast<std::uint8_t>(TIFFGetR(row[x]));
+        }
     }
     return picture;
+}
+
+Picture readPicture(TIFF* tif, const TiffMemory& memory, const TiffInfo& info) {
+    if (info.gray() && info.integers()) {
+        return info.bits <= 8 ? readSmallGray(tif, memory, info) : readDeepGray(tif, memory, info);
+    }
+    if (info.gray() && info.floats()) {
+        return info.bits == 32 ? readFloatGray<float>(tif, memory, info)
+                               : readFloatGray<double>(tif, memory, info);
+    }
+    if (info.photometric == PHOTOMETRIC_PALETTE && info.integers() && info.bits <= 16 &&
+        info.sampleFormat != SAMPLEFORMAT_INT) {
+        return readPalette(tif, memory, info);
+    }
+    const bool rgb = info.photometric == PHOTOMETRIC_RGB && info.samplesPerPixel >= 3;
+    const bool cmyk = info.photometric == PHOTOMETRIC_SEPARATED && info.inkSet == INKSET_CMYK &&
+                      info.samplesPerPixel >= 4;
+    if ((rgb || cmyk) && (info.integers() || info.floats())) return readColour(tif, memory, info);
+    return readThroughRgba(tif, memory, info);
 }
 
 }  // namespace
 
 Picture decodeTiff(std::span<const std::uint8_t> data) {
-    silenceGlobalHandlers();
-    MemoryFile file{data};
-    const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
-    if (!options) throw LoadError("TIFF: kein Speicher");
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), recordError, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, &file);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
-    const std::unique_ptr<TIFF, TiffCloser> tif(
-        TIFFClientOpenExt("TIFF", "rm", &file, readFromMemory, refuseWrite, seekInMemory,
-                          closeNothing, sizeOfMemory, refuseMap, unmapNothing, options.get()));
-    if (!tif) fail(file, "keine TIFF-Datei");
-
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-    codec::checkPictureSize(width, height);
-    std::uint16_t bitsPerSample = 1;
-    std::uint16_t samplesPerPixel = 1;
-    std::uint16_t photometric = 0;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
-    const bool hasPhotometric = TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric) != 0;
-    const bool indexed =
-        hasPhotometric && bitsPerSample == 8 && samplesPerPixel == 1 &&
-        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
-         photometric == PHOTOMETRIC_PALETTE);
-    if (indexed) return readIndexed(tif.get(), file, width, height, photometric);
-    std::uint16_t planar = PLANARCONFIG_CONTIG;
-    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-    const bool grayOrRgb =
-        (samplesPerPixel <= 2 &&
-         (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)) ||
-        (samplesPerPixel >= 3 && samplesPerPixel <= 4 && photometric == PHOTOMETRIC_RGB);
-    // Rows stored across (orientations 5 to 8) are left to libtiff.
-    if (hasPhotometric && bitsPerSample == 16 && planar == PLANARCONFIG_CONTIG &&
-        sampleFormat == SAMPLEFORMAT_UINT && grayOrRgb && orientation <= ORIENTATION_BOTLEFT) {
-        return readSixteenBit(tif.get(), file, width, height, samplesPerPixel, photometric,
-                              orientation);
-    }
-    // Both come from the file: their product can pass the range of int.
-    return readThroughRgba(tif.get(), file, width, height,
-                           std::int64_t{bitsPerSample} * samplesPerPixel);
+    TiffMemory memory;
+    memory.data = data;
+    const codec::TiffHandle tif = codec::openTiffMemory(memory, "rm");
+    if (!tif) fail(memory, "keine TIFF-Datei");
+    const TiffInfo info = infoOf(tif.get());
+    codec::checkPictureSize(info.width, info.height);
+    return readPicture(tif.get(), memory, info);
 }
 
 }  // namespace orlenta

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ FileBytes bmp24FileBytes(const Bitmap& bitmap);
 // table); a gray frame, as what a commit gives, in 24 bits (its 8-bit reduction).
 std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap);
 FileBytes bmpFileBytes(const Bitmap& bitmap);
+// The same, but 8 bits with the 256 grays when every pixel is gray (a gray
+// frame, its 8-bit reduction; a Bgr24 bitmap of gray pixels): a third of the
+// bytes of 24 bits.
+FileBytes compactBmpFileBytes(const Bitmap& bitmap);
 
 // The bytes of the file a picture was read from; its source must be set.
 FileBytes sourceFileBytes(const Picture& picture);
@@ -57,6 +62,39 @@ std::vector<std::uint8_t> encodeGif216(const Bitmap& bitmap);
 // every row; one zlib stream (libdeflate at level 4) over IDAT chunks of
 // 64 KiB, and no other chunks.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
+
+// Gray formats at the frame's own depth. A gray frame is written as it is;
+// a palette or 24-bit picture of grays only as its Gray8 frame; a colour
+// picture as the gray a gray JPEG of it holds (the TIFF writer keeps colour
+// as 8-bit RGB instead). Reading the file back gives the same samples and,
+// where the format can say it, the same white level W:
+//
+//   PNG   gray of 8 bits (W < 256) or 16, the samples' bits repeated
+//         downwards to the file's depth (left-bit replication) and an sBIT
+//         chunk of n bits, n the fewest that hold W, when n is below the
+//         depth; the reader shifts them back and takes W = 2^n - 1, so a W
+//         not of that form reads back as 2^n - 1 with the same samples.
+//         A Gray8 frame of W 255 is not for this writer (encodePng).
+//   TIFF  gray of 8 bits (W < 256) or 16, Deflate with the horizontal
+//         predictor; a W other than 255 or 65535 goes into MaxSampleValue.
+//   PGM   P5 with maxval W (two bytes a sample, most significant first,
+//         above 255).
+//   FITS  BITPIX 8, or BITPIX 16 with BZERO 32768 (unsigned); the bottom
+//         row first, as FITS readers show the first row at the bottom; a W
+//         other than 255 or 65535 as the DATAMAX keyword.
+std::vector<std::uint8_t> encodePngGray(const Bitmap& frame);
+std::vector<std::uint8_t> encodeTiff(const Bitmap& bitmap);
+FileBytes pgmFileBytes(const Bitmap& bitmap);
+std::vector<std::uint8_t> encodeFits(const Bitmap& bitmap);
+
+// A PNG for a picture wanted at once (the clipboard's): 8-bit gray when every
+// pixel is gray, else RGB as above; row filter Sub, libdeflate at level 1, or
+// no compression for noise that would shrink by less than a third.
+std::vector<std::uint8_t> encodeQuickPng(const Bitmap& bitmap);
+// The same into memory of the caller's, asked for once with the file's size;
+// a span of at least that size comes back.
+using OutputMemory = std::function<std::span<std::uint8_t>(std::size_t size)>;
+void encodeQuickPngInto(const Bitmap& bitmap, const OutputMemory& output);
 
 enum class WriteMode {
     // Before an existing file is replaced, the new one is waited for on the
@@ -96,7 +134,9 @@ struct PictureWriter {
 //   .bmp         the displayed picture's own bytes while it is still a bitmap
 //                file as read, else the working image with 24 bits per pixel;
 //   .jpg .jpeg   the working image as gray JPEG;
-//   .gif .png    the working image in that format.
+//   .gif .png    the working image in that format (PNG: a gray frame of
+//                another depth than 8 bits by encodePngGray);
+//   .tif .tiff   encodeTiff, .pgm pgmFileBytes, .fits .fit .fts encodeFits.
 std::span<const PictureWriter> pictureWriters();
 
 // The writer of the name's extension (from its last dot, in any case); none

@@ -51,6 +51,9 @@ struct Option {
     std::function<void(Params&, const std::string&)> apply{};
     // The value the words give: "" for a flag that is set; none when left out.
     std::function<std::optional<std::string>(const Params&)> value{};
+    // Gray levels only (OptionKinds.h grayLevel): takes the value from the
+    // scale of one white level to that of another (GrayLevel.h).
+    std::function<void(Params&, int from, int to)> rescale{};
     // The help shows the default value, as " (VALUE)" after the text.
     bool showsDefault = false;
     // Required options and what to say when one is missing.

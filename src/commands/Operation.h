@@ -13,20 +13,40 @@
 
 #include "commands/Definition.h"
 #include "commands/ops/DefectRemoval.h"
-#include "commands/ops/LineErrors.h"
 #include "commands/ops/Mask.h"
-#include "commands/ops/MissingPixels.h"
 #include "commands/ops/Palette.h"
-#include "commands/ops/PixelErrors.h"
 #include "commands/ops/Rotation.h"
-#include "commands/ops/RowFilling.h"
 #include "commands/ops/Stretch.h"
+#include "image/LineErrorElimination.h"
+#include "image/MissingPixelCompletion.h"
+#include "image/PixelErrorElimination.h"
+#include "image/RowFilling.h"
 
 namespace orlenta::commands {
 
 using Operation = std::variant<PixelErrorParams, MissingPixelParams, MaskParams, LineErrorParams,
                                RowFillingParams, StretchParams, PaletteParams, RotationParams,
                                DefectRemovalParams>;
+
+// Each operation's definition, in src/commands/ops/ under its name.
+template <>
+const Definition<PixelErrorParams>& definition<PixelErrorParams>();
+template <>
+const Definition<MissingPixelParams>& definition<MissingPixelParams>();
+template <>
+const Definition<MaskParams>& definition<MaskParams>();
+template <>
+const Definition<LineErrorParams>& definition<LineErrorParams>();
+template <>
+const Definition<RowFillingParams>& definition<RowFillingParams>();
+template <>
+const Definition<StretchParams>& definition<StretchParams>();
+template <>
+const Definition<PaletteParams>& definition<PaletteParams>();
+template <>
+const Definition<RotationParams>& definition<RotationParams>();
+template <>
+const Definition<DefectRemovalParams>& definition<DefectRemovalParams>();
 
 // f(definition<P>()) for every operation, in the order above.
 template <typename F>

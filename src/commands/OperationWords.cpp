@@ -10,6 +10,7 @@ namespace orlenta::commands {
 struct OptionSyntax {
     std::string_view name;
     bool takesValue;
+    bool grayLevel;
     std::function<void(Operation&, const std::string&)> apply;
     // The value the words give: "" for a flag that is set; none when left out.
     std::function<std::optional<std::string>(const Operation&)> value;
@@ -33,7 +34,7 @@ const std::vector<OperationSyntax>& operationSyntaxes() {
             OperationSyntax syntax{definition.name, P{}, {}, {}};
             for (const Option<P>& option : definition.options) {
                 syntax.options.push_back(
-                    {option.name, !option.metavar.empty(),
+                    {option.name, !option.metavar.empty(), static_cast<bool>(option.rescale),
                      [apply = option.apply](Operation& operation, const std::string& text) {
                          apply(std::get<P>(operation), text);
                      },
@@ -98,11 +99,22 @@ Operation OperationBuilder::finish() const {
     return operation_;
 }
 
+Step OperationBuilder::finishStep(std::optional<int> whiteLevel) const {
+    Step step{finish(), {whiteLevel, {}}};
+    for (const OptionSyntax& option : syntax_->options) {
+        if (option.grayLevel && !given_.contains(option.name))
+            step.scale.defaulted.push_back(option.name);
+    }
+    return step;
+}
+
 bool knowsOperation(std::string_view name) {
     return findSyntax(name) != nullptr;
 }
 
-Operation parseOperation(std::span<const std::string> words) {
+namespace {
+
+OperationBuilder builderOf(std::span<const std::string> words) {
     if (words.empty()) throw WordError("Keine Operation angegeben");
     OperationBuilder builder(words.front());
     std::set<std::string, std::less<>> seen;
@@ -118,7 +130,17 @@ Operation parseOperation(std::span<const std::string> words) {
         if (*takesValue && i + 1 == words.size()) throw WordError(missingValueText(word));
         builder.apply(word, *takesValue ? words[++i] : std::string());
     }
-    return builder.finish();
+    return builder;
+}
+
+}  // namespace
+
+Operation parseOperation(std::span<const std::string> words) {
+    return builderOf(words).finish();
+}
+
+Step parseStep(std::span<const std::string> words, std::optional<int> whiteLevel) {
+    return builderOf(words).finishStep(whiteLevel);
 }
 
 std::vector<std::string> operationWords(const Operation& operation) {

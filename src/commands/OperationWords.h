@@ -17,6 +17,7 @@
 
 #include "commands/Errors.h"
 #include "commands/Operation.h"
+#include "commands/Step.h"
 
 namespace orlenta::commands {
 
@@ -37,6 +38,9 @@ class OperationBuilder {
     void apply(std::string_view option, const std::string& value);
     // Throws WordError when a required option was not given.
     Operation finish() const;
+    // The same with the scale of its gray levels: those given at whiteLevel
+    // (none: each frame's own), those left out at 255.
+    Step finishStep(std::optional<int> whiteLevel) const;
 
   private:
     const OperationSyntax* syntax_;
@@ -48,6 +52,8 @@ bool knowsOperation(std::string_view name);
 
 // words: the name, then the options. Throws WordError.
 Operation parseOperation(std::span<const std::string> words);
+// The same with the scale of its gray levels, as finishStep gives it.
+Step parseStep(std::span<const std::string> words, std::optional<int> whiteLevel);
 
 // Words that parseOperation turns into the same value: the name, every option
 // with a value, the flags that are set.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands/Definition.h"
+#include "commands/GrayLevel.h"
 #include "commands/OperationWords.h"
 
 namespace orlenta::commands::options {
@@ -35,6 +36,18 @@ Option<P> number(std::string_view name, std::string_view metavar, int P::*field,
                 return std::to_string(params.*field);
             },
             .showsDefault = true};
+}
+
+// A gray level, in the scale of the frame the operation runs on (0 .. its
+// white level); the field's default is the 8-bit one.
+template <typename P>
+Option<P> grayLevel(std::string_view name, std::string_view metavar, int P::*field,
+                    std::string_view help) {
+    Option<P> option = number(name, metavar, field, help);
+    option.rescale = [field](P& params, int from, int to) {
+        params.*field = scaledGray(params.*field, from, to);
+    };
+    return option;
 }
 
 // A number of times, 0 or more.

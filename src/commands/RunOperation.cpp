@@ -5,6 +5,7 @@
 
 #include "commands/DefectListFile.h"
 #include "image/Errors.h"
+#include "image/GrayFrames.h"
 
 namespace orlenta::commands {
 
@@ -33,25 +34,35 @@ std::string cannotLoadText(const std::string& name) {
 
 Bitmap workingImageOf(Picture picture) {
     picture.source.reset();
-    if (picture.bitmap.format() == PixelFormat::Bgr24) return std::move(picture.bitmap);
-    return picture.bitmap.toBgr24();
+    return asWorkingFrame(std::move(picture.bitmap));
 }
 
 Bitmap commitInMemory(Bitmap bitmap) {
-    if (bitmap.format() == PixelFormat::Bgr24) return bitmap;
-    return bitmap.toBgr24();
+    // A colour result stays colour: only a palette is looked at again.
+    if (bitmap.format() != PixelFormat::Indexed8) return bitmap;
+    return asWorkingFrame(std::move(bitmap));
+}
+
+Outcome runOperation(Picture picture, const Step& step) {
+    const Start start = withDefinition(
+        step.operation, [](const auto& definition, const auto&) { return definition.start; });
+    picture.source.reset();
+    Bitmap frame = start == Start::DisplayedPicture ? std::move(picture.bitmap)
+                                                    : workingImageOf(std::move(picture));
+    const int whiteLevel = frame.whiteLevel();
+    Step ran{inScaleOf(step, whiteLevel), {whiteLevel, {}}};
+    Outcome outcome =
+        withDefinition(ran.operation, [&frame](const auto& definition, const auto& params) {
+            Warnings warnings;
+            Repaired repaired = definition.run(std::move(frame), params, warnings);
+            return finished(definition, std::move(repaired), std::move(warnings));
+        });
+    outcome.ran.push_back(std::move(ran));
+    return outcome;
 }
 
 Outcome runOperation(Picture picture, const Operation& operation) {
-    return withDefinition(operation, [&picture](const auto& definition, const auto& params) {
-        picture.source.reset();
-        Bitmap frame = definition.start == Start::DisplayedPicture
-                           ? std::move(picture.bitmap)
-                           : workingImageOf(std::move(picture));
-        Warnings warnings;
-        Repaired repaired = definition.run(std::move(frame), params, warnings);
-        return finished(definition, std::move(repaired), std::move(warnings));
-    });
+    return runOperation(std::move(picture), Step{operation, {std::nullopt, {}}});
 }
 
 Outcome outcomeOf(const Operation& operation, Repaired repaired) {
@@ -69,42 +80,47 @@ std::string stepPrefix(std::size_t index, const Operation& step) {
     return "Schritt " + std::to_string(index + 1) + " (" + std::string(operationName(step)) + "): ";
 }
 
-Outcome runSteps(Picture picture, std::span<const Operation> steps, const StepDone& done) {
+Outcome runSteps(Picture picture, std::span<const Step> steps, const StepDone& done) {
     if (steps.empty()) return {workingImageOf(std::move(picture)), stepsStatus(0, {}), {}};
     Bitmap image;
     std::vector<std::string> statuses;
     std::vector<std::string> warnings;
+    std::vector<Step> ran;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         Picture input = i == 0 ? std::move(picture) : Picture::fromBitmap(std::move(image));
         Outcome outcome;
         try {
             outcome = runOperation(std::move(input), steps[i]);
         } catch (const UserError& error) {
-            throw UserError(stepPrefix(i, steps[i]) + error.what());
+            throw UserError(stepPrefix(i, steps[i].operation) + error.what());
         }
         image = std::move(outcome.image);
-        if (done) done(i, image);
+        ran.push_back(std::move(outcome.ran.front()));
+        if (done) done(i, ran.back(), image);
         if (!outcome.status.empty()) statuses.push_back(std::move(outcome.status));
         for (const std::string& warning : outcome.warnings)
-            warnings.push_back(stepPrefix(i, steps[i]) + warning);
+            warnings.push_back(stepPrefix(i, steps[i].operation) + warning);
     }
-    return {std::move(image), stepsStatus(steps.size(), statuses), std::move(warnings)};
+    return {std::move(image), stepsStatus(steps.size(), statuses), std::move(warnings),
+            std::move(ran)};
 }
 
-std::vector<Operation> withSeeds(std::vector<Operation> steps) {
+std::vector<Step> withSeeds(std::vector<Step> steps) {
     const auto now =
         static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (auto* job = std::get_if<PaletteParams>(&steps[i]); job != nullptr && !job->seed) {
+        if (auto* job = std::get_if<PaletteParams>(&steps[i].operation);
+            job != nullptr && !job->seed) {
             job->seed = now + static_cast<std::uint32_t>(i);
         }
     }
     return steps;
 }
 
-void loadDefectLists(std::vector<Operation>& steps) {
-    for (Operation& step : steps) {
-        if (auto* job = std::get_if<DefectRemovalParams>(&step); job != nullptr && !job->loaded) {
+void loadDefectLists(std::vector<Step>& steps) {
+    for (Step& step : steps) {
+        if (auto* job = std::get_if<DefectRemovalParams>(&step.operation);
+            job != nullptr && !job->loaded) {
             job->loaded =
                 std::make_shared<const DefectListFile>(readDefectList(job->liste, job->namedAt));
         }

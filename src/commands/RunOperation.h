@@ -1,10 +1,11 @@
 #pragma once
 
 // Operations applied to a picture as read from a file, the way the window's
-// menu commands apply them: the working image is the 24-bit copy of the
-// picture, the operation runs on it, and where the window commits and
-// reloads, the result becomes a 24-bit bitmap again. A recorded step, a
-// recipe and orlenta-cli all run through here, so they give the same pixels.
+// menu commands apply them: the working image is a gray frame of the
+// picture's own depth where the picture holds only grays, else its 24-bit
+// copy; the operation runs on it, and where the window commits and reloads,
+// a palette result becomes a working image again. A recorded step, a recipe
+// and orlenta-cli all run through here, so they give the same pixels.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "codecs/Picture.h"
 #include "commands/Operation.h"
+#include "commands/Step.h"
 
 namespace orlenta::commands {
 
@@ -24,12 +26,18 @@ struct Outcome {
     std::string status;
     // Messages the window would show in a box and go on.
     std::vector<std::string> warnings;
+    // The steps runOperation and runSteps ran, each with its gray levels in
+    // the scale of the frame it ran on and that white level.
+    std::vector<Step> ran{};
 };
 
-// The picture is taken apart to save memory. A palette job must carry its
-// seed. Throws UserError with the window's text (a uniform image for the
+// The picture is taken apart to save memory. The step's gray levels are
+// taken to the scale of the frame it runs on first. A palette job must carry
+// its seed. Throws UserError with the window's text (a uniform image for the
 // stretch, a mask reference that cannot be loaded), FileFormatError for a
 // defect list that cannot be read.
+Outcome runOperation(Picture picture, const Step& step);
+// An operation whose gray levels are in the scale of the frame it runs on.
 Outcome runOperation(Picture picture, const Operation& operation);
 
 // The outcome of an operation whose result was worked out already (by the
@@ -52,27 +60,31 @@ Repaired repairedBy(const Bitmap& frame, const Params& params) {
 // on the picture as loaded, each next one on the result of the one before.
 // The status names the recipe's steps and their status texts; warnings and
 // errors are prefixed with the step ("Schritt 2 (maske): "). done, when
-// given, sees each step's result before the next step runs.
-using StepDone = std::function<void(std::size_t index, const Bitmap& result)>;
-Outcome runSteps(Picture picture, std::span<const Operation> steps, const StepDone& done = {});
+// given, sees each step as it ran (Outcome::ran) and its result before the
+// next step runs.
+using StepDone = std::function<void(std::size_t index, const Step& ran, const Bitmap& result)>;
+Outcome runSteps(Picture picture, std::span<const Step> steps, const StepDone& done = {});
 
 // "Schritt N (NAME): ", N from 1.
 std::string stepPrefix(std::size_t index, const Operation& step);
 
 // Palette steps without a seed get one from the clock, a different one each
 // but the same for every picture of a run, so all of them get the same colours.
-std::vector<Operation> withSeeds(std::vector<Operation> steps);
+std::vector<Step> withSeeds(std::vector<Step> steps);
 
 // Reads the list of every defect removal step that has none loaded, so that a
 // batch reads it once and a faulty list stops it before any picture.
 // Throws FileFormatError.
-void loadDefectLists(std::vector<Operation>& steps);
+void loadDefectLists(std::vector<Step>& steps);
 
-// The working image a picture loads as.
+// The working image a picture loads as: a gray frame of its own depth where
+// the picture holds only grays (a gray palette, 24-bit pixels all gray, a
+// deep frame), every other picture with 24 bits per pixel.
 Bitmap workingImageOf(Picture picture);
 
 // What writing a bitmap to the commit file and loading it back gives,
-// without the file: the same pixels with 24 bits each.
+// without the file: the same pixels, a gray frame's samples and white level
+// as they are, a palette as a working image, colour with 24 bits.
 Bitmap commitInMemory(Bitmap bitmap);
 
 // The text shown when a file cannot be loaded.

@@ -20,9 +20,17 @@ void keepDesignedWidth(QLineEdit& edit, QSize designed) {
 }
 
 void reserveRoomFor(QLabel& label, const QString& longest) {
+    reserveRoomFor(label, {longest});
+}
+
+void reserveRoomFor(QLabel& label, std::initializer_list<QString> longest) {
     const QString shown = label.text();
-    label.setText(longest);
-    label.setMinimumSize(label.sizeHint());
+    QSize room;
+    for (const QString& text : longest) {
+        label.setText(text);
+        room = room.expandedTo(label.sizeHint());
+    }
+    label.setMinimumSize(room);
     label.setText(shown);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QSize>
 #include <QString>
+#include <initializer_list>
 
 class QDialog;
 class QHBoxLayout;
@@ -23,9 +24,10 @@ void keepDesignedSize(QWidget& control, QSize designed);
 // wish is some twenty characters) and grows in height with its font.
 void keepDesignedWidth(QLineEdit& edit, QSize designed);
 
-// Room for the longest text the label will show, so that the dialog keeps
-// its size while the text changes.
+// Room for the longest text the label will show (the largest of several),
+// so that the dialog keeps its size while the text changes.
 void reserveRoomFor(QLabel& label, const QString& longest);
+void reserveRoomFor(QLabel& label, std::initializer_list<QString> longest);
 
 // The dialog at its designed size, or at the least its layout needs where
 // that is more.

@@ -11,7 +11,9 @@
 
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogOpening.h"
 #include "dialogs/EnhancedEdit.h"
+#include "dialogs/MessageBoxes.h"
 #include "env/Environment.h"
 #include "env/FileLock.h"
 #include "env/Formpos.h"
@@ -63,7 +65,7 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* objectName, const QString& 
 
 TEinstellungsformular::TEinstellungsformular(QWidget* parent)
     : QDialog(parent), errorReport_([this](const QString& text) {
-          QMessageBox::critical(this, kErrorTitle, text);
+          showMessage(this, QMessageBox::Critical, kErrorTitle, text);
       }) {
     setObjectName(QStringLiteral("Einstellungsformular"));
     setWindowTitle(QStringLiteral("Einstellungen"));
@@ -73,6 +75,8 @@ TEinstellungsformular::TEinstellungsformular(QWidget* parent)
     // a stored size below it grows to it.
     startAtDesignedSize(*this, {178, 267});
     FormCreate();
+    openFresh(
+        *this, [this] { return helligkeitsgrenzwert; }, *BitBtn1);
 }
 
 TEinstellungsformular::~TEinstellungsformular() {
@@ -184,8 +188,14 @@ void TEinstellungsformular::Formclose() {
     ini.save();
 }
 
+void TEinstellungsformular::showEvent(QShowEvent* event) {
+    shown_ = true;
+    QDialog::showEvent(event);
+}
+
 void TEinstellungsformular::FormDestroy() {
     geometrySaved_ = true;
+    if (!shown_) return;
     env::SaveFormPosition(*this);
 }
 

@@ -46,8 +46,10 @@ class TEinstellungsformular : public QDialog {
     // Writes the settings to the program INI file. Throws UserError when the
     // file cannot be written.
     void Formclose();
-    // Saves the dialog's geometry; for the end of the program. Throws
-    // UserError when the file cannot be written.
+    // Saves the dialog's geometry; for the end of the program. A dialog not
+    // shown in this run had no place on the screen and leaves the stored one
+    // alone (else a place it never had would put it in the screen's corner
+    // next time). Throws UserError when the file cannot be written.
     void FormDestroy();
 
     // Shows the text of an error that closing the dialog ran into; by default
@@ -63,6 +65,9 @@ class TEinstellungsformular : public QDialog {
     // The text of the count line for a count.
     static QString countText(int count);
     QString previewText() const;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   signals:
     // A value or switch changed, by the user or a setter.
@@ -86,6 +91,7 @@ class TEinstellungsformular : public QDialog {
     QLabel* vorschau_ = nullptr;
     ErrorReport errorReport_;
     bool geometrySaved_ = false;
+    bool shown_ = false;
 };
 
 }  // namespace orlenta

@@ -1,5 +1,6 @@
 #include "dialogs/Maskeneinstellungen.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,10 +19,12 @@
 #include "dialogs/BusyCursor.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogOpening.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
 #include "dialogs/PictureView.h"
+#include "image/GrayFrames.h"
 #include "image/Mask.h"
 
 namespace orlenta {
@@ -31,6 +34,9 @@ namespace {
 const QString kSizesDiffer =
     QStringLiteral("Maskenbild und Originalbild haben unterschiedliche Abmessungen");
 const QString kErrorTitle = QStringLiteral("Orlenta Ruzaruvazovizadud");
+// What `dateiname` shows for a reference that no file holds.
+const QString kCurrentWorkingImage = QStringLiteral("(aktuelles Arbeitsbild)");
+const QString kEarlierWorkingImage = QStringLiteral("(früheres Arbeitsbild)");
 constexpr int kStartComparison = 32;
 constexpr QSize kButtonSize(78, 32);
 
@@ -51,7 +57,7 @@ bool leavesForAnotherControl(const QEvent& event) {
 
 TMaskendaten::TMaskendaten(QWidget* parent)
     : QDialog(parent), errorReport_([this](const QString& text) {
-          QMessageBox::critical(this, kErrorTitle, text);
+          showMessage(this, QMessageBox::Critical, kErrorTitle, text);
       }) {
     setObjectName(QStringLiteral("Maskendaten"));
     setWindowTitle(QStringLiteral("Maskendaten"));
@@ -59,6 +65,8 @@ TMaskendaten::TMaskendaten(QWidget* parent)
     createControls();
     createFileDialog();
     startAtDesignedSize(*this, {665, 487});
+    openFresh(
+        *this, [this] { return dateiname_; }, *okbbut);
 }
 
 void TMaskendaten::createControls() {
@@ -110,7 +118,10 @@ void TMaskendaten::createControls() {
     settings->addWidget(label2, 1, 0, Qt::AlignRight);
     settings->addWidget(vergleich_, 1, 1, Qt::AlignLeft);
     settings->setColumnMinimumWidth(3, 6);
-    settings->addLayout(buttons, 0, 4, 2, 1, Qt::AlignTop);
+    settings->addLayout(buttons, 0, 4, Qt::AlignTop);
+    auto* view = new QHBoxLayout;
+    createViewCommands(*view);
+    settings->addLayout(view, 1, 4, Qt::AlignLeft);
     keepDesignedSize(*GroupBox1, {0, 79});
 
     auto* form = new QVBoxLayout(this);
@@ -127,6 +138,42 @@ void TMaskendaten::createControls() {
             [this] { runReporting(&TMaskendaten::Helpbutclick); });
     connect(plusbut, &QPushButton::clicked, this,
             [this] { runReporting(&TMaskendaten::Plusbutclick); });
+}
+
+// The main window's zoom for the reference and the mask: a frame of 8192
+// pixels is seen whole only zoomed out.
+void TMaskendaten::createViewCommands(QBoxLayout& row) {
+    const struct {
+        const char* objectName;
+        QString caption;
+        QString shown;  // on the button
+        QKeySequence shortcut;
+        void (PictureView::*command)();
+    } commands[] = {
+        {"Verkleinern", QStringLiteral("Verkleinern (Strg+Minus)"), QStringLiteral("−"),
+         QKeySequence(Qt::CTRL | Qt::Key_Minus), &PictureView::zoomOut},
+        {"Vergroessern", QStringLiteral("Vergrößern (Strg+Plus)"), QStringLiteral("+"),
+         QKeySequence(Qt::CTRL | Qt::Key_Plus), &PictureView::zoomIn},
+        {"Originalgroesse", QStringLiteral("Originalgröße (Strg+0)"), QStringLiteral("100 %"),
+         QKeySequence(Qt::CTRL | Qt::Key_0), &PictureView::showActualSize},
+        {"Einpassen", QStringLiteral("An das Fenster anpassen"), QStringLiteral("Einpassen"),
+         QKeySequence(), &PictureView::fitToWindow},
+    };
+    row.setSpacing(2);
+    row.addWidget(makeLabel(GroupBox1, "Label3", QStringLiteral("Ansicht:")));
+    for (const auto& [objectName, caption, shown, shortcut, command] : commands) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(objectName));
+        action->setIconText(shown);
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, Image1, command);
+        auto* button = new QToolButton(GroupBox1);
+        button->setDefaultAction(action);
+        button->setFocusPolicy(Qt::NoFocus);  // leaves `dateiname` alone, as openbut does
+        row.addWidget(button);
+    }
 }
 
 void TMaskendaten::createFileDialog() {
@@ -168,6 +215,7 @@ void TMaskendaten::Openbutclick() {
 
 void TMaskendaten::Dateinameexit() {
     const QString name = dateiname_->text();
+    if (referenceFile_.isEmpty() && !description_.isEmpty() && name == description_) return;
     Picture picture;
     try {
         picture = readPicture(std::filesystem::path(name.toStdU16String()));
@@ -176,16 +224,32 @@ void TMaskendaten::Dateinameexit() {
     }
     takeReference(std::move(picture));
     referenceFile_ = QFileInfo(name).absoluteFilePath();
+    description_.clear();
 }
 
-void TMaskendaten::setReference(const QString& name, Picture picture) {
-    dateiname_->setText(name);
-    takeReference(std::move(picture));
+void TMaskendaten::setReference(Picture workingImage) {
+    description_ = kCurrentWorkingImage;
+    dateiname_->setText(description_);
+    takeReference(std::move(workingImage));
     referenceFile_.clear();
 }
 
+void TMaskendaten::describeReference(const Bitmap& workingImage) {
+    if (!referenceFile_.isEmpty() || description_.isEmpty() || dateiname_->text() != description_) {
+        return;
+    }
+    // The working image keeps its pixels until a command or a load replaces them.
+    description_ =
+        Orig.sharesPixelsWith(workingImage) ? kCurrentWorkingImage : kEarlierWorkingImage;
+    dateiname_->setText(description_);
+}
+
 void TMaskendaten::takeReference(Picture picture) {
-    Bitmap reference = picture.bitmap.toBgr24();
+    // A gray palette as a gray frame, everything else as it is: the working
+    // image handed over stays the same pixels, a deep frame keeps its samples.
+    Bitmap reference = picture.bitmap.format() == PixelFormat::Indexed8
+                           ? asWorkingFrame(picture.bitmap)
+                           : picture.bitmap;
     Image1->setPicture(std::move(picture), ViewOnChange::Reset);
     Orig = std::move(reference);
     ++referenceNumber_;

@@ -9,6 +9,7 @@
 #include "image/Bitmap.h"
 #include "image/Mask.h"
 
+class QBoxLayout;
 class QFileDialog;
 class QGroupBox;
 class QLineEdit;
@@ -43,9 +44,12 @@ class TMaskendaten : public QDialog {
     // Origheight is announced and kept. A name that cannot be loaded is
     // ignored silently: the previous reference and state stay.
     void Dateinameexit();
-    // Takes a picture the caller has in memory as the reference, under the
-    // given name, as if it had been loaded from that file.
-    void setReference(const QString& name, Picture picture);
+    // Takes the working image, handed over in memory, as the reference, as
+    // if it had been loaded from a file; `dateiname` says what it is.
+    void setReference(Picture workingImage);
+    // While the reference is a working image handed over, `dateiname` tells
+    // whether it still is the working image or an earlier one.
+    void describeReference(const Bitmap& workingImage);
     // Builds the mask from the reference and the comparison value and shows it.
     void Helpbutclick();
     // Grows the mask by one pixel in all eight directions and shows it.
@@ -91,6 +95,7 @@ class TMaskendaten : public QDialog {
 
   private:
     void createControls();
+    void createViewCommands(QBoxLayout& row);
     void createFileDialog();
     void runReporting(void (TMaskendaten::*handler)());
     void takeReference(Picture picture);
@@ -99,6 +104,8 @@ class TMaskendaten : public QDialog {
     Mask Bmp;
     bool Vorschau = false;
     QString referenceFile_;
+    // What `dateiname` says of a reference in memory; no file name.
+    QString description_;
     int referenceNumber_ = 0;
     std::optional<MaskOrigin> origin_;
 

@@ -8,9 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "dialogs/ViewLoops.h"
 
 namespace orlenta {
 
@@ -67,28 +65,67 @@ struct IndexedPixels {
     std::uint32_t operator()(const std::uint8_t* row, int x) const { return colours[row[x]]; }
 };
 
-// Indexed8 with grays only in its table, as 8-bit gray files and the reduced
-// copies of gray pictures are: one byte a pixel to mix instead of four.
+// Pixels that are grays of a byte after a table: an Indexed8 bitmap with
+// grays only in its table, as 8-bit gray files and the reduced copies of gray
+// pictures are, or a gray frame, whose sample v shows as round(v * 255 / W).
+// One byte a pixel to mix instead of four.
+template <typename Sample>
 struct GrayPixels {
-    std::array<std::uint8_t, 256> grays{};  // indices past the table are black
-    bool indexIsGray = true;
+    std::vector<std::uint8_t> grays;  // entries past a table are black
+    bool indexIsGray = true;          // the bytes are the grays themselves
 
-    static std::optional<GrayPixels> of(const std::vector<Colour>& table) {
+    static std::optional<GrayPixels> ofTable(const std::vector<Colour>& table) {
         GrayPixels pixels;
+        pixels.grays.assign(256, 0);
         for (std::size_t i = 0; i < table.size() && i < pixels.grays.size(); ++i) {
             const Colour c = table[i];
             if (redOf(c) != greenOf(c) || greenOf(c) != blueOf(c)) return std::nullopt;
             pixels.grays[i] = redOf(c);
         }
-        for (std::size_t i = 0; i < pixels.grays.size(); ++i)
-            pixels.indexIsGray = pixels.indexIsGray && pixels.grays[i] == i;
+        pixels.checkIdentity();
         return pixels;
     }
-    std::uint8_t gray(const std::uint8_t* row, int x) const { return grays[row[x]]; }
+
+    // Samples above the white level show white.
+    static GrayPixels ofFrame(int white) {
+        GrayPixels pixels;
+        pixels.grays.assign(std::size_t{1} << (8 * sizeof(Sample)), 255);
+        // eightBitGray(v, white) = (510 v + white) div 2 white, step by step
+        // without a division: this runs at every paint.
+        const auto top = std::min(pixels.grays.size() - 1, static_cast<std::size_t>(white));
+        const int divisor = 2 * white;
+        int quotient = 0;
+        int remainder = white;
+        for (std::size_t v = 0; v <= top; ++v, remainder += 2 * 255) {
+            while (remainder >= divisor) {
+                remainder -= divisor;
+                ++quotient;
+            }
+            pixels.grays[v] = static_cast<std::uint8_t>(quotient);
+        }
+        pixels.checkIdentity();
+        return pixels;
+    }
+
+    std::uint8_t gray(const std::uint8_t* row, int x) const {
+        return grays[reinterpret_cast<const Sample*>(row)[x]];
+    }
     std::uint32_t operator()(const std::uint8_t* row, int x) const {
         return kOpaque | gray(row, x) * 0x010101u;
     }
+
+  private:
+    void checkIdentity() {
+        indexIsGray = sizeof(Sample) == 1;
+        for (std::size_t i = 0; i < grays.size() && indexIsGray; ++i)
+            indexIsGray = grays[i] == i;
+    }
 };
+
+template <typename T>
+constexpr bool kIsGray = false;
+template <typename Sample>
+constexpr bool kIsGray<GrayPixels<Sample>> = true;
 
 // The source pixel whose square holds the centre of scaled pixel c.
 int nearest(int c, double scale, int size) {
@@ -161,13 +198,14 @@ void renderNearest(const Bitmap& source, const Pixels& pixels, double scale, con
 
 // Below scale 1: for each row of the view, the two source rows around its
 // centre are first mixed byte by byte over the columns the view needs
-// (contiguous bytes, 16 at a time), then that row is mixed along, each pair
-// of neighbours one load. Bgr24 rows are mixed as they are, 3 bytes a pixel;
-// Indexed8 rows are first looked up, each row once, into 32-bit pixels or,
-// with a table of grays, into grays of a byte.
+// (contiguous bytes, many at a time), then that row is mixed along, each
+// pair of neighbours one load. Bgr24 rows are mixed as they are, 3 bytes a
+// pixel, and so are the rows of a Gray8 frame of white level 255; Indexed8
+// rows are first looked up, each row once, into 32-bit pixels or, with a
+// table of grays, into grays of a byte, as the rows of other gray frames are.
 template <typename Pixels>
 class BilinearRenderer {
-    static constexpr bool kGray = std::is_same_v<Pixels, GrayPixels>;
+    static constexpr bool kGray = kIsGray<Pixels>;
     static constexpr int kBytes = std::is_same_v<Pixels, Bgr24Pixels> ? 3 : kGray ? 1 : 4;
     static constexpr int kLanes = kGray ? 1 : 4;  // 16-bit lanes of one pixel
 
@@ -196,6 +234,9 @@ class BilinearRenderer {
         neighboursTo_ = static_cast<std::size_t>(
             std::find_if(columns_.rbegin(), columns_.rend(), neighbours).base() - columns_.begin());
         between_.resize(static_cast<std::size_t>(kBytes * span_) + kSlack);
+        offsets_.resize(width);
+        for (std::size_t i = 0; i < width; ++i)
+            offsets_[i] = kBytes * columns_[i].first;
         for (auto& row : lookedUp_)
             row.resize(static_cast<std::size_t>(kBytes * span_));
     }
@@ -239,99 +280,26 @@ class BilinearRenderer {
     }
 
     void mixDown(const std::uint8_t* upper, const std::uint8_t* lower, std::uint16_t weight) {
-        const auto count = static_cast<std::size_t>(kBytes * span_);
-        std::uint8_t* target = between_.data();
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - weight));
-        const __m128i take = _mm_set1_epi16(static_cast<short>(weight));
-        const __m128i half = _mm_set1_epi16(128);
-        auto mixed = [&](__m128i a, __m128i b) {
-            const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, keep), _mm_mullo_epi16(b, take));
-            return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
-        };
-        for (; i + 16 <= count; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
-            const __m128i low = mixed(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-            const __m128i high = mixed(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(low, high));
-        }
-#endif
-        for (; i < count; ++i)
-            target[i] = static_cast<std::uint8_t>(mix(upper[i], lower[i], weight));
+        mixRows(upper, lower, between_.data(), static_cast<std::size_t>(kBytes * span_), weight);
     }
 
+    // Each pixel of the view and its right neighbour are gathered from the
+    // mixed row as one word (the row has slack after it) and mixed along,
+    // many at a time; the few at the edges, whose taps are one pixel, alone.
     void mixAlong(std::uint32_t* target) const {
-        const std::uint8_t* between = between_.data();
         const std::size_t width = columns_.size();
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i whole = _mm_set1_epi16(256);
-        const __m128i half = _mm_set1_epi16(128);
-        const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
-        // Two pixels of the view from two loads of 8 bytes, each a pixel and
-        // its right neighbour; past the third byte of a 3-byte pixel the
-        // fourth channel is left to chance and made opaque at the end.
-        auto two = [&](std::size_t at) {
-            auto both = [&](const Taps& t) {
-                return _mm_unpacklo_epi8(
-                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(between + kBytes * t.first)),
-                    zero);
-            };
-            const __m128i p0 = both(columns_[at]);
-            const __m128i p1 = both(columns_[at + 1]);
-            const __m128i a = _mm_unpacklo_epi64(p0, p1);
-            const __m128i b =
-                _mm_unpacklo_epi64(_mm_srli_si128(p0, 2 * kBytes), _mm_srli_si128(p1, 2 * kBytes));
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&weights_[4 * at]));
-            const __m128i sum =
-                _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(whole, w)), _mm_mullo_epi16(b, w));
-            return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
-        };
-        for (; i < neighboursFrom_; ++i)
+        for (std::size_t i = 0; i < neighboursFrom_; ++i)
             target[i] = mixedPixel(i);
+        const std::size_t from = neighboursFrom_;
+        const std::size_t count = neighboursTo_ > from ? neighboursTo_ - from : 0;
         if constexpr (kGray) {
-            // Eight pixels of the view from eight loads of two grays each.
-            const __m128i low = _mm_set1_epi16(0xFF);
-            auto pairAt = [&](std::size_t at) {
-                std::uint16_t pair;
-                std::memcpy(&pair, between + columns_[at].first, sizeof pair);
-                return static_cast<int>(pair);
-            };
-            for (; i + 8 <= neighboursTo_; i += 8) {
-                __m128i pairs = _mm_cvtsi32_si128(pairAt(i));
-                pairs = _mm_insert_epi16(pairs, pairAt(i + 1), 1);
-                pairs = _mm_insert_epi16(pairs, pairAt(i + 2), 2);
-                pairs = _mm_insert_epi16(pairs, pairAt(i + 3), 3);
-                pairs = _mm_insert_epi16(pairs, pairAt(i + 4), 4);
-                pairs = _mm_insert_epi16(pairs, pairAt(i + 5), 5);
-                pairs = _mm_insert_epi16(pairs, pairAt(i + 6), 6);
-                pairs = _mm_insert_epi16(pairs, pairAt(i + 7), 7);
-                const __m128i a = _mm_and_si128(pairs, low);
-                const __m128i b = _mm_srli_epi16(pairs, 8);
-                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&weights_[i]));
-                const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(whole, w)),
-                                                  _mm_mullo_epi16(b, w));
-                const __m128i grays = _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
-                // Each gray into all four bytes of its pixel.
-                const __m128i twice = _mm_unpacklo_epi8(_mm_packus_epi16(grays, grays),
-                                                        _mm_packus_epi16(grays, grays));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
-                                 _mm_or_si128(_mm_unpacklo_epi16(twice, twice), opaque));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i + 4),
-                                 _mm_or_si128(_mm_unpackhi_epi16(twice, twice), opaque));
-            }
+            mixGrayNeighbours(between_.data(), offsets_.data() + from, weights_.data() + from,
+                              target + from, count);
         } else {
-            for (; i + 4 <= neighboursTo_; i += 4) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
-                                 _mm_or_si128(_mm_packus_epi16(two(i), two(i + 2)), opaque));
-            }
+            mixPixelNeighbours(between_.data(), offsets_.data() + from,
+                               weights_.data() + kLanes * from, target + from, count, kBytes);
         }
-#endif
-        for (; i < width; ++i)
+        for (std::size_t i = from + count; i < width; ++i)
             target[i] = mixedPixel(i);
     }
 
@@ -361,6 +329,7 @@ class BilinearRenderer {
     std::vector<std::uint8_t> between_;                  // the two rows mixed, kBytes a pixel
     std::array<std::vector<std::uint8_t>, 2> lookedUp_;  // kBytes a pixel
     std::array<int, 2> lookedUpRow_{-1, -1};
+    std::vector<std::int32_t> offsets_;  // of each column's first tap in the mixed row
 };
 
 template <typename Pixels>
@@ -378,9 +347,22 @@ void render(const Bitmap& source, const Pixels& pixels, double scale, const Scal
 void renderPicture(const Bitmap& source, double scale, const ScaledArea& area, std::uint32_t* out,
                    std::ptrdiff_t outStride) {
     if (source.isEmpty() || area.width <= 0 || area.height <= 0) return;
-    if (source.format() == PixelFormat::Bgr24) {
-        render(source, Bgr24Pixels{}, scale, area, out, outStride);
-    } else if (const auto gray = GrayPixels::of(source.colourTable())) {
+    switch (source.format()) {
+        case PixelFormat::Bgr24:
+            render(source, Bgr24Pixels{}, scale, area, out, outStride);
+            return;
+        case PixelFormat::Gray8:
+            render(source, GrayPixels<std::uint8_t>::ofFrame(source.whiteLevel()), scale, area, out,
+                   outStride);
+            return;
+        case PixelFormat::Gray16:
+            render(source, GrayPixels<std::uint16_t>::ofFrame(source.whiteLevel()), scale, area,
+                   out, outStride);
+            return;
+        case PixelFormat::Indexed8:
+            break;
+    }
+    if (const auto gray = GrayPixels<std::uint8_t>::ofTable(source.colourTable())) {
         render(source, *gray, scale, area, out, outStride);
     } else {
         render(source, IndexedPixels(source.colourTable()), scale, area, out, outStride);

@@ -3,7 +3,9 @@
 // The pixels the picture view shows, worked out straight from a bitmap's rows
 // into 32-bit pixels that Qt copies to the screen as they are. Qt's own
 // scaling reads 24-bit and palette pixels through a generic conversion per
-// pixel, several times slower than this.
+// pixel, several times slower than this. A gray frame is shown from its own
+// samples, 0 .. W mapped to the screen's 0 .. 255: sample v as the gray
+// round(v * 255 / W), W its white level.
 
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "codecs/Writers.h"
+#include "dialogs/MessageBoxes.h"
 
 namespace orlenta {
 
@@ -68,7 +69,7 @@ void PictureSaveDialog::accept() {
     if (!name.isEmpty() && !QFileInfo(name).isDir()) {
         const QString refused = refusal_(name);
         if (!refused.isEmpty()) {
-            QMessageBox::warning(this, kTitle, refused);
+            showMessage(this, QMessageBox::Warning, kTitle, refused);
             return;
         }
     }

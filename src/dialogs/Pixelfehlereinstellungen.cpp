@@ -1,12 +1,13 @@
 #include "dialogs/Pixelfehlereinstellungen.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogOpening.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/RadioGroup.h"
 #include "env/HelpPages.h"
@@ -19,17 +20,22 @@ const QString kHelpFile = QStringLiteral("pixelfehler.html");
 constexpr int kRadiusMode = 2;
 constexpr int kValueIndent = 30;
 const QString kCountSuffix = QStringLiteral(" Pixel würden korrigiert");
+// OK does nothing while no mean is chosen: the count line says why.
+const QString kChooseAveraging = QStringLiteral("Bitte eine Mittelwertbildung wählen");
 // As wide as any count a picture can give (at most 2^28 pixels: nine digits).
 constexpr int kLargestCount = 999999999;
 
 }  // namespace
 
-Tpixelfehlerform::Tpixelfehlerform(QWidget* parent) : QDialog(parent) {
+Tpixelfehlerform::Tpixelfehlerform(QWidget* parent) : CommandDialog(parent) {
     setObjectName(QStringLiteral("pixelfehlerform"));
     setWindowTitle(QStringLiteral("Pixelfehler Einstellungen"));
     setFont(dialogFont(QStringLiteral("MS Sans Serif"), 13));
     createControls();
+    setPreviewText(QString());
     startAtDesignedSize(*this, {375, 204});
+    openFresh(
+        *this, [this] { return mittelwert->focusItem(); }, *BitBtn1);
 }
 
 void Tpixelfehlerform::createControls() {
@@ -63,7 +69,7 @@ void Tpixelfehlerform::createControls() {
 
     vorschau_ = new QLabel(this);
     vorschau_->setObjectName(QStringLiteral("vorschau"));
-    reserveRoomFor(*vorschau_, countText(kLargestCount));
+    reserveRoomFor(*vorschau_, {countText(kLargestCount), kChooseAveraging});
 
     // Right of the radio group, each value under its caption, set in a little.
     auto* values = new QVBoxLayout;
@@ -104,12 +110,13 @@ void Tpixelfehlerform::createControls() {
 
 void Tpixelfehlerform::Mittelwertclick() {
     radius_->setEnabled(mittelwert->ItemIndex() == kRadiusMode);
+    if (mittelwertIndex() < 0 || previewText() == kChooseAveraging) setPreviewText(QString());
     emit valuesChanged();
 }
 
 void Tpixelfehlerform::Bitbtn3Click() {
     // This page was always a file of the program, never one of the web site.
-    QDesktopServices::openUrl(env::localHelpPage(kHelpFile));
+    openInDesktop(this, env::localHelpPage(kHelpFile));
 }
 
 int Tpixelfehlerform::mittelwertIndex() const {
@@ -142,7 +149,7 @@ QString Tpixelfehlerform::countText(int count) {
 }
 
 void Tpixelfehlerform::setPreviewText(const QString& text) {
-    vorschau_->setText(text);
+    vorschau_->setText(text.isEmpty() && mittelwertIndex() < 0 ? kChooseAveraging : text);
 }
 QString Tpixelfehlerform::previewText() const {
     return vorschau_->text();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/CommandDialog.h"
 
 class QLabel;
 class QPushButton;
@@ -15,7 +15,7 @@ class TRadioGroup;
 // use, so the values last for the run; nothing is stored. OK accepts,
 // "Abbrechen" and the close box reject, "Hilfe" opens the local help page and
 // leaves the dialog open.
-class Tpixelfehlerform : public QDialog {
+class Tpixelfehlerform : public CommandDialog {
     Q_OBJECT
   public:
     explicit Tpixelfehlerform(QWidget* parent = nullptr);
@@ -32,7 +32,8 @@ class Tpixelfehlerform : public QDialog {
     void setAbweichung(int value);
     void setRadius(int value);
 
-    // What the values would do, shown below the buttons; empty for nothing.
+    // What the values would do, shown below the buttons; empty for nothing,
+    // which while no mean is chosen asks for one.
     void setPreviewText(const QString& text);
     // The text of the count line for a count.
     static QString countText(int count);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "image/Errors.h"
+#include "image/GrayFrames.h"
 
 namespace orlenta {
 
@@ -61,11 +62,13 @@ QImage toQImage(const Bitmap& bitmap) {
     if (bitmap.isEmpty()) return {};
     const bool indexed = bitmap.format() == PixelFormat::Indexed8;
     // The copy shares the pixels; the image hands it back when its last copy goes.
-    auto keeper = std::make_unique<Bitmap>(bitmap);
+    auto keeper = std::make_unique<Bitmap>(reducedToEightBits(bitmap));
     const Bitmap& pixels = *keeper;
-    QImage image(
-        pixels.row(0), pixels.width(), pixels.height(), static_cast<qsizetype>(pixels.stride()),
-        indexed ? QImage::Format_Indexed8 : QImage::Format_BGR888, releaseBitmap, keeper.get());
+    const QImage::Format format = indexed           ? QImage::Format_Indexed8
+                                  : pixels.isGray() ? QImage::Format_Grayscale8
+                                                    : QImage::Format_BGR888;
+    QImage image(pixels.row(0), pixels.width(), pixels.height(),
+                 static_cast<qsizetype>(pixels.stride()), format, releaseBitmap, keeper.get());
     if (image.isNull()) return {};
     keeper.release();
     if (indexed) {

@@ -10,7 +10,7 @@ namespace orlenta {
 
 // A read-only QImage over the bitmap's own pixels, which it keeps alive as
 // long as any copy of the image lives: no pixel is copied. Indexed8 comes
-// with its colour table.
+// with its colour table; a gray frame as 8-bit gray (its 8-bit reduction).
 QImage toQImage(const Bitmap& bitmap);
 
 // The picture of a QImage: an image with a palette as Indexed8 with that

@@ -21,6 +21,11 @@ int TRadioGroup::ItemIndex() const {
     return buttons_->checkedId();
 }
 
+QAbstractButton* TRadioGroup::focusItem() const {
+    if (QAbstractButton* checked = buttons_->checkedButton()) return checked;
+    return buttons_->button(0);
+}
+
 void TRadioGroup::setItemIndex(int index) {
     if (QAbstractButton* button = buttons_->button(index)) {
         button->setChecked(true);

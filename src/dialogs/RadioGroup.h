@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QStringList>
 
+class QAbstractButton;
 class QButtonGroup;
 
 namespace orlenta {
@@ -18,6 +19,8 @@ class TRadioGroup : public QGroupBox {
     int ItemIndex() const;
     // -1 (or any number that names no item) selects none.
     void setItemIndex(int index);
+    // Where the focus goes into the group: the selected item, else the first.
+    QAbstractButton* focusItem() const;
 
   signals:
     // The user clicked an item (also the one already selected).

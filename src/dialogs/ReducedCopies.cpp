@@ -7,15 +7,14 @@
 #include <stdexcept>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "dialogs/ViewLoops.h"
 
 namespace orlenta {
 
 namespace {
 
-// A block of 4096 x 4096 bytes of 255 still sums within 32 bits.
+// A block of 4096 x 4096 pixels sums within 64 bits at any depth; the sums
+// of a column over 4096 rows within 32.
 constexpr int kMaxFactor = 4096;
 
 std::vector<Colour> grayRamp() {
@@ -29,104 +28,47 @@ bool isGray(Colour c) {
     return redOf(c) == greenOf(c) && greenOf(c) == blueOf(c);
 }
 
-bool isGrayRow(const std::uint8_t* bgr, int width) {
-    const auto count = static_cast<std::size_t>(3 * width);
-    std::size_t i = 0;
-    bool gray = true;
-#if defined(__SSE2__)
-    // Each byte against the next: within a pixel blue = green = red; the
-    // third byte of each pixel meets the next pixel and does not count.
-    if (count >= 49) {
-        auto sameAsNext = [](int offset) {
-            alignas(16) std::array<std::uint8_t, 16> mask{};
-            for (int j = 0; j < 16; ++j)
-                mask[j] = (offset + j) % 3 == 2 ? 0 : 0xFF;
-            return _mm_load_si128(reinterpret_cast<const __m128i*>(mask.data()));
-        };
-        const __m128i counted[3] = {sameAsNext(0), sameAsNext(16), sameAsNext(32)};
-        __m128i differs = _mm_setzero_si128();
-        // The loads at i + 1 stay within the row.
-        for (; i + 49 <= count; i += 48) {
-            for (int k = 0; k < 3; ++k) {
-                const std::uint8_t* p = bgr + i + 16 * k;
-                const __m128i same =
-                    _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
-                differs = _mm_or_si128(differs, _mm_andnot_si128(same, counted[k]));
-            }
-        }
-        gray = _mm_movemask_epi8(differs) == 0;
-    }
-#endif
-    unsigned differs = 0;
-    for (; i < count; i += 3) {
-        const std::uint8_t* p = bgr + i;
-        differs |= static_cast<unsigned>(p[0] ^ p[2]) | static_cast<unsigned>(p[1] ^ p[2]);
-    }
-    return gray && differs == 0;
-}
-
-// Adds a row of bytes to the column sums, byte by byte; the first row of a
-// block sets them.
-template <bool First>
-void addBytes(const std::uint8_t* bytes, std::size_t count, std::uint32_t* sums) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    auto add = [&](std::size_t at, __m128i words) {
-        auto* s = reinterpret_cast<__m128i*>(sums + at);
-        __m128i low = _mm_unpacklo_epi16(words, zero);
-        __m128i high = _mm_unpackhi_epi16(words, zero);
-        if constexpr (!First) {
-            low = _mm_add_epi32(_mm_loadu_si128(s), low);
-            high = _mm_add_epi32(_mm_loadu_si128(s + 1), high);
-        }
-        _mm_storeu_si128(s, low);
-        _mm_storeu_si128(s + 1, high);
-    };
-    for (; i + 16 <= count; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        add(i, _mm_unpacklo_epi8(v, zero));
-        add(i + 8, _mm_unpackhi_epi8(v, zero));
-    }
-#endif
-    for (; i < count; ++i)
-        sums[i] = First ? bytes[i] : sums[i] + bytes[i];
-}
-
-// A source row as the reduction reads it: Channels bytes a pixel, and
+// A source row as the reduction reads it: Channels samples a pixel, and
 // whether every pixel of it is gray.
+template <typename T>
 struct SourceRow {
-    const std::uint8_t* bytes;
+    const T* samples;
     bool gray;
 };
 
-// Makes the reduced copy of width x height pixels, Channels bytes a pixel in
-// the rows that rowBytes(y) gives: gray as long as the rows are, else Bgr24.
-// Each row is added into column sums (contiguous, 16 bytes a step), and the
-// columns of a block are added when its last row is in.
-template <int Channels, typename RowBytes>
-Bitmap reduce(int width, int height, int factor, bool gray, RowBytes rowBytes) {
+// What a reduced copy is made as.
+enum class Output : std::uint8_t {
+    GrayRamp,  // Indexed8 with a gray ramp while the rows are gray, else Bgr24
+    Colour,    // Bgr24
+    Frame,     // the gray frame's own format and white level
+};
+
+// Makes the reduced copy of width x height pixels, Channels samples of type
+// T a pixel in the rows that rowOf(y) gives. Each row is added into column
+// sums (contiguous, many at a time), and the columns of a block are added
+// when its last row is in.
+template <typename T, int Channels, typename RowOf>
+Bitmap reduce(int width, int height, int factor, Output output, const Bitmap& model, RowOf rowOf) {
     const int outWidth = (width + factor - 1) / factor;
     const int outHeight = (height + factor - 1) / factor;
-    Bitmap out = Bitmap::forOverwrite(outWidth, outHeight,
-                                      gray ? PixelFormat::Indexed8 : PixelFormat::Bgr24);
-    if (gray) out.setColourTable(grayRamp());
+    const PixelFormat format = output == Output::Frame      ? model.format()
+                               : output == Output::GrayRamp ? PixelFormat::Indexed8
+                                                            : PixelFormat::Bgr24;
+    Bitmap out = Bitmap::forOverwrite(outWidth, outHeight, format);
+    if (output == Output::Frame) out.setWhiteLevel(model.whiteLevel());
+    if (output == Output::GrayRamp) out.setColourTable(grayRamp());
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * Channels);
+    std::vector<std::uint64_t> blocks(sums.size());
     for (int oy = 0; oy < outHeight; ++oy) {
         const int y0 = oy * factor;
         const int rows = std::min(factor, height - y0);
         bool blockGray = true;
         for (int y = y0; y < y0 + rows; ++y) {
-            const SourceRow row = rowBytes(y);
+            const SourceRow<T> row = rowOf(y);
             blockGray = blockGray && row.gray;
-            if (y == y0) {
-                addBytes<true>(row.bytes, sums.size(), sums.data());
-            } else {
-                addBytes<false>(row.bytes, sums.size(), sums.data());
-            }
+            addToSums(row.samples, sums.size(), sums.data(), y == y0);
         }
-        if (gray && !blockGray) {
+        if (output == Output::GrayRamp && !blockGray) {
             // The first colour: the gray rows so far become Bgr24 ones.
             Bitmap colour = Bitmap::forOverwrite(outWidth, outHeight, PixelFormat::Bgr24);
             for (int y = 0; y < oy; ++y) {
@@ -134,32 +76,59 @@ Bitmap reduce(int width, int height, int factor, bool gray, RowBytes rowBytes) {
                     std::fill_n(colour.row(y) + 3 * x, 3, out.row(y)[x]);
             }
             out = std::move(colour);
-            gray = false;
+            output = Output::Colour;
+        }
+        // The columns of each block added up by halving the row of sums:
+        // neighbours added pairwise, log2(factor) times, the odd last one
+        // alone. No loop per block, and 64 bits for the sums of deep frames.
+        int n = width;
+        const auto halve = [&](const auto* from) {
+            const int pairs = n / 2;
+            for (int i = 0; i < pairs; ++i) {
+                for (int c = 0; c < Channels; ++c) {
+                    blocks[static_cast<std::size_t>(i) * Channels + c] =
+                        std::uint64_t{from[static_cast<std::size_t>(2 * i) * Channels + c]} +
+                        from[static_cast<std::size_t>(2 * i + 1) * Channels + c];
+                }
+            }
+            if (n % 2 != 0) {
+                for (int c = 0; c < Channels; ++c) {
+                    blocks[static_cast<std::size_t>(pairs) * Channels + c] =
+                        from[static_cast<std::size_t>(n - 1) * Channels + c];
+                }
+            }
+            n = pairs + n % 2;
+        };
+        if (factor == 1) {
+            std::copy(sums.begin(), sums.end(), blocks.begin());
+        } else {
+            halve(sums.data());
+            for (int f = 2; f < factor; f *= 2)
+                halve(blocks.data());
         }
         // Whole blocks hold a power of two of pixels; a shift is much cheaper
         // than the division that the blocks cut by the edges need.
-        const auto whole = static_cast<std::uint32_t>(factor * rows);
+        const auto whole = static_cast<std::uint64_t>(factor) * static_cast<std::uint64_t>(rows);
         const int shift = std::has_single_bit(whole) ? std::countr_zero(whole) : -1;
+        const int wholeBlocks = shift >= 0 ? width / factor : 0;
         auto mean = [&](int ox, int channel) {
-            const int x0 = ox * factor;
-            const int x1 = std::min(x0 + factor, width);
-            std::uint32_t sum = 0;
-            for (int x = x0; x < x1; ++x)
-                sum += sums[static_cast<std::size_t>(x) * Channels + channel];
-            const auto count = static_cast<std::uint32_t>((x1 - x0) * rows);
-            const std::uint32_t rounded = sum + count / 2;
-            return static_cast<std::uint8_t>(count == whole && shift >= 0 ? rounded >> shift
-                                                                          : rounded / count);
+            const std::uint64_t sum = blocks[static_cast<std::size_t>(ox) * Channels + channel];
+            if (ox < wholeBlocks) return static_cast<T>((sum + whole / 2) >> shift);
+            const auto count =
+                static_cast<std::uint64_t>(std::min(factor, width - ox * factor)) * rows;
+            return static_cast<T>((sum + count / 2) / count);
         };
-        std::uint8_t* target = out.row(oy);
-        if (gray) {
-            for (int ox = 0; ox < outWidth; ++ox)
-                target[ox] = mean(ox, Channels - 1);  // red, the last of blue, green, red
-        } else {
+        if (output == Output::Colour) {
+            std::uint8_t* target = out.row(oy);
             for (int ox = 0; ox < outWidth; ++ox) {
                 for (int c = 0; c < 3; ++c)
-                    target[3 * ox + c] = mean(ox, Channels == 3 ? c : 0);
+                    target[3 * ox + c] = static_cast<std::uint8_t>(mean(ox, Channels == 3 ? c : 0));
             }
+        } else {
+            // Gray: red, the last of blue, green, red, or the one sample.
+            T* target = out.samples<T>(oy);
+            for (int ox = 0; ox < outWidth; ++ox)
+                target[ox] = mean(ox, Channels - 1);
         }
     }
     return out;
@@ -192,10 +161,20 @@ Bitmap reduceIndexed(const Bitmap& source, int factor) {
                 expanded[static_cast<std::size_t>(x) * channels + c] =
                     lookup[indices[x] * channels + c];
         }
-        return SourceRow{expanded.data(), gray};
+        return SourceRow<std::uint8_t>{expanded.data(), gray};
     };
-    return gray ? reduce<1>(source.width(), source.height(), factor, true, expand)
-                : reduce<3>(source.width(), source.height(), factor, false, expand);
+    return gray ? reduce<std::uint8_t, 1>(source.width(), source.height(), factor, Output::GrayRamp,
+                                          source, expand)
+                : reduce<std::uint8_t, 3>(source.width(), source.height(), factor, Output::Colour,
+                                          source, expand);
+}
+
+template <typename T>
+Bitmap reduceFrame(const Bitmap& source, int factor) {
+    return reduce<T, 1>(source.width(), source.height(), factor, Output::Frame, source,
+                        [&source](int y) {
+                            return SourceRow<T>{source.samples<T>(y), true};
+                        });
 }
 
 }  // namespace
@@ -205,10 +184,21 @@ Bitmap reducedCopy(const Bitmap& source, int factor) {
         throw std::invalid_argument("reduction factor must be a power of two up to 4096");
     }
     if (source.isEmpty()) return {};
-    if (source.format() == PixelFormat::Indexed8) return reduceIndexed(source, factor);
-    return reduce<3>(source.width(), source.height(), factor, true, [&source](int y) {
-        return SourceRow{source.row(y), isGrayRow(source.row(y), source.width())};
-    });
+    switch (source.format()) {
+        case PixelFormat::Indexed8:
+            return reduceIndexed(source, factor);
+        case PixelFormat::Gray8:
+            return reduceFrame<std::uint8_t>(source, factor);
+        case PixelFormat::Gray16:
+            return reduceFrame<std::uint16_t>(source, factor);
+        case PixelFormat::Bgr24:
+            break;
+    }
+    return reduce<std::uint8_t, 3>(
+        source.width(), source.height(), factor, Output::GrayRamp, source, [&source](int y) {
+            return SourceRow<std::uint8_t>{
+                source.row(y), isGrayRow(source.row(y), static_cast<std::size_t>(source.width()))};
+        });
 }
 
 std::size_t ReducedCopies::roomFor(const Bitmap& picture) {

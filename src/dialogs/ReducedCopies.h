@@ -5,9 +5,11 @@
 //
 // Level n is the picture reduced by 2^n in each direction: ceil(W / 2^n) x
 // ceil(H / 2^n) pixels, each the rounded mean of the block of 2^n x 2^n it
-// stands for (fewer at the right and bottom edges). A gray picture (every
-// pixel red = green = blue) gets gray copies of one byte per pixel (Indexed8
-// with a gray ramp), any other picture Bgr24 copies.
+// stands for (fewer at the right and bottom edges). A gray frame (Gray8,
+// Gray16) gets copies of its own format and white level, means of its
+// samples; a gray picture of another format (every pixel red = green = blue)
+// gray copies of one byte per pixel (Indexed8 with a gray ramp); any other
+// picture Bgr24 copies.
 
 #include <array>
 #include <cstddef>

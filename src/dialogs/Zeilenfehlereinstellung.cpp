@@ -1,13 +1,14 @@
 #include "dialogs/Zeilenfehlereinstellung.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialogs/DesktopOpen.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
+#include "dialogs/DialogOpening.h"
 #include "dialogs/EnhancedEdit.h"
 #include "env/HelpPages.h"
 
@@ -30,13 +31,14 @@ TEnhancedEdit* makeEdit(QWidget* parent, const char* objectName, int value) {
 
 }  // namespace
 
-TZeilenkorrekturform::TZeilenkorrekturform(QWidget* parent) : QDialog(parent) {
+TZeilenkorrekturform::TZeilenkorrekturform(QWidget* parent) : CommandDialog(parent) {
     setObjectName(QStringLiteral("Zeilenkorrekturform"));
     setWindowTitle(QStringLiteral("Zeilenfehler beheben"));
     setFont(dialogFont(QStringLiteral("Tahoma"), 10));
     createControls();
     startAtDesignedSize(*this, {245, 180});
-    move(0, 0);
+    openFresh(
+        *this, [this] { return maxpixels_; }, *okbut);
 }
 
 void TZeilenkorrekturform::createControls() {
@@ -98,7 +100,7 @@ void TZeilenkorrekturform::createControls() {
 }
 
 void TZeilenkorrekturform::Helpbutclick() {
-    QDesktopServices::openUrl(env::helpPage(kHelpPage));
+    openInDesktop(this, env::helpPage(kHelpPage));
 }
 
 int TZeilenkorrekturform::maxpixels() const {

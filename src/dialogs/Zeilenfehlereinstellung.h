@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/CommandDialog.h"
 
 class QLabel;
 class QPushButton;
@@ -13,7 +13,7 @@ class TEnhancedEdit;
 // and only hidden after use, so the values last for the run; nothing is
 // stored. OK accepts, "Abbrechen" and the close box reject, "Hilfe" opens the
 // help page on the maker's web site and leaves the dialog open.
-class TZeilenkorrekturform : public QDialog {
+class TZeilenkorrekturform : public CommandDialog {
     Q_OBJECT
   public:
     explicit TZeilenkorrekturform(QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "env/Formpos.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -54,6 +56,23 @@ QSize primaryScreenSize() {
     return {unbounded, unbounded};
 }
 
+// Before a window is first shown its frame is not known: a title bar a
+// little higher than a line of text and thin borders are taken, more than
+// window managers commonly draw.
+constexpr int kTitleRoom = 12;
+constexpr int kBorder = 4;
+
+QMargins frameOf(const QWidget& form) {
+    const QRect outer = form.frameGeometry();
+    const QRect inner = form.geometry();
+    if (outer != inner) {
+        return {inner.left() - outer.left(), inner.top() - outer.top(),
+                outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    }
+    const int title = QFontMetrics(QApplication::font()).height() + kTitleRoom;
+    return {kBorder, title, kBorder, kBorder};
+}
+
 }  // namespace
 
 void SaveFormPosition(const QWidget& form) {
@@ -79,6 +98,26 @@ void RestoreFormPosition(QWidget& form) {
 
 void RestoreFormPosition(QWidget& form, const QString& iniFile) {
     RestoreFormPosition(form, iniFile, primaryScreenSize());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        KeepInside(form, screen->availableGeometry(), frameOf(form));
+    }
+}
+
+void KeepInside(QWidget& form, const QRect& area, const QMargins& frame) {
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    setWidth(form, std::max(kMargin, std::min(form.width(), area.width() - frameWidth)));
+    setHeight(form, std::max(kMargin, std::min(form.height(), area.height() - frameHeight)));
+    const QRect outer(form.pos(), form.size().grownBy(frame));
+    const QPoint corner = keptInside(outer, area);
+    setLeft(form, corner.x());
+    setTop(form, corner.y());
+}
+
+QPoint keptInside(const QRect& frame, const QRect& area) {
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    return {x, y};
 }
 
 void RestoreFormPosition(QWidget& form, const QString& iniFile, QSize screen) {

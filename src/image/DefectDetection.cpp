@@ -9,16 +9,22 @@
 #include <vector>
 
 #include "image/Errors.h"
+#include "image/FramePixels.h"
+#include "image/GrayFrames.h"
 
 namespace orlenta {
 
 namespace {
 
-// A frame's gray values, row by row.
+// A frame's gray values, row by row: the samples of a gray frame as they
+// are, the red bytes of a colour one.
+template <typename T>
 struct Grays {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> values;
+    int white = 0;
+    const T* values = nullptr;
+    std::vector<T> red;
 
     int at(int x, int y) const {
         return values[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
@@ -26,19 +32,20 @@ struct Grays {
     }
 };
 
-Grays graysOf(const Bitmap& frame) {
-    Grays grays{frame.width(), frame.height(), {}};
-    grays.values.reserve(static_cast<std::size_t>(frame.width()) *
-                         static_cast<std::size_t>(frame.height()));
-    for (int y = 0; y < frame.height(); ++y) {
-        const std::uint8_t* row = frame.row(y);
-        for (int x = 0; x < frame.width(); ++x) {
-            if (frame.format() == PixelFormat::Bgr24) {
-                grays.values.push_back(row[3 * x + 2]);
-            } else {
-                grays.values.push_back(frame.gray(x, y));
-            }
+template <typename P>
+Grays<typename P::Sample> graysOf(const Bitmap& frame, P) {
+    Grays<typename P::Sample> grays{frame.width(), frame.height(), frame.whiteLevel(), nullptr, {}};
+    if constexpr (P::kChannels == 1) {
+        grays.values = frame.samples<typename P::Sample>(0);
+    } else {
+        grays.red.reserve(static_cast<std::size_t>(frame.width()) *
+                          static_cast<std::size_t>(frame.height()));
+        for (int y = 0; y < frame.height(); ++y) {
+            const auto* row = P::row(frame, y);
+            for (int x = 0; x < frame.width(); ++x)
+                grays.red.push_back(P::gray(row, x));
         }
+        grays.values = grays.red.data();
     }
     return grays;
 }
@@ -49,15 +56,33 @@ int lowerMedian(std::span<int> values) {
     return *middle;
 }
 
-// The lower median of counts over gray values 0..255 holding total values.
+// The lower median of counts over values 0, 1, ... holding total values.
 int histogramMedian(std::span<const int> histogram, long long total) {
     const long long wanted = (total - 1) / 2;
     long long seen = 0;
-    for (int gray = 0; gray < static_cast<int>(histogram.size()); ++gray) {
-        seen += histogram[gray];
-        if (seen > wanted) return gray;
+    for (int value = 0; value < static_cast<int>(histogram.size()); ++value) {
+        seen += histogram[value];
+        if (seen > wanted) return value;
     }
     return static_cast<int>(histogram.size()) - 1;
+}
+
+// The lower median of the eight neighbours inside the frame, the usual case:
+// sorted by a network of 19 compare-exchanges, in registers, without branches.
+int lowerMedianOfEight(const std::array<int, 8>& values) {
+    auto [a, b, c, d, e, f, g, h] = values;
+    const auto order = [](int& low, int& high) {
+        const int smaller = std::min(low, high);
+        high = std::max(low, high);
+        low = smaller;
+    };
+    order(a, c), order(b, d), order(e, g), order(f, h);
+    order(a, e), order(b, f), order(c, g), order(d, h);
+    order(a, b), order(c, d), order(e, f), order(g, h);
+    order(c, e), order(d, f);
+    order(b, e), order(d, g);
+    order(b, c), order(d, e), order(f, g);
+    return d;
 }
 
 // Below it, the lower median of a line is one of its two pixels.
@@ -70,7 +95,8 @@ struct Lines {
 
 // m(x, y): the median of the neighbours outside the excluded lines; none (-1)
 // without such neighbours.
-int neighbourMedian(const Grays& grays, const Lines& excluded, int x, int y) {
+template <typename T>
+int neighbourMedian(const Grays<T>& grays, const Lines& excluded, int x, int y) {
     std::array<int, 8> values{};
     std::size_t n = 0;
     for (int ny = std::max(0, y - 1); ny <= std::min(grays.height - 1, y + 1); ++ny) {
@@ -80,24 +106,76 @@ int neighbourMedian(const Grays& grays, const Lines& excluded, int x, int y) {
             values[n++] = grays.at(nx, ny);
         }
     }
+    if (n == 8) return lowerMedianOfEight(values);
     return n == 0 ? -1 : lowerMedian(std::span<int>(values.data(), n));
 }
 
-int thresholdOf(const Grays& grays, const std::optional<int>& schwelle) {
+// m(x, y) along the rows. Away from the frame's edges and the excluded lines,
+// which is nearly everywhere, the eight neighbours are read straight from
+// the three rows.
+template <typename T>
+class NeighbourMedians {
+  public:
+    NeighbourMedians(const Grays<T>& grays, const Lines& excluded)
+        : grays_(grays), excluded_(excluded), clearColumns_(static_cast<std::size_t>(grays.width)) {
+        for (int x = 1; x + 1 < grays.width; ++x) {
+            clearColumns_[x] =
+                !excluded.columns[x - 1] && !excluded.columns[x] && !excluded.columns[x + 1];
+        }
+    }
+
+    // medians[x] = m(x, y) for the row, -1 where there is none.
+    void ofRow(int y, std::vector<int>& medians) const {
+        medians.resize(static_cast<std::size_t>(grays_.width));
+        const bool clearRows = y >= 1 && y + 1 < grays_.height && !excluded_.rows[y - 1] &&
+                               !excluded_.rows[y] && !excluded_.rows[y + 1];
+        const T* above = clearRows ? rowOf(y - 1) : nullptr;
+        const T* row = rowOf(y);
+        const T* below = clearRows ? rowOf(y + 1) : nullptr;
+        for (int x = 0; x < grays_.width; ++x) {
+            if (clearRows && clearColumns_[x]) {
+                medians[x] = lowerMedianOfEight({above[x - 1], above[x], above[x + 1], row[x - 1],
+                                                 row[x + 1], below[x - 1], below[x], below[x + 1]});
+            } else {
+                medians[x] = neighbourMedian(grays_, excluded_, x, y);
+            }
+        }
+    }
+
+  private:
+    const T* rowOf(int y) const {
+        return grays_.values + static_cast<std::size_t>(y) * static_cast<std::size_t>(grays_.width);
+    }
+
+    const Grays<T>& grays_;
+    const Lines& excluded_;
+    std::vector<std::uint8_t> clearColumns_;
+};
+
+// round(16 W / 255): 16 for 8-bit frames, the same share of deeper ones.
+int smallestAutomaticThreshold(int white) {
+    return (2 * kSmallestAutomaticThreshold * white + 255) / 510;
+}
+
+template <typename T>
+int thresholdOf(const Grays<T>& grays, const std::optional<int>& schwelle) {
     if (schwelle) return *schwelle;
     const Lines none{std::vector<bool>(grays.height, false), std::vector<bool>(grays.width, false)};
-    std::array<int, 256> histogram{};
+    std::vector<int> histogram(std::size_t{1} << (8 * sizeof(T)), 0);
     long long total = 0;
+    const NeighbourMedians<T> neighbours(grays, none);
+    std::vector<int> medians;
     for (int y = 0; y < grays.height; ++y) {
+        neighbours.ofRow(y, medians);
         for (int x = 0; x < grays.width; ++x) {
-            const int m = neighbourMedian(grays, none, x, y);
+            const int m = medians[x];
             if (m < 0) continue;
-            ++histogram[std::abs(grays.at(x, y) - m)];
+            ++histogram[static_cast<std::size_t>(std::abs(grays.at(x, y) - m))];
             ++total;
         }
     }
     const int noise = total == 0 ? 0 : histogramMedian(histogram, total);
-    return std::max(kSmallestAutomaticThreshold, 8 * noise);
+    return std::max(smallestAutomaticThreshold(grays.white), 8 * noise);
 }
 
 // Lines whose median differs by more than t from the median of the medians
@@ -119,27 +197,60 @@ std::vector<bool> defectiveLines(const std::vector<int>& medians, int t) {
     return defective;
 }
 
-Lines defectiveLinesOf(const Grays& grays, int t) {
-    std::vector<int> rowMedians(grays.height);
-    std::vector<int> columnHistograms(static_cast<std::size_t>(grays.width) * 256, 0);
-    for (int y = 0; y < grays.height; ++y) {
-        std::array<int, 256> histogram{};
-        for (int x = 0; x < grays.width; ++x) {
-            const int gray = grays.at(x, y);
-            ++histogram[gray];
-            ++columnHistograms[static_cast<std::size_t>(x) * 256 + static_cast<std::size_t>(gray)];
+// The lower medians of many lines of equal length at once, by counting one
+// byte of the samples at a time, the highest first: each pass counts the
+// next byte of the values whose higher bytes are the median's so far.
+class MedianCounts {
+  public:
+    MedianCounts(int lines, long long length)
+        : counts_(static_cast<std::size_t>(lines) * 256, 0),
+          median_(static_cast<std::size_t>(lines), 0),
+          rank_(static_cast<std::size_t>(lines), (length - 1) / 2) {}
+
+    bool follows(int line, int higher) const { return median_[line] == higher; }
+    void add(int line, int digit) { ++counts_[static_cast<std::size_t>(line) * 256 + digit]; }
+    // Appends each line's next byte to its median and starts the next pass.
+    void narrow() {
+        for (std::size_t line = 0; line < median_.size(); ++line) {
+            int* const counts = counts_.data() + line * 256;
+            long long seen = 0;
+            int digit = 0;
+            while (digit < 255 && seen + counts[digit] <= rank_[line])
+                seen += counts[digit++];
+            rank_[line] -= seen;
+            median_[line] = median_[line] * 256 + digit;
         }
-        rowMedians[y] = histogramMedian(histogram, grays.width);
+        std::fill(counts_.begin(), counts_.end(), 0);
     }
-    std::vector<int> columnMedians(grays.width);
-    for (int x = 0; x < grays.width; ++x) {
-        columnMedians[x] = histogramMedian(
-            std::span<const int>(columnHistograms).subspan(static_cast<std::size_t>(x) * 256, 256),
-            grays.height);
+    const std::vector<int>& medians() const { return median_; }
+
+  private:
+    std::vector<int> counts_;
+    std::vector<int> median_;
+    std::vector<long long> rank_;
+};
+
+template <typename T>
+Lines defectiveLinesOf(const Grays<T>& grays, int t) {
+    MedianCounts rows(grays.height, grays.width);
+    MedianCounts columns(grays.width, grays.height);
+    for (int shift = 8 * (static_cast<int>(sizeof(T)) - 1); shift >= 0; shift -= 8) {
+        const bool first = shift == 8 * (static_cast<int>(sizeof(T)) - 1);
+        for (int y = 0; y < grays.height; ++y) {
+            for (int x = 0; x < grays.width; ++x) {
+                const int gray = grays.at(x, y);
+                const int higher = gray >> (shift + 8);
+                const int digit = (gray >> shift) & 0xFF;
+                if (first || rows.follows(y, higher)) rows.add(y, digit);
+                if (first || columns.follows(x, higher)) columns.add(x, digit);
+            }
+        }
+        rows.narrow();
+        columns.narrow();
     }
     Lines lines{std::vector<bool>(grays.height, false), std::vector<bool>(grays.width, false)};
-    if (grays.width >= kShortestJudgedLine) lines.rows = defectiveLines(rowMedians, t);
-    if (grays.height >= kShortestJudgedLine) lines.columns = defectiveLines(columnMedians, t);
+    if (grays.width >= kShortestJudgedLine) lines.rows = defectiveLines(rows.medians(), t);
+    if (grays.height >= kShortestJudgedLine) lines.columns = defectiveLines(columns.medians(), t);
     return lines;
 }
 
@@ -150,21 +261,30 @@ struct FrameDefects {
     std::vector<PixelPosition> pixels;
 };
 
-FrameDefects defectsOf(const Bitmap& frame, Frame kind, const std::optional<int>& schwelle) {
-    const Grays grays = graysOf(frame);
+template <typename T>
+FrameDefects defectsIn(const Grays<T>& grays, Frame kind, const std::optional<int>& schwelle) {
     const int t = thresholdOf(grays, schwelle);
     FrameDefects found{defectiveLinesOf(grays, t), {}};
+    const NeighbourMedians<T> neighbours(grays, found.lines);
+    std::vector<int> medians;
     for (int y = 0; y < grays.height; ++y) {
         if (found.lines.rows[y]) continue;
+        neighbours.ofRow(y, medians);
         for (int x = 0; x < grays.width; ++x) {
             if (found.lines.columns[x]) continue;
-            const int m = neighbourMedian(grays, found.lines, x, y);
+            const int m = medians[x];
             if (m < 0) continue;
             const int gray = grays.at(x, y);
             if ((kind == Frame::Dark ? gray - m : m - gray) > t) found.pixels.push_back({x, y});
         }
     }
     return found;
+}
+
+FrameDefects defectsOf(const Bitmap& frame, Frame kind, const std::optional<int>& schwelle) {
+    const Bitmap working = frame.format() == PixelFormat::Indexed8 ? asWorkingFrame(frame) : frame;
+    return withPixels(
+        working, [&](auto pixels) { return defectsIn(graysOf(working, pixels), kind, schwelle); });
 }
 
 std::vector<int> indicesOf(const std::vector<bool>& a, const std::vector<bool>& b) {

@@ -4,13 +4,15 @@
 // the dead pixels of a bright frame, and the rows and columns of either that
 // are defective as a whole.
 //
-// Each frame is read as gray values. "Median" below is the lower median: the
+// Each frame is read as gray values: a gray frame's samples, of its own
+// depth, else the red bytes. "Median" below is the lower median: the
 // value at index (n - 1) div 2 of the n values sorted; m(x, y) is the median
 // of a pixel's neighbours in the 3 x 3 square around it that lie inside the
 // frame and, once rows and columns are found, outside defective ones.
-// Threshold t: schwelle when given, else max(16, 8 noise), noise being the
-//   median over every pixel of |gray - m| (no line excluded yet); a frame of
-//   one pixel has noise 0.
+// Threshold t: schwelle (in the frame's scale) when given, else
+//   max(round(16 W / 255), 8 noise), W the frame's white level (16 for
+//   8-bit frames), noise being the median over every pixel of |gray - m| (no
+//   line excluded yet); a frame of one pixel has noise 0.
 // Rows: the median gray of each row; a row is defective when that differs by
 //   more than t from the median of the row medians of the six rows nearest
 //   to it: y - 3 .. y + 3 besides y, the window moved inwards at the edges

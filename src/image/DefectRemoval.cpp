@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+
+#include "image/FramePixels.h"
 
 namespace orlenta {
 
@@ -40,42 +43,54 @@ std::vector<bool> listedLines(const std::vector<int>& lines, int count) {
 }
 
 // The value at position at between the pixels a (at position l) and b (at
-// r), l < at < r; either may be missing (null), not both.
-void interpolate(std::uint8_t* out, const std::uint8_t* a, int l, const std::uint8_t* b, int r,
-                 int at) {
-    for (int c = 0; c < 3; ++c) {
+// r), l < at < r, channel by channel; either may be missing (null), not
+// both. Distances across a whole row of a deep frame need 64 bits.
+template <typename T, int C>
+void interpolate(T* out, const T* a, int l, const T* b, int r, int at) {
+    for (int c = 0; c < C; ++c) {
         if (a == nullptr) {
             out[c] = b[c];
         } else if (b == nullptr) {
             out[c] = a[c];
         } else {
-            const int d = r - l;
-            out[c] = static_cast<std::uint8_t>((a[c] * (r - at) + b[c] * (at - l) + d / 2) / d);
+            const std::int64_t d = r - l;
+            out[c] = static_cast<T>(
+                (a[c] * std::int64_t{r - at} + b[c] * std::int64_t{at - l} + d / 2) / d);
         }
     }
 }
 
-}  // namespace
-
-Repaired removeDefects(Bitmap image, const DefectList& defects) {
-    if (image.format() != PixelFormat::Bgr24) image = image.toBgr24();
+template <typename P>
+Repaired removeFrom(Bitmap image, const DefectList& defects, P) {
+    using T = typename P::Sample;
+    constexpr int C = P::kChannels;
     const int width = image.width();
     const int height = image.height();
     const std::vector<bool> listedRow = listedLines(defects.rows, height);
     const std::vector<bool> listedColumn = listedLines(defects.columns, width);
     int count = 0;
+    const auto at = [](int x) { return static_cast<std::size_t>(C) * static_cast<std::size_t>(x); };
 
+    // The listed columns that have an unlisted one beside them, rebuilt row
+    // by row: each row reads only its own unlisted pixels, and the frame is
+    // walked in the order of its memory.
     const Neighbours columns = unlistedNeighbours(listedColumn);
+    std::vector<int> rebuiltColumns;
     for (int x = 0; x < width; ++x) {
-        const int l = columns.before[x];
-        const int r = columns.after[x];
-        if (!listedColumn[x] || (l < 0 && r < 0)) continue;
+        if (listedColumn[x] && (columns.before[x] >= 0 || columns.after[x] >= 0))
+            rebuiltColumns.push_back(x);
+    }
+    if (!rebuiltColumns.empty()) {
         for (int y = 0; y < height; ++y) {
             if (listedRow[y]) continue;
-            std::uint8_t* row = image.row(y);
-            interpolate(row + 3 * x, l < 0 ? nullptr : row + 3 * l, l,
-                        r < 0 ? nullptr : row + 3 * r, r, x);
-            ++count;
+            T* row = P::row(image, y);
+            for (const int x : rebuiltColumns) {
+                const int l = columns.before[x];
+                const int r = columns.after[x];
+                interpolate<T, C>(row + at(x), l < 0 ? nullptr : row + at(l), l,
+                                  r < 0 ? nullptr : row + at(r), r, x);
+            }
+            count += static_cast<int>(rebuiltColumns.size());
         }
     }
 
@@ -84,12 +99,12 @@ Repaired removeDefects(Bitmap image, const DefectList& defects) {
         const int above = rows.before[y];
         const int below = rows.after[y];
         if (!listedRow[y] || (above < 0 && below < 0)) continue;
-        std::uint8_t* row = image.row(y);
-        const std::uint8_t* a = above < 0 ? nullptr : image.row(above);
-        const std::uint8_t* b = below < 0 ? nullptr : image.row(below);
+        T* row = P::row(image, y);
+        const T* a = above < 0 ? nullptr : P::row(image, above);
+        const T* b = below < 0 ? nullptr : P::row(image, below);
         for (int x = 0; x < width; ++x) {
-            interpolate(row + 3 * x, a == nullptr ? nullptr : a + 3 * x, above,
-                        b == nullptr ? nullptr : b + 3 * x, below, y);
+            interpolate<T, C>(row + at(x), a == nullptr ? nullptr : a + at(x), above,
+                              b == nullptr ? nullptr : b + at(x), below, y);
         }
         count += width;
     }
@@ -98,23 +113,38 @@ Repaired removeDefects(Bitmap image, const DefectList& defects) {
     // One bit per pixel; the lists are small, the images not.
     std::vector<bool> listedPixel(
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height), false);
-    const auto at = [width](int x, int y) {
+    const auto index = [width](int x, int y) {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                static_cast<std::size_t>(x);
     };
     for (const PixelPosition& p : defects.pixels) {
-        if (image.contains(p.x, p.y)) listedPixel[at(p.x, p.y)] = true;
+        if (image.contains(p.x, p.y)) listedPixel[index(p.x, p.y)] = true;
     }
     const auto unlisted = [&](int x, int y) {
-        return image.contains(x, y) && !listedRow[y] && !listedColumn[x] && !listedPixel[at(x, y)];
+        return image.contains(x, y) && !listedRow[y] && !listedColumn[x] &&
+               !listedPixel[index(x, y)];
     };
+    // Row by row, so that the rows around one pixel and their marks are
+    // still at hand for the next.
     std::vector<PixelPosition> pixels = defects.pixels;
-    std::sort(pixels.begin(), pixels.end());
+    std::sort(pixels.begin(), pixels.end(), [](const PixelPosition& a, const PixelPosition& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
     pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
-    for (const PixelPosition& p : pixels) {
+    // Scattered pixels each wait on the memory of their square; the squares of
+    // the pixels a few places on are fetched meanwhile.
+    constexpr std::size_t kAhead = 8;
+    const auto fetch = [&](const PixelPosition& p) {
+        if (!image.contains(p.x, p.y)) return;
+        for (int y = std::max(0, p.y - 1); y <= std::min(height - 1, p.y + 1); ++y)
+            __builtin_prefetch(P::row(std::as_const(image), y) + at(p.x));
+    };
+    for (std::size_t k = 0; k < pixels.size(); ++k) {
+        if (k + kAhead < pixels.size()) fetch(pixels[k + kAhead]);
+        const PixelPosition& p = pixels[k];
         if (!image.contains(p.x, p.y) || listedRow[p.y] || listedColumn[p.x]) continue;
         // Unlisted pixels never change here, so the order of the pixels does not matter.
-        int sums[3] = {0, 0, 0};
+        std::int64_t sums[C] = {};
         int n = 0;
         for (int radius = 1; radius <= kDefectSearchRadius && n == 0; ++radius) {
             for (int y = p.y - radius; y <= p.y + radius; ++y) {
@@ -122,20 +152,28 @@ Repaired removeDefects(Bitmap image, const DefectList& defects) {
                 const int step = edgeRow ? 1 : 2 * radius;
                 for (int x = p.x - radius; x <= p.x + radius; x += step) {
                     if (!unlisted(x, y)) continue;
-                    const std::uint8_t* source = image.row(y) + 3 * x;
-                    for (int c = 0; c < 3; ++c)
+                    const T* source = P::row(std::as_const(image), y) + at(x);
+                    for (int c = 0; c < C; ++c)
                         sums[c] += source[c];
                     ++n;
                 }
             }
         }
         if (n == 0) continue;
-        std::uint8_t* out = image.row(p.y) + 3 * p.x;
-        for (int c = 0; c < 3; ++c)
-            out[c] = static_cast<std::uint8_t>((sums[c] + n / 2) / n);
+        T* out = P::row(image, p.y) + at(p.x);
+        for (int c = 0; c < C; ++c)
+            out[c] = static_cast<T>((sums[c] + n / 2) / n);
         ++count;
     }
     return {std::move(image), count};
+}
+
+}  // namespace
+
+Repaired removeDefects(Bitmap image, const DefectList& defects) {
+    if (image.format() == PixelFormat::Indexed8) image = image.toBgr24();
+    return withPixels(image,
+                      [&](auto pixels) { return removeFrom(std::move(image), defects, pixels); });
 }
 
 }  // namespace orlenta

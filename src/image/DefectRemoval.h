@@ -17,7 +17,8 @@
 //    around it, 3 x 3, 5 x 5, ... up to 9 x 9, that holds any (positions
 //    outside the image do not count); with none there, the pixel stays.
 // count: the pixels written, each once.
-// An Indexed8 image is made 24-bit first.
+// Gray8 and Gray16 frames are worked on as they are, one channel a pixel;
+// the white level plays no part. An Indexed8 image is made 24-bit first.
 
 #include <compare>
 #include <vector>

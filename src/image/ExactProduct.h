@@ -44,6 +44,17 @@ class ExactFactor {
         return (product + bias) >> shift_;
     }
 
+    // Trunc(k * w) for |k| < 2^31, as the samples of deep frames need: the
+    // product is formed in 128 bits.
+    std::int64_t truncatedWideProduct(std::int64_t k) const noexcept {
+        __extension__ using Wide = __int128;
+        // |k * mantissa| < 2^84, so from a shift of 85 on the product is below 1.
+        if (shift_ >= 85) return 0;
+        const Wide product = Wide{k} * mantissa_;
+        const Wide bias = product < 0 ? (Wide{1} << shift_) - 1 : 0;
+        return static_cast<std::int64_t>((product + bias) >> shift_);
+    }
+
   private:
     std::int64_t mantissa_ = 0;
     int shift_ = 0;

@@ -1,12 +1,15 @@
 #include "image/HalftonePalette.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
-#include "image/Avx2Pixels.h"
-#include "image/CpuFeatures.h"
-#include "image/PixelBits.h"
-
+// Highway compiles this file once per instruction set; what they share is
+// defined on the first pass only.
+#ifndef ORLENTA_HALFTONE_LOOKUP
+#define ORLENTA_HALFTONE_LOOKUP
 namespace orlenta {
 
 namespace {
@@ -101,14 +104,30 @@ const Lookup& lookup() {
     return instance;
 }
 
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-ORLENTA_AVX2 __m256i times(__m256i a, short factor) {
-    return _mm256_mullo_epi16(a, _mm256_set1_epi16(factor));
-}
+}  // namespace
+}  // namespace orlenta
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "image/HalftonePalette.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace orlenta::HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
 
 // a div d for the reciprocal ceil(2^16 / d), exact in the ranges used below.
-ORLENTA_AVX2 __m256i quotient(__m256i a, short reciprocal) {
-    return _mm256_mulhi_epu16(a, _mm256_set1_epi16(reciprocal));
+template <class D>
+hn::Vec<D> quotient(D d, hn::Vec<D> a, std::uint16_t reciprocal) {
+    return hn::MulHigh(a, hn::Set(d, reciprocal));
+}
+
+template <class D>
+hn::Vec<D> times(D d, hn::Vec<D> a, std::uint16_t factor) {
+    return hn::Mul(a, hn::Set(d, factor));
 }
 
 // Table index of the nearest gray entry for each gray value v (16-bit lanes).
@@ -116,37 +135,90 @@ ORLENTA_AVX2 __m256i quotient(__m256i a, short reciprocal) {
 // midway below a cube gray (v + 3 a multiple of 51) takes the cube gray, which
 // comes first in the table. A cube gray (k = 9 q) is entry 43 q; the others
 // follow the cube in order, at 215 + k - q.
-ORLENTA_AVX2 __m256i grayIndices(__m256i v) {
-    const __m256i x = _mm256_add_epi16(times(v, 3), _mm256_set1_epi16(7));
-    const __m256i belowCube = _mm256_add_epi16(v, _mm256_set1_epi16(3));
-    const __m256i midway = _mm256_cmpeq_epi16(times(quotient(belowCube, 1286), 51), belowCube);
-    const __m256i k =
-        _mm256_sub_epi16(quotient(x, 3856), midway);  // midway is -1 there  // midway is -1 there
-    const __m256i q = quotient(k, 7282);
-    const __m256i cube = _mm256_cmpeq_epi16(k, times(q, 9));
-    const __m256i grayIndex = _mm256_add_epi16(_mm256_sub_epi16(k, q), _mm256_set1_epi16(215));
-    return _mm256_blendv_epi8(grayIndex, times(q, 43), cube);
+template <class D>
+hn::Vec<D> grayIndices(D d, hn::Vec<D> v) {
+    const auto x = hn::Add(times(d, v, 3), hn::Set(d, 7));
+    const auto belowCube = hn::Add(v, hn::Set(d, 3));
+    const auto midway = hn::Eq(times(d, quotient(d, belowCube, 1286), 51), belowCube);
+    const auto k = hn::Add(quotient(d, x, 3856), hn::IfThenElseZero(midway, hn::Set(d, 1)));
+    const auto q = quotient(d, k, 7282);
+    const auto cube = hn::Eq(k, times(d, q, 9));
+    const auto grayIndex = hn::Add(hn::Sub(k, q), hn::Set(d, 215));
+    return hn::IfThenElse(cube, times(d, q, 43), grayIndex);
 }
 
-// 32 pixels at a time while the row has them and one byte follows them.
-ORLENTA_AVX2 int halftoneBlocksAvx2(const std::uint8_t* in, std::uint8_t* out, int width,
-                                    const std::uint8_t* sourceEnd, const Lookup& halftone) {
-    const __m256i zero = _mm256_setzero_si256();
-    int x = 0;
-    for (; x + 32 <= width && sourceEnd - in > avx2::kBlockBytes; x += 32, in += 96) {
-        if (!avx2::allGray(in)) {
-            for (int k = 0; k < 32; ++k)
-                out[x + k] = halftone.indexOf(in + 3 * k);
+// The entries of n 8-bit gray samples, as many at a time as 16-bit lanes fit.
+void HalftoneGrays(const std::uint8_t* HWY_RESTRICT in, std::uint8_t* HWY_RESTRICT out,
+                   std::size_t n) {
+    const hn::ScalableTag<std::uint16_t> d16;
+    const hn::Rebind<std::uint8_t, decltype(d16)> d8;
+    const hn::Rebind<std::int16_t, decltype(d16)> s16;
+    const std::size_t lanes = hn::Lanes(d16);
+    std::size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto indices = grayIndices(d16, hn::PromoteTo(d16, hn::LoadU(d8, in + i)));
+        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(s16, indices)), d8, out + i);
+    }
+    const Lookup& halftone = lookup();
+    for (; i < n; ++i)
+        out[i] = halftone.indexOfGray[in[i]];
+}
+
+// The entries of n Bgr24 pixels. Gray images are the usual input: blocks of
+// gray pixels are computed, any other block searched pixel by pixel.
+void HalftoneBgr(const std::uint8_t* HWY_RESTRICT in, std::uint8_t* HWY_RESTRICT out,
+                 std::size_t n) {
+    const hn::ScalableTag<std::uint16_t> d16;
+    const hn::Rebind<std::uint8_t, decltype(d16)> d8;
+    const hn::Rebind<std::int16_t, decltype(d16)> s16;
+    const std::size_t lanes = hn::Lanes(d16);
+    const Lookup& halftone = lookup();
+    std::size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        hn::Vec<decltype(d8)> b, g, r;
+        hn::LoadInterleaved3(d8, in + 3 * i, b, g, r);
+        if (!hn::AllTrue(d8, hn::And(hn::Eq(b, g), hn::Eq(g, r)))) {
+            for (std::size_t k = i; k < i + lanes; ++k)
+                out[k] = halftone.indexOf(in + 3 * k);
             continue;
         }
-        const __m256i gray = avx2::gatherChannel(in, 0);
-        const __m256i indices = _mm256_packus_epi16(grayIndices(_mm256_unpacklo_epi8(gray, zero)),
-                                                    grayIndices(_mm256_unpackhi_epi8(gray, zero)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), indices);
+        const auto indices = grayIndices(d16, hn::PromoteTo(d16, r));
+        hn::StoreU(hn::DemoteTo(d8, hn::BitCast(s16, indices)), d8, out + i);
     }
-    return x;
+    for (; i < n; ++i)
+        out[i] = halftone.indexOf(in + 3 * i);
 }
-#endif
+
+}  // namespace
+}  // namespace orlenta::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace orlenta {
+
+namespace {
+
+HWY_EXPORT(HalftoneGrays);
+HWY_EXPORT(HalftoneBgr);
+
+std::size_t pixelCount(const Bitmap& image) {
+    return static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height());
+}
+
+// A gray frame of another depth or white level: each sample through the
+// entry of its 8-bit reduction.
+template <typename Sample>
+void halftoneReduced(const Bitmap& frame, std::uint8_t* out) {
+    const Lookup& halftone = lookup();
+    const int white = frame.whiteLevel();
+    std::vector<std::uint8_t> entry(std::size_t{1} << (8 * sizeof(Sample)));
+    for (std::size_t v = 0; v < entry.size(); ++v)
+        entry[v] = halftone.indexOfGray[eightBitGray(std::min(static_cast<int>(v), white), white)];
+    const Sample* in = frame.samples<Sample>(0);
+    const std::size_t n = pixelCount(frame);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = entry[in[i]];
+}
 
 }  // namespace
 
@@ -159,42 +231,28 @@ std::uint8_t halftoneIndex(Colour c) noexcept {
 }
 
 Bitmap toHalftone(const Bitmap& image) {
-    if (image.format() != PixelFormat::Bgr24) return toHalftone(image.toBgr24());
-    const Bitmap& source = image;
-    const Lookup& halftone = lookup();
-    Bitmap result = Bitmap::forOverwrite(source.width(), source.height(), PixelFormat::Indexed8);
-    result.setColourTable(halftone.table);
-    const std::uint8_t* const sourceEnd = source.bytes().data() + source.bytes().size();
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-    const bool wide = cpu::hasAvx2();
-#endif
-    for (int y = 0; y < source.height(); ++y) {
-        const std::uint8_t* in = source.row(y);
-        std::uint8_t* out = result.row(y);
-        int x = 0;
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-        if (wide) {
-            x = halftoneBlocksAvx2(in, out, source.width(), sourceEnd, halftone);
-            in += 3 * static_cast<std::size_t>(x);
-        }
-#endif
-#if defined(__SSE2__)
-        // Gray images are the usual input: blocks of gray pixels need only the
-        // gray table, without the per-pixel test.
-        for (; x + 16 <= source.width() && sourceEnd - in > 48; x += 16, in += 48) {
-            if (!bits::sixteenGrayPixels(in)) {
-                for (int k = 0; k < 16; ++k)
-                    out[x + k] = halftone.nearest(in[3 * k + 2], in[3 * k + 1], in[3 * k]);
-                continue;
+    if (image.format() == PixelFormat::Indexed8) return toHalftone(image.toBgr24());
+    Bitmap result = Bitmap::forOverwrite(image.width(), image.height(), PixelFormat::Indexed8);
+    result.setColourTable(lookup().table);
+    if (image.isEmpty()) return result;
+    std::uint8_t* const out = result.bytes().data();
+    switch (image.format()) {
+        case PixelFormat::Bgr24:
+            HWY_DYNAMIC_DISPATCH(HalftoneBgr)(image.bytes().data(), out, pixelCount(image));
+            break;
+        case PixelFormat::Gray8:
+            if (image.whiteLevel() == kEightBitWhite) {
+                HWY_DYNAMIC_DISPATCH(HalftoneGrays)(image.bytes().data(), out, pixelCount(image));
+            } else {
+                halftoneReduced<std::uint8_t>(image, out);
             }
-            for (int k = 0; k < 16; ++k)
-                out[x + k] = halftone.indexOfGray[in[3 * k]];
-        }
-#endif
-        for (; x < source.width(); ++x, in += 3)
-            out[x] = halftone.indexOf(in);
+            break;
+        default:
+            halftoneReduced<std::uint16_t>(image, out);
+            break;
     }
     return result;
 }
 
 }  // namespace orlenta
+#endif

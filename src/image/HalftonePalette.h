@@ -24,7 +24,9 @@ const std::vector<Colour>& halftoneTable();
 // Index of the entry nearest to the colour, by the rule above.
 std::uint8_t halftoneIndex(Colour c) noexcept;
 
-// An Indexed8 copy of the image with the halftone table, each pixel taking its nearest entry.
+// An Indexed8 copy of the image with the halftone table, each pixel taking
+// its nearest entry; a gray frame's pixel takes that of its 8-bit reduction
+// round(v * 255 / W).
 Bitmap toHalftone(const Bitmap& image);
 
 }  // namespace orlenta

@@ -121,6 +121,9 @@ std::uint8_t* mapAligned(std::size_t mapped) {
 // pages are made; then whoever finishes last hands the block back.
 struct PixelMemory::Population {
     enum State : int { Waiting, Running, Done, Abandoned };
+    // Spelt out: clang 14's make_shared cannot build an aggregate from parentheses.
+    Population(std::uint8_t* blockBytes, std::size_t mappedBytes)
+        : bytes(blockBytes), mapped(mappedBytes) {}
     std::uint8_t* bytes;
     std::size_t mapped;
     std::atomic<int> state{Waiting};

@@ -7,15 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/Avx2Target.h"
-#include "image/CpuFeatures.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+// Highway compiles this file once per instruction set; what they share is
+// defined on the first pass only.
+#ifndef ORLENTA_ROTATION_PLANES
+#define ORLENTA_ROTATION_PLANES
 namespace orlenta {
-
 namespace {
 
 // Source pixel (x, y) goes to result row x, column height - 1 - y. The work
@@ -34,11 +30,27 @@ struct Planes {
     int height;
 };
 
+}  // namespace
+}  // namespace orlenta
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "image/Rotation.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace orlenta::HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
 // Blocks are visited tile by tile, so that the tile's stretches of the result
 // rows are filled while their cache lines are still at hand. 64 Bgr24 pixels
-// make 3 cache lines; Indexed8 tiles are wider, to fill whole lines too.
+// make 3 cache lines, 64 Gray16 pixels 2; one-byte tiles are wider, to fill
+// whole lines too.
 template <int BytesPerPixel>
-constexpr int kTile = BytesPerPixel == 3 ? 64 : 128;
+constexpr int kTile = BytesPerPixel == 1 ? 128 : 64;
 constexpr std::size_t kLine = 64;
 
 // Every cache line of a stretch of bytes.
@@ -135,9 +147,9 @@ void turn(const Planes& p, TurnBlock turnBlock) {
     turnPixels<BytesPerPixel>(p, 0, p.width, fullHeight, p.height);
 }
 
-// Plain pixel moves, for Bgr24 without AVX2: without a byte shuffle, SSE2
-// spends more instructions spreading and packing 3-byte pixels than the
-// moves themselves take.
+#if HWY_TARGET == HWY_SCALAR
+
+// Without 128-bit vectors: plain pixel moves, eight by eight.
 constexpr int kPlainBlock = 8;
 
 template <int BytesPerPixel>
@@ -150,113 +162,130 @@ void turnBlockPlain(const std::uint8_t* in, Stride inStride, std::uint8_t* out, 
     }
 }
 
-#if defined(__SSE2__)
-
-// Sixteen rows of sixteen Indexed8 pixels. Interleaving row i with row i + 8
-// byte by byte, four times over, transposes the block.
-void turnIndexedBlock(const std::uint8_t* in, Stride inStride, std::uint8_t* out,
-                      Stride outStride) {
-    __m128i rows[16];
-    for (int i = 0; i < 16; ++i) {
-        rows[i] = _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(in + static_cast<Stride>(15 - i) * inStride));
-    }
-    for (int round = 0; round < 4; ++round) {
-        __m128i next[16];
-        for (int i = 0; i < 8; ++i) {
-            next[2 * i] = _mm_unpacklo_epi8(rows[i], rows[i + 8]);
-            next[2 * i + 1] = _mm_unpackhi_epi8(rows[i], rows[i + 8]);
-        }
-        std::copy(std::begin(next), std::end(next), std::begin(rows));
-    }
-    for (int j = 0; j < 16; ++j) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<Stride>(j) * outStride),
-                         rows[j]);
-    }
+template <int BytesPerPixel>
+void Turn(const Planes& p) {
+    turn<BytesPerPixel, kPlainBlock>(p, turnBlockPlain<BytesPerPixel>);
 }
 
-#endif
-
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-
-// Eight pixels of a Bgr24 row (24 bytes) spread to eight 32-bit lanes. Reads
-// bytes 0-15 and 8-23, never past the eight pixels.
-ORLENTA_AVX2_INLINE __m256i loadBgrRow(const std::uint8_t* p) {
-    const __m256i bytes = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
-    const __m256i spread =
-        _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
-                         4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
-    return _mm256_shuffle_epi8(bytes, spread);
-}
-
-// The reverse: eight lanes packed to 24 bytes, written exactly.
-ORLENTA_AVX2_INLINE void storeBgrRow(std::uint8_t* p, __m256i lanes) {
-    const __m256i pack =
-        _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
-                         0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(lanes, pack),
-                                                       _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(packed, 1));
-}
-
-// Eight rows of eight Bgr24 pixels, as an 8 x 8 transpose of 32-bit lanes.
-ORLENTA_AVX2 void turnBgrBlockAvx2(const std::uint8_t* in, Stride inStride, std::uint8_t* out,
-                                   Stride outStride) {
-    __m256i r[8];
-    for (int i = 0; i < 8; ++i) {
-        r[i] = loadBgrRow(in + static_cast<Stride>(7 - i) * inStride);
-    }
-    __m256i pairs[8];
-    for (int i = 0; i < 8; i += 2) {
-        pairs[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
-        pairs[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
-    }
-    __m256i quads[8];
-    for (int i = 0; i < 8; i += 4) {
-        quads[i] = _mm256_unpacklo_epi64(pairs[i], pairs[i + 2]);
-        quads[i + 1] = _mm256_unpackhi_epi64(pairs[i], pairs[i + 2]);
-        quads[i + 2] = _mm256_unpacklo_epi64(pairs[i + 1], pairs[i + 3]);
-        quads[i + 3] = _mm256_unpackhi_epi64(pairs[i + 1], pairs[i + 3]);
-    }
-    // quads[j] holds column j of rows 0-3 in its low half and column j + 4 in
-    // its high half; quads[j + 4] the same for rows 4-7.
-    for (int j = 0; j < 4; ++j) {
-        storeBgrRow(out + static_cast<Stride>(j) * outStride,
-                    _mm256_permute2x128_si256(quads[j], quads[j + 4], 0x20));
-        storeBgrRow(out + static_cast<Stride>(j + 4) * outStride,
-                    _mm256_permute2x128_si256(quads[j], quads[j + 4], 0x31));
-    }
-}
-
-#endif
-
-void turnPlanes(const Planes& planes, const Bitmap& image, Bitmap& result) {
-    if (image.bytesPerPixel() == 1) {
-        result.setColourTable(image.colourTable());
-        if (image.isGray()) result.setWhiteLevel(image.whiteLevel());
-#if defined(__SSE2__)
-        turn<1, 16>(planes, turnIndexedBlock);
 #else
-        turn<1, kPlainBlock>(planes, turnBlockPlain<1>);
-#endif
-        return;
+
+// A square block of lanes of 128-bit rows, source rows read bottom up.
+// Interleaving row i with row i + n/2, lane by lane, log2(n) times over
+// transposes it.
+template <class D, std::size_t N>
+void transpose(D d, std::array<hn::Vec<D>, N>& rows) {
+    for (std::size_t round = 1; round < N; round *= 2) {
+        std::array<hn::Vec<D>, N> next;
+        for (std::size_t i = 0; i < N / 2; ++i) {
+            next[2 * i] = hn::InterleaveLower(d, rows[i], rows[i + N / 2]);
+            next[2 * i + 1] = hn::InterleaveUpper(d, rows[i], rows[i + N / 2]);
+        }
+        rows = next;
     }
-#if defined(ORLENTA_HAVE_AVX2_CODE)
-    if (cpu::hasAvx2()) {
-        turn<3, 8>(planes, turnBgrBlockAvx2);
-        return;
+}
+
+// 16 x 16 one-byte pixels, or 8 x 8 two-byte ones: a row is one vector.
+template <typename T>
+void turnLaneBlock(const std::uint8_t* in, Stride inStride, std::uint8_t* out, Stride outStride) {
+    const hn::Full128<T> d;
+    constexpr std::size_t kSide = 16 / sizeof(T);
+    std::array<hn::Vec<decltype(d)>, kSide> rows;
+    for (std::size_t i = 0; i < kSide; ++i) {
+        rows[i] = hn::LoadU(
+            d, reinterpret_cast<const T*>(in + static_cast<Stride>(kSide - 1 - i) * inStride));
     }
+    transpose(d, rows);
+    for (std::size_t j = 0; j < kSide; ++j)
+        hn::StoreU(rows[j], d, reinterpret_cast<T*>(out + static_cast<Stride>(j) * outStride));
+}
+
+// 4 x 4 Bgr24 pixels, each spread to a 32-bit lane and packed back after the
+// transpose. A row of four (12 bytes) is read as bytes 0-7 and 4-11, never
+// past it, and written as 8 and 4 bytes.
+void turnBgrBlock(const std::uint8_t* in, Stride inStride, std::uint8_t* out, Stride outStride) {
+    const hn::Full128<std::uint8_t> d8;
+    const hn::Full64<std::uint8_t> half;
+    const hn::Full32<std::uint8_t> quarter;
+    const hn::Full128<std::uint32_t> d32;
+    alignas(16) static constexpr std::uint8_t kSpread[16] = {0, 1, 2,  0x80, 3,  4,  5,  0x80,
+                                                             6, 7, 12, 0x80, 13, 14, 15, 0x80};
+    alignas(16) static constexpr std::uint8_t kPack[16] = {0,  1,  2,  4,  5,    6,    8,    9,
+                                                           10, 12, 13, 14, 0x80, 0x80, 0x80, 0x80};
+    const auto spread = hn::Load(d8, kSpread);
+    const auto pack = hn::Load(d8, kPack);
+    std::array<hn::Vec<decltype(d32)>, 4> rows;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::uint8_t* p = in + static_cast<Stride>(3 - i) * inStride;
+        const auto bytes = hn::Combine(d8, hn::LoadU(half, p + 4), hn::LoadU(half, p));
+        rows[i] = hn::BitCast(d32, hn::TableLookupBytesOr0(bytes, spread));
+    }
+    transpose(d32, rows);
+    for (std::size_t j = 0; j < 4; ++j) {
+        const auto packed = hn::TableLookupBytesOr0(hn::BitCast(d8, rows[j]), pack);
+        std::uint8_t* p = out + static_cast<Stride>(j) * outStride;
+        hn::StoreU(hn::LowerHalf(half, packed), half, p);
+        hn::StoreU(hn::LowerHalf(quarter, hn::UpperHalf(half, packed)), quarter, p + 8);
+    }
+}
+
+template <int BytesPerPixel>
+void Turn(const Planes& p) {
+    if constexpr (BytesPerPixel == 1) {
+        turn<1, 16>(p, turnLaneBlock<std::uint8_t>);
+    } else if constexpr (BytesPerPixel == 2) {
+        turn<2, 8>(p, turnLaneBlock<std::uint16_t>);
+    } else {
+        turn<3, 4>(p, turnBgrBlock);
+    }
+}
+
 #endif
-    turn<3, kPlainBlock>(planes, turnBlockPlain<3>);
+
+void TurnBytes(const Planes& p) {
+    Turn<1>(p);
+}
+
+void TurnWords(const Planes& p) {
+    Turn<2>(p);
+}
+
+void TurnBgr(const Planes& p) {
+    Turn<3>(p);
+}
+
+}  // namespace
+}  // namespace orlenta::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace orlenta {
+
+namespace {
+
+HWY_EXPORT(TurnBytes);
+HWY_EXPORT(TurnWords);
+HWY_EXPORT(TurnBgr);
+
+// The turn of planes into result, made like image.
+void turnPlanes(const Planes& planes, const Bitmap& image, Bitmap& result) {
+    result.setColourTable(image.colourTable());
+    if (image.isGray()) result.setWhiteLevel(image.whiteLevel());
+    switch (image.bytesPerPixel()) {
+        case 1:
+            HWY_DYNAMIC_DISPATCH(TurnBytes)(planes);
+            break;
+        case 2:
+            HWY_DYNAMIC_DISPATCH(TurnWords)(planes);
+            break;
+        default:
+            HWY_DYNAMIC_DISPATCH(TurnBgr)(planes);
+            break;
+    }
 }
 
 }  // namespace
 
 Bitmap rotateClockwise(const Bitmap& image) {
-    if (image.format() == PixelFormat::Gray16) return rotateClockwise(image.toBgr24());
     Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
     const Planes planes{image.bytes().data(),  static_cast<Stride>(image.stride()),
                         result.bytes().data(), static_cast<Stride>(result.stride()),
@@ -268,7 +297,6 @@ Bitmap rotateClockwise(const Bitmap& image) {
 // The clockwise turn of the image read from its last row up, written from
 // the result's last row up.
 Bitmap rotateCounterclockwise(const Bitmap& image) {
-    if (image.format() == PixelFormat::Gray16) return rotateCounterclockwise(image.toBgr24());
     if (image.isEmpty()) return rotateClockwise(image);
     Bitmap result = Bitmap::forOverwrite(image.height(), image.width(), image.format());
     const Planes planes{image.row(image.height() - 1),
@@ -282,3 +310,4 @@ Bitmap rotateCounterclockwise(const Bitmap& image) {
 }
 
 }  // namespace orlenta
+#endif

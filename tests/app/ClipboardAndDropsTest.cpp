@@ -7,15 +7,20 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <random>
+#include <span>
+#include <utility>
 
 #include "TestEnvironment.h"
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 
@@ -32,6 +37,25 @@ Bitmap pattern(int width, int height) {
                          rgbColour(static_cast<std::uint8_t>(40 * x),
                                    static_cast<std::uint8_t>(30 * y), 200));
     }
+    return bmp;
+}
+
+// Grays of their own in 24 bits, as after a repair.
+Bitmap grayFrame(int width, int height) {
+    Bitmap bmp(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            bmp.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(40 * x + 7 * y)));
+    }
+    return bmp;
+}
+
+// Colours that compress badly, so that a file of them takes its time.
+Bitmap noise(int width, int height) {
+    Bitmap bmp = Bitmap::forOverwrite(width, height);
+    std::minstd_rand random(7);
+    for (std::uint8_t& byte : bmp.bytes())
+        byte = static_cast<std::uint8_t>(random());
     return bmp;
 }
 
@@ -115,16 +139,17 @@ class ClipboardAndDropsTest : public QObject {
         QGuiApplication::clipboard()->setImage(qtImage(picture));
 
         window.action("Einfgen1")->trigger();
-        QVERIFY(window.workingImage() == picture);
-        QVERIFY(window.displayedPicture().bitmap == picture);
+        QVERIFY(testing::samePixels(window.workingImage(), picture));
+        QVERIFY(testing::samePixels(window.displayedPicture().bitmap, picture));
         QCOMPARE(window.statusText(), QString("Von der Zwischenablage eingefügt"));
         QCOMPARE(window.currentFileName(), window.pasteFileName());
         QCOMPARE(enabledImageCommands(window).size(), 4);
-        QVERIFY(readPicture(toFilePath(window.pasteFileName())).bitmap == picture);
+        QVERIFY(
+            testing::samePixels(readPicture(toFilePath(window.pasteFileName())).bitmap, picture));
 
         window.action("Rotierenum90Grad1")->trigger();
         window.action("Widerrufen")->trigger();
-        QVERIFY(window.workingImage() == picture);
+        QVERIFY(testing::samePixels(window.workingImage(), picture));
         QCOMPARE(driver.messages, QStringList());
     }
 
@@ -135,7 +160,7 @@ class ClipboardAndDropsTest : public QObject {
         QGuiApplication::clipboard()->setImage(qtImage(pasted));
         window.action("Einfgen1")->trigger();
         window.action("Widerrufen")->trigger();
-        QVERIFY(window.workingImage() == pasted);
+        QVERIFY(testing::samePixels(window.workingImage(), pasted));
         QCOMPARE(window.statusText(), QString("Originalbild geladen"));
     }
 
@@ -219,6 +244,61 @@ class ClipboardAndDropsTest : public QObject {
         QCOMPARE(window.statusText(), QString("In die Zwischenablage kopiert"));
     }
 
+    // Another program is offered a bitmap first, then a PNG, both made by
+    // our writers: gray pixels as 8-bit gray, colours as 24 bits.
+    void copyOffersABitmapThenAPng_data() {
+        QTest::addColumn<bool>("colours");
+        QTest::addColumn<int>("bitsPerPixel");
+        QTest::newRow("gray frame") << false << 8;
+        QTest::newRow("colours") << true << 24;
+    }
+    void copyOffersABitmapThenAPng() {
+        QFETCH(bool, colours);
+        QFETCH(int, bitsPerPixel);
+        Bitmap picture = pattern(7, 5);
+        if (!colours) picture = grayFrame(7, 5);
+        TOrlentaRuzaruVazovizadud window({write(encodeBmp24(picture), "bmp")});
+        window.action("Kopieren1")->trigger();
+
+        const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(offered != nullptr);
+        QCOMPARE(offered->formats(), QStringList({"image/bmp", "image/png"}));
+        for (const auto& [format, decode] :
+             {std::pair{"image/bmp", &decodeBmp}, std::pair{"image/png", &decodePng}}) {
+            const QByteArray bytes = offered->data(format);
+            const Picture file = decode(std::span(
+                reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())));
+            QCOMPARE(file.bitsPerPixel, bitsPerPixel);
+            QVERIFY(testing::samePixels(file.bitmap.toBgr24(), picture));
+        }
+        // Pasted here again, it is the picture as copied.
+        window.action("Rotierenum90Grad1")->trigger();
+        testing::ModalDriver driver;
+        driver.queueButton(QMessageBox::No);  // the rotation need not be saved
+        window.action("Einfgen1")->trigger();
+        QVERIFY(testing::samePixels(window.workingImage(), picture));
+    }
+
+    // While a large file is made, timers and painting go on; the clipboard
+    // may even drop the picture meanwhile.
+    void theWindowLivesWhileAPasteWaits() {
+        TOrlentaRuzaruVazovizadud window({write(encodeBmp24(noise(2500, 2000)), "bmp")});
+        window.action("Kopieren1")->trigger();
+        const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+        const QPointer<const QMimeData> kept(offered);
+        int ticks = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticking.start(1);
+        QTimer::singleShot(2, this, [] { QGuiApplication::clipboard()->clear(); });
+        const QByteArray png = offered->data("image/png");
+        QVERIFY(ticks > 0);
+        QVERIFY(kept.isNull());  // gone while its file was made
+        const Picture file = decodePng(
+            std::span(reinterpret_cast<const std::uint8_t*>(png.data()), std::size_t(png.size())));
+        QCOMPARE(file.bitmap.width(), 2500);
+    }
+
     // --- dropped files ------------------------------------------------------
 
     void droppedFilesLoadInTurn() {
@@ -233,7 +313,7 @@ class ClipboardAndDropsTest : public QObject {
              {QUrl::fromLocalFile(first), QUrl::fromLocalFile(broken), QUrl::fromLocalFile(third)});
         QTRY_VERIFY(window.pendingDrops().isEmpty());
         QCOMPARE(driver.messages, QStringList{broken + " kann nicht geladen werden !"});
-        QVERIFY(window.workingImage() == last);
+        QVERIFY(testing::samePixels(window.workingImage(), last));
         QCOMPARE(window.currentFileName(), third);
         QCOMPARE(window.statusText(), third + " wurde geladen");
     }
@@ -246,7 +326,7 @@ class ClipboardAndDropsTest : public QObject {
         drop(window, {QUrl::fromLocalFile(pictures_), QUrl("https://example.org/bild.png")});
         QTRY_VERIFY(window.pendingDrops().isEmpty());
         QTest::qWait(20);
-        QVERIFY(window.workingImage() == before);
+        QVERIFY(testing::samePixels(window.workingImage(), before));
         QCOMPARE(window.currentFileName(), file);
         QCOMPARE(driver.messages, QStringList());
     }

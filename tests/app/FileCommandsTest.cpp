@@ -15,6 +15,7 @@
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "dialogs/QtBitmap.h"
@@ -172,7 +173,7 @@ class FileCommandsTest : public QObject {
                              << ""
                              << "FOLDER/b.gif"
                              << "gif";
-        for (const char* unwritten : {"b.tif", "b.ico", "b.emf", "b.WMF"}) {
+        for (const char* unwritten : {"b.xyz", "b.ico", "b.emf", "b.WMF"}) {
             QTest::newRow(unwritten)
                 << "png" << unwritten << ""
                 << ""
@@ -293,7 +294,7 @@ class FileCommandsTest : public QObject {
 
         QCOMPARE(window.statusText(), QString("Originalbild geladen"));
         QCOMPARE(window.currentFileName(), opened);
-        QVERIFY(window.workingImage() == original);
+        QVERIFY(testing::samePixels(window.workingImage(), original));
     }
 
     // The three answers of the question on closing with changes, and a Ja
@@ -335,10 +336,12 @@ class FileCommandsTest : public QObject {
         QCOMPARE(buttons, QStringList({"&Ja", "&Nein", "Abbrechen"}));
         const bool saved = closes && answer == QMessageBox::Yes;
         QCOMPARE(QFile::exists(folder + "neu.png"), saved);
-        if (saved) QVERIFY(readPicture(toFilePath(folder + "neu.png")).bitmap == rotated);
+        if (saved)
+            QVERIFY(
+                testing::samePixels(readPicture(toFilePath(folder + "neu.png")).bitmap, rotated));
         if (saveAs.contains('/')) QCOMPARE(driver.messages.size(), 2);  // the save's error
         if (!closes) {
-            QVERIFY(window.workingImage() == rotated);
+            QVERIFY(testing::samePixels(window.workingImage(), rotated));
             QVERIFY(window.isWindowModified());
         }
     }
@@ -417,15 +420,16 @@ class FileCommandsTest : public QObject {
         QCOMPARE(driver.messages,
                  QStringList("Die Änderungen an a.bmp wurden nicht gespeichert. Jetzt speichern?"));
         if (answer == QMessageBox::Cancel) {
-            QVERIFY(window.workingImage() == rotated);
+            QVERIFY(testing::samePixels(window.workingImage(), rotated));
             QCOMPARE(window.currentFileName(), opened);
             QVERIFY(window.isWindowModified());
             if (how == "recent file")
                 QVERIFY(recentMenuCaptions(window).value(1).endsWith("b.bmp"));
         } else if (how == "drop") {
-            QVERIFY(window.workingImage() == ramp(5, 4));  // both loaded, a.bmp last
+            QVERIFY(
+                testing::samePixels(window.workingImage(), ramp(5, 4)));  // both loaded, a.bmp last
         } else {
-            QVERIFY(window.workingImage() == ramp(3, 2));
+            QVERIFY(testing::samePixels(window.workingImage(), ramp(3, 2)));
             // A pasted picture is held by no file of the user's until it is saved.
             QCOMPARE(window.isWindowModified(), how == "paste");
         }
@@ -458,12 +462,12 @@ class FileCommandsTest : public QObject {
 
         QCOMPARE(driver.messages, QStringList(opened + " kann nicht geladen werden !"));
         QCOMPARE(window.statusText(), status);
-        QVERIFY(window.workingImage() == rotated);
-        QVERIFY(window.displayedPicture().bitmap == rotated);
+        QVERIFY(testing::samePixels(window.workingImage(), rotated));
+        QVERIFY(testing::samePixels(window.displayedPicture().bitmap, rotated));
         QCOMPARE(window.currentFileName(), opened);
         QVERIFY(window.action("LetzterSchritt")->isEnabled());
         window.action("LetzterSchritt")->trigger();  // the turn back needs no file
-        QVERIFY(window.workingImage() == ramp(5, 4));
+        QVERIFY(testing::samePixels(window.workingImage(), ramp(5, 4)));
     }
 
     void failedSaveReportsAndKeepsTheStatus() {

@@ -2,6 +2,8 @@
 // interface thread, shown in the view and counted in the dialog, never
 // committed before OK; checked against the operations themselves.
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,10 +15,13 @@
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
+#include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/PictureView.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
+#include "dialogs/QtBitmap.h"
 #include "dialogs/RadioGroup.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
 #include "image/LineErrorElimination.h"
@@ -28,22 +33,34 @@ using testing::ModalDriver;
 
 namespace {
 
-// Gray noise with bright single pixels, a blank row and dark row ends.
-Bitmap defectivePicture() {
+// Gray noise with bright single pixels, blank rows from row 20 on and dark
+// row ends from row 30 on.
+struct Defects {
+    std::uint32_t seed = 12345;
+    int hotPixels = 30;
+    int blankRows = 1;
+    int darkEnds = 1;
+};
+
+Bitmap defectivePicture(const Defects& defects = {}) {
     Bitmap bmp(64, 48);
-    std::uint32_t state = 12345;
+    std::uint32_t state = defects.seed;
     for (int y = 0; y < bmp.height(); ++y) {
         for (int x = 0; x < bmp.width(); ++x) {
             state = state * 1103515245u + 12345u;
             bmp.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(90 + (state >> 16) % 40)));
         }
     }
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < defects.hotPixels; ++i)
         bmp.setPixel((i * 37) % 64, (i * 11) % 48, Graufarbe(250));
-    for (int x = 0; x < bmp.width(); ++x)
-        bmp.setPixel(x, 20, Graufarbe(0));
-    for (int x = 58; x < 64; ++x)
-        bmp.setPixel(x, 30, Graufarbe(5));
+    for (int y = 20; y < 20 + defects.blankRows; ++y) {
+        for (int x = 0; x < bmp.width(); ++x)
+            bmp.setPixel(x, y, Graufarbe(0));
+    }
+    for (int y = 30; y < 30 + defects.darkEnds; ++y) {
+        for (int x = 58; x < 64; ++x)
+            bmp.setPixel(x, y, Graufarbe(5));
+    }
     return bmp;
 }
 
@@ -67,6 +84,7 @@ class LivePreviewTest : public QObject {
   private:
     QTemporaryDir root_;
     QString file_;
+    QString other_;  // another picture, with other counts
 
   private slots:
     void initTestCase() {
@@ -74,6 +92,10 @@ class LivePreviewTest : public QObject {
         testing::initialiseTestEnvironment(root_);
         file_ = root_.path() + "/bild.bmp";
         writeFileAtomically(toFilePath(file_), encodeBmp24(defectivePicture()));
+        other_ = root_.path() + "/andere.bmp";
+        writeFileAtomically(toFilePath(other_),
+                            encodeBmp24(defectivePicture(
+                                {.seed = 777, .hotPixels = 45, .blankRows = 3, .darkEnds = 4})));
     }
 
     // Each change shows the operation's result for the values now in the
@@ -97,19 +119,19 @@ class LivePreviewTest : public QObject {
         QVERIFY(expected.count > 0);
         driver.queueDialog([&](QDialog& dialog) {
             auto& form = static_cast<Tpixelfehlerform&>(dialog);
-            QCOMPARE(form.previewText(), QString());  // no mode chosen yet
+            QCOMPARE(form.previewText(), QString("Bitte eine Mittelwertbildung wählen"));
             chooseMode(dialog, mode);
             type(dialog, "abweichung", abweichung);
             type(dialog, "radius", radius);
             QTRY_COMPARE(form.previewText(),
                          QString::number(expected.count) + " Pixel würden korrigiert");
             QTRY_VERIFY(viewOf(window).shown() == expected.image);
-            QVERIFY(window.workingImage() == loaded);  // shown, not committed
+            QVERIFY(testing::samePixels(window.workingImage(), loaded));  // shown, not committed
             dialog.findChild<QPushButton*>("BitBtn1")->click();
         });
         window.action("Pixelfehlereliminieren1")->trigger();
-        QVERIFY(window.workingImage() == expected.image);
-        QVERIFY(viewOf(window).shown() == expected.image);
+        QVERIFY(testing::samePixels(window.workingImage(), expected.image));
+        QVERIFY(testing::samePixels(viewOf(window).shown(), expected.image));
         QCOMPARE(window.statusText(), QString::number(expected.count) + " Pixels korrigiert");
     }
 
@@ -124,12 +146,12 @@ class LivePreviewTest : public QObject {
             type(dialog, "maxpixels", 50);
             QTRY_COMPARE(form.previewText(),
                          QString::number(shown.count) + " Zeilen würden korrigiert");
-            QVERIFY(viewOf(window).shown() == shown.image);
+            QVERIFY(testing::samePixels(viewOf(window).shown(), shown.image));
             dialog.findChild<QPushButton*>("cancelbut")->click();
         });
         window.action("Zeilenfehlereliminieren1")->trigger();
-        QVERIFY(viewOf(window).shown() == window.displayedPicture().bitmap);
-        QVERIFY(window.workingImage() == loaded);
+        QVERIFY(testing::samePixels(viewOf(window).shown(), window.displayedPicture().bitmap));
+        QVERIFY(testing::samePixels(window.workingImage(), loaded));
         QCOMPARE(Zeilenkorrekturform(window).previewText(), QString());
         QCOMPARE(window.statusText(), file_ + " wurde geladen");
     }
@@ -153,7 +175,7 @@ class LivePreviewTest : public QObject {
             dialog.findChild<QPushButton*>("okbut")->click();
         });
         window.action("Zeilenfehlereliminieren1")->trigger();
-        QVERIFY(window.workingImage() == last.image);
+        QVERIFY(testing::samePixels(window.workingImage(), last.image));
         QCOMPARE(window.statusText(), QString::number(last.count) + " Zeilen korrigiert");
     }
 
@@ -174,7 +196,7 @@ class LivePreviewTest : public QObject {
             dialog.findChild<QPushButton*>("BitBtn1")->click();
         });
         window.action("Pixelfehlereliminieren1")->trigger();
-        QVERIFY(window.workingImage() == expected.image);
+        QVERIFY(testing::samePixels(window.workingImage(), expected.image));
     }
 
     // The settings store values and run nothing: only the count of row
@@ -192,11 +214,113 @@ class LivePreviewTest : public QObject {
             form.setGesamteZeile(true);
             QTRY_COMPARE(form.previewText(),
                          QString::number(expected.count) + " Zeilen würden aufgefüllt");
-            QVERIFY(viewOf(window).shown() == loaded);
+            QVERIFY(testing::samePixels(viewOf(window).shown(), loaded));
             form.close();
         });
         window.action("Grenzwert1")->trigger();
-        QVERIFY(window.workingImage() == loaded);
+        QVERIFY(testing::samePixels(window.workingImage(), loaded));
+    }
+
+    // Another picture while a repair dialog is open (handed over by a second
+    // start or dropped, or pasted): the count is worked out anew for it, and
+    // OK commits the count the dialog showed when it closed, also when OK
+    // comes before that count.
+    void aNewPictureUnderAnOpenDialogIsCountedAnew_data() {
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<bool>("dropped");  // else pasted
+        QTest::addColumn<bool>("okAtOnce");
+        for (const bool lines : {false, true}) {
+            for (const bool dropped : {false, true}) {
+                for (const bool okAtOnce : {false, true}) {
+                    QTest::addRow("%s, %s, %s", lines ? "line errors" : "pixel errors",
+                                  dropped ? "dropped" : "pasted",
+                                  okAtOnce ? "OK at once" : "OK after the count")
+                        << lines << dropped << okAtOnce;
+                }
+            }
+        }
+    }
+    void aNewPictureUnderAnOpenDialogIsCountedAnew() {
+        QFETCH(bool, lines);
+        QFETCH(bool, dropped);
+        QFETCH(bool, okAtOnce);
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file_});
+        const Bitmap before = window.workingImage();
+        const Bitmap after = readPicture(toFilePath(other_)).bitmap.toBgr24();
+        const auto run = [lines](const Bitmap& image) {
+            return lines ? eliminateLineErrors(image, {.maxpixels = 50})
+                         : eliminatePixelErrors(image, {.abweichung = 40});
+        };
+        const Repaired first = run(before);
+        const Repaired second = run(after);
+        QVERIFY(first.count != second.count);
+        const QString suffix = lines ? " Zeilen würden korrigiert" : " Pixel würden korrigiert";
+        QString shownAtClose;
+        driver.queueDialog([&](QDialog& dialog) {
+            auto preview = [&dialog, lines] {
+                return lines ? static_cast<TZeilenkorrekturform&>(dialog).previewText()
+                             : static_cast<Tpixelfehlerform&>(dialog).previewText();
+            };
+            connect(&dialog, &QDialog::finished, &dialog,
+                    [&shownAtClose, preview] { shownAtClose = preview(); });
+            if (lines) {
+                type(dialog, "maxpixels", 50);
+            } else {
+                chooseMode(dialog, 0);
+                type(dialog, "abweichung", 40);
+            }
+            QTRY_COMPARE(preview(), QString::number(first.count) + suffix);
+            if (dropped) {
+                window.Wmdropfiles({other_});
+                QTRY_COMPARE(window.currentFileName(), other_);
+            } else {
+                QGuiApplication::clipboard()->setImage(toQImage(after));
+                window.action("Einfgen1")->trigger();
+            }
+            QVERIFY(testing::samePixels(window.workingImage(), after));
+            QVERIFY(preview() != QString::number(first.count) + suffix);
+            if (!okAtOnce) {
+                QTRY_COMPARE(preview(), QString::number(second.count) + suffix);
+                QTRY_VERIFY(testing::samePixels(viewOf(window).shown(), second.image));
+            }
+            dialog.findChild<QPushButton*>(lines ? "okbut" : "BitBtn1")->click();
+        });
+        window.action(lines ? "Zeilenfehlereliminieren1" : "Pixelfehlereliminieren1")->trigger();
+        QCOMPARE(shownAtClose, QString::number(second.count) + suffix);
+        QVERIFY(testing::samePixels(window.workingImage(), second.image));
+        QCOMPARE(window.statusText(), QString::number(second.count) +
+                                          (lines ? " Zeilen korrigiert" : " Pixels korrigiert"));
+    }
+
+    // The settings count anew too; the mask dialog, whose mask belongs to the
+    // picture it was opened for, closes as cancelled.
+    void aNewPictureUnderTheOtherDialogs() {
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file_});
+        const Bitmap after = readPicture(toFilePath(other_)).bitmap.toBgr24();
+        const RowFillingParams settings{.grenzwert = 40, .gesamteZeile = true};
+        const int expected = fillRows(after, settings).count;
+        QVERIFY(expected != fillRows(window.workingImage(), settings).count);
+        driver.queueDialog([&](QDialog& dialog) {
+            auto& form = static_cast<TEinstellungsformular&>(dialog);
+            form.setGrenzwert(settings.grenzwert);
+            form.setGesamteZeile(true);
+            window.Wmdropfiles({other_});
+            QTRY_COMPARE(form.previewText(),
+                         QString::number(expected) + " Zeilen würden aufgefüllt");
+            form.close();
+        });
+        window.action("Grenzwert1")->trigger();
+
+        window.Bildladen(file_);
+        driver.queueDialog([&](QDialog& dialog) {
+            window.Wmdropfiles({other_});
+            QTRY_VERIFY(dialog.isHidden());
+        });
+        window.action("Maskeentfernen")->trigger();
+        QVERIFY(testing::samePixels(window.workingImage(), after));
+        QCOMPARE(window.statusText(), other_ + " wurde geladen");
     }
 
     // Dialogs closed in the middle of a burst of changes, and the window

@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "env/Environment.h"
@@ -125,12 +126,14 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.statusText(), first + " wurde geladen");
         QCOMPARE(window.currentFileName(), first);
         QCOMPARE(enabledItems(window), sorted(kImageCommands + kAlwaysEnabled));
-        // The displayed picture stays 8-bit, the working image is 24-bit gray.
+        // The displayed picture stays 8-bit, the working image is a gray
+        // frame on the same pixels.
         const Picture& shown = window.displayedPicture();
         QCOMPARE(shown.bitmap.format(), PixelFormat::Indexed8);
         QVERIFY(shown.source.has_value());
         const Bitmap& working = window.workingImage();
-        QCOMPARE(working.format(), PixelFormat::Bgr24);
+        QCOMPARE(working.format(), PixelFormat::Gray8);
+        QVERIFY(working.sharesPixelsWith(shown.bitmap));
         QCOMPARE(working.width(), 4);
         QCOMPARE(working.pixel(3, 2), Graufarbe(32));
     }
@@ -152,7 +155,7 @@ class MainWindowTest : public QObject {
                      bad + " kann nicht geladen werden !");
             QCOMPARE(window.statusText(), good + " wurde geladen");
             QCOMPARE(window.currentFileName(), good);
-            QVERIFY(window.workingImage() == before);
+            QVERIFY(testing::samePixels(window.workingImage(), before));
             QCOMPARE(enabledItems(window), sorted(kImageCommands + kAlwaysEnabled));
         }
         QCOMPARE(driver.messages.size(), std::size(cases));
@@ -185,9 +188,9 @@ class MainWindowTest : public QObject {
 
         QVERIFY(!QFile::exists(window.commitFileName()));
         QCOMPARE(window.currentFileName(), name);
-        QVERIFY(window.workingImage() == changed);
+        QVERIFY(testing::samePixels(window.workingImage(), changed));
         QCOMPARE(window.displayedPicture().bitmap.format(), PixelFormat::Bgr24);
-        QVERIFY(window.displayedPicture().bitmap == changed);
+        QVERIFY(testing::samePixels(window.displayedPicture().bitmap, changed));
         QCOMPARE(window.statusText(), window.commitFileName() + " wurde geladen");
     }
 

@@ -7,10 +7,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -20,6 +22,8 @@
 namespace orlenta::testing {
 
 class ModalDriver : public QObject {
+    static constexpr int kClosingTime = 10000;  // ms
+
   public:
     ModalDriver() {
         connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
@@ -109,6 +113,12 @@ class ModalDriver : public QObject {
             const DialogAnswer callback = dialogs_.takeFirst();
             handling_.append(other);
             answerMeanwhile([&callback, other] { callback(*other); });
+            // OK may wait for the command to be ready (a count still being
+            // worked out) before it closes the dialog.
+            const QPointer<QDialog> answered(other);
+            QDeadlineTimer closing(kClosingTime);
+            while (answered && answered->isVisible() && !closing.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             handling_.removeOne(other);
         }
     }

@@ -21,6 +21,7 @@
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "dialogs/Einstellungen.h"
@@ -134,8 +135,8 @@ class RepairCommandsTest : public QObject {
     // the expected pixels, the user's file stays current, nothing is left over.
     static void checkCommitted(const TOrlentaRuzaruVazovizadud& window, const Bitmap& expected,
                                const QString& status, const QString& userFile) {
-        QVERIFY(window.workingImage() == expected);
-        QVERIFY(window.displayedPicture().bitmap == expected);
+        QVERIFY(testing::samePixels(window.workingImage(), expected));
+        QVERIFY(testing::samePixels(window.displayedPicture().bitmap, expected));
         QCOMPARE(window.statusText(), status);
         QCOMPARE(window.currentFileName(), userFile);
         QVERIFY(!QFile::exists(window.commitFileName()));
@@ -144,7 +145,7 @@ class RepairCommandsTest : public QObject {
     // Nothing happened: the file as loaded is still what the window holds.
     static void checkUnchanged(const TOrlentaRuzaruVazovizadud& window, const Bitmap& loaded,
                                const QString& userFile) {
-        QVERIFY(window.workingImage() == loaded);
+        QVERIFY(testing::samePixels(window.workingImage(), loaded));
         QCOMPARE(window.displayedPicture().bitmap.format(), PixelFormat::Indexed8);
         QCOMPARE(window.statusText(), userFile + " wurde geladen");
         QCOMPARE(window.currentFileName(), userFile);
@@ -317,11 +318,36 @@ class RepairCommandsTest : public QObject {
         checkCommitted(window, expected.image,
                        QString::number(expected.count) + " Pixel korrigiert", file);
         QCOMPARE(driver.messages, QStringList());  // nothing to ask in the first run
-        QVERIFY(seen.reference == before);
+        QVERIFY(testing::samePixels(seen.reference, before));
         QCOMPARE(seen.vorschau, previewFirst || grow > 0);
-        if (seen.vorschau) QVERIFY(seen.shown == mask.picture());
-        QCOMPARE(window.Maskendaten->dateiname(), window.commitFileName());
+        if (seen.vorschau) QVERIFY(testing::samePixels(seen.shown, mask.picture()));
+        QCOMPARE(window.Maskendaten->dateiname(), QString("(aktuelles Arbeitsbild)"));
         QVERIFY(window.Maskendaten->mask() == mask);
+    }
+
+    // No file holds a working image handed over as the reference: the field
+    // says what it is, and leaving the field keeps it. Kept for a second run,
+    // it is the working image before the first run's removal.
+    void maskReferenceInMemorySaysWhatItIs() {
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({userFile()});
+        const Bitmap first = window.workingImage();
+        QStringList shown;
+        const auto answer = [&](QDialog& dialog) {
+            shown.append(dialog.findChild<QLineEdit*>("dateiname")->text());
+            leaveFileName(dialog);
+            clickOk(dialog, "okbbut");
+        };
+        driver.queueDialog(answer);
+        window.action("Maskeentfernen")->trigger();
+        QVERIFY(!testing::samePixels(window.workingImage(), first));
+
+        driver.queueButton(QMessageBox::No);
+        driver.queueDialog(answer);
+        window.action("Maskeentfernen")->trigger();
+        QCOMPARE(shown, QStringList({"(aktuelles Arbeitsbild)", "(früheres Arbeitsbild)"}));
+        QVERIFY(testing::samePixels(window.Maskendaten->reference(), first));
+        QCOMPARE(driver.messages, QStringList{"Soll dieses Bild als Vorlage genommen werden"});
     }
 
     void maskAfterVorschauIgnoresALaterComparisonValue() {
@@ -338,7 +364,8 @@ class RepairCommandsTest : public QObject {
         window.action("Maskeentfernen")->trigger();
 
         const Repaired expected = removeMask(before, buildMask(before, 32));
-        QVERIFY(!(expected.image == removeMask(before, buildMask(before, 200)).image));
+        QVERIFY(
+            !testing::samePixels(expected.image, removeMask(before, buildMask(before, 200)).image));
         checkCommitted(window, expected.image,
                        QString::number(expected.count) + " Pixel korrigiert", file);
         QCOMPARE(window.Maskendaten->vergleich(), 200);
@@ -376,8 +403,9 @@ class RepairCommandsTest : public QObject {
         });
         window.action("Maskeentfernen")->trigger();
 
-        QVERIFY(seen.reference == reference);
-        QVERIFY(seen.shown == reference);  // the reference is shown until a mask is built
+        QVERIFY(testing::samePixels(seen.reference, reference));
+        QVERIFY(testing::samePixels(seen.shown,
+                                    reference));  // the reference is shown until a mask is built
         QVERIFY(!seen.vorschau);
         const Repaired expected = removeMask(before, buildMask(reference, 32));
         QCOMPARE(expected.count, 12);
@@ -408,7 +436,7 @@ class RepairCommandsTest : public QObject {
                  QStringList{"Maskenbild und Originalbild haben unterschiedliche Abmessungen"});
         QCOMPARE(driver.captions.value(0), QStringList{"OK"});
         QVERIFY(!vorschauAfterLoad);
-        QVERIFY(window.Maskendaten->reference() == reference);
+        QVERIFY(testing::samePixels(window.Maskendaten->reference(), reference));
         const Repaired expected = removeMask(before, buildMask(reference, 32));
         QCOMPARE(expected.count, 3);  // column 2 below the first row; the rest lies outside
         checkCommitted(window, expected.image, "3 Pixel korrigiert", file);
@@ -441,10 +469,10 @@ class RepairCommandsTest : public QObject {
         window.action("Maskeentfernen")->trigger();
 
         QCOMPARE(driver.messages, QStringList());
-        QVERIFY(seen.reference == before);
+        QVERIFY(testing::samePixels(seen.reference, before));
         QVERIFY(seen.vorschau);
         const Mask mask = buildMask(before, 32);
-        QVERIFY(seen.shown == mask.picture());
+        QVERIFY(testing::samePixels(seen.shown, mask.picture()));
         const Repaired expected = removeMask(before, mask);
         checkCommitted(window, expected.image,
                        QString::number(expected.count) + " Pixel korrigiert", file);
@@ -472,7 +500,7 @@ class RepairCommandsTest : public QObject {
         });
         window.action("Maskeentfernen")->trigger();
         const Bitmap between = window.workingImage();
-        QVERIFY(!(between == window.Maskendaten->reference()));
+        QVERIFY(!testing::samePixels(between, window.Maskendaten->reference()));
 
         driver.queueButton(answer);
         driver.queueDialog([](QDialog& dialog) { clickOk(dialog, "okbbut"); });
@@ -481,8 +509,9 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(driver.messages, QStringList{"Soll dieses Bild als Vorlage genommen werden"});
         QCOMPARE(sorted(driver.captions.value(0)), QStringList({"&Ja", "&Nein"}));
         const bool yes = answer == QMessageBox::Yes;
-        QCOMPARE(window.Maskendaten->dateiname(), yes ? window.commitFileName() : referenceFile);
-        QVERIFY(window.Maskendaten->reference() == (yes ? between : reference));
+        QCOMPARE(window.Maskendaten->dateiname(),
+                 yes ? QString("(aktuelles Arbeitsbild)") : referenceFile);
+        QVERIFY(testing::samePixels(window.Maskendaten->reference(), (yes ? between : reference)));
         // Nein keeps the mask built in the first run as it is.
         const Repaired expected = removeMask(between, buildMask(yes ? between : reference, 32));
         checkCommitted(window, expected.image,
@@ -582,9 +611,9 @@ class RepairCommandsTest : public QObject {
 
         const Repaired expected = fillRows(before, settings);
         QVERIFY(expected.count > 0);
-        QVERIFY(!(expected.image == before));
-        QVERIFY(window.workingImage() == expected.image);
-        QVERIFY(window.displayedPicture().bitmap == expected.image);
+        QVERIFY(!testing::samePixels(expected.image, before));
+        QVERIFY(testing::samePixels(window.workingImage(), expected.image));
+        QVERIFY(testing::samePixels(window.displayedPicture().bitmap, expected.image));
         QCOMPARE(window.statusText(), QString::number(expected.count) + " Zeilen korrigiert");
         QCOMPARE(window.currentFileName(), file);
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -602,8 +631,8 @@ class RepairCommandsTest : public QObject {
         const Bitmap expected = stretchBrightness(window.workingImage());
         window.action("Schrfen1")->trigger();
 
-        QVERIFY(window.workingImage() == expected);
-        QVERIFY(window.displayedPicture().bitmap == expected);
+        QVERIFY(testing::samePixels(window.workingImage(), expected));
+        QVERIFY(testing::samePixels(window.displayedPicture().bitmap, expected));
         QCOMPARE(window.statusText(), file + " wurde geladen");
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
@@ -624,7 +653,7 @@ class RepairCommandsTest : public QObject {
         QTest::addColumn<bool>("afterCommit");
         QTest::newRow("8-bit picture, Grenzwert 32") << 32 << false;
         QTest::newRow("8-bit picture, Grenzwert 0") << 0 << false;
-        QTest::newRow("committed 24-bit picture") << 64 << true;
+        QTest::newRow("committed picture") << 64 << true;
     }
     void paletteColouring() {
         QFETCH(int, grenzwert);
@@ -634,7 +663,8 @@ class RepairCommandsTest : public QObject {
         TOrlentaRuzaruVazovizadud window({file});
         if (afterCommit) window.Neuladen(window.workingImage());
         const Bitmap shown = window.displayedPicture().bitmap;
-        QCOMPARE(shown.format(), afterCommit ? PixelFormat::Bgr24 : PixelFormat::Indexed8);
+        // After a commit the picture shown is the gray working frame itself.
+        QCOMPARE(shown.format(), afterCommit ? PixelFormat::Gray8 : PixelFormat::Indexed8);
         setSettings(driver, window, {.grenzwert = grenzwert});
         window.action("Farbpalette1")->trigger();
 
@@ -664,8 +694,8 @@ class RepairCommandsTest : public QObject {
         window.action("Rotierenum90Grad1")->trigger();
 
         QCOMPARE(window.workingImage().width(), kHeight);
-        QVERIFY(window.workingImage() == expected);
-        QVERIFY(window.displayedPicture().bitmap == expected);
+        QVERIFY(testing::samePixels(window.workingImage(), expected));
+        QVERIFY(testing::samePixels(window.displayedPicture().bitmap, expected));
         QCOMPARE(window.statusText(), file + " wurde geladen");
         QCOMPARE(window.currentFileName(), file);
     }
@@ -711,8 +741,8 @@ class RepairCommandsTest : public QObject {
         const QString roundTrip = pictures_ + "rundreise.bmp";
         writeFileAtomically(toFilePath(roundTrip), encodeBmp24(result));
         const Picture reloaded = readPicture(toFilePath(roundTrip));
-        QVERIFY(window.workingImage() == reloaded.bitmap.toBgr24());
-        QVERIFY(window.displayedPicture().bitmap == reloaded.bitmap);
+        QVERIFY(testing::samePixels(window.workingImage(), reloaded.bitmap.toBgr24()));
+        QVERIFY(testing::samePixels(window.displayedPicture().bitmap, reloaded.bitmap));
         QCOMPARE(window.displayedPicture().bitsPerPixel, reloaded.bitsPerPixel);
         QCOMPARE(window.currentFileName(), file);
         QVERIFY(!QFile::exists(window.commitFileName()));
@@ -772,11 +802,11 @@ class RepairCommandsTest : public QObject {
         queueAnswersFor(driver, command);
 
         window.action(command)->trigger();
-        QVERIFY(!(window.workingImage() == loaded));
+        QVERIFY(!testing::samePixels(window.workingImage(), loaded));
         QCOMPARE(driver.rejectedDialogs, QStringList());
         window.action("Widerrufen")->trigger();
 
-        QVERIFY(window.workingImage() == loaded);
+        QVERIFY(testing::samePixels(window.workingImage(), loaded));
         QCOMPARE(window.displayedPicture().bitmap.format(), PixelFormat::Indexed8);
         QCOMPARE(window.currentFileName(), file);
         QCOMPARE(window.statusText(), QString("Originalbild geladen"));

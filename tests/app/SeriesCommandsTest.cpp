@@ -15,6 +15,7 @@
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "commands/Recipe.h"
@@ -31,6 +32,11 @@ void writeText(const QString& name, const QByteArray& text) {
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
+}
+
+QByteArray readText(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A picture of the test picture's size that marks other spots as dark.
@@ -207,9 +213,10 @@ class SeriesCommandsTest : public QObject {
             QVERIFY2(questions.contains(message), qPrintable(message));
 
         const QString recipe = saveRecipe(driver, window);
-        QCOMPARE(commands::readRecipe(toFilePath(recipe)).size(),
+        QCOMPARE(commands::readRecipe(toFilePath(recipe)).steps.size(),
                  static_cast<std::size_t>(steps.size()));
-        QVERIFY(replayed(recipe, file) == window.workingImage());
+        QCOMPARE(commands::readRecipe(toFilePath(recipe)).whiteLevel, 255);
+        QVERIFY(testing::samePixels(replayed(recipe, file), window.workingImage()));
 
         QStringList captions;
         for (qsizetype i = steps.size() - 1; i >= 0; --i) {
@@ -217,7 +224,8 @@ class SeriesCommandsTest : public QObject {
             QVERIFY(window.statusText().startsWith(QString("Schritt %1 (").arg(i + 1)));
             QVERIFY(window.statusText().endsWith(") zurückgenommen"));
             captions.prepend(window.statusText().section('(', 1).section(')', 0, 0));
-            QVERIFY(window.workingImage() == (i == 0 ? loaded : after[std::size_t(i - 1)]));
+            QVERIFY(testing::samePixels(window.workingImage(),
+                                        i == 0 ? loaded : after[std::size_t(i - 1)]));
         }
         for (const QString& caption : captions) {
             QVERIFY2(!caption.contains('-') && caption.front().isUpper(), qPrintable(caption));
@@ -231,10 +239,11 @@ class SeriesCommandsTest : public QObject {
             window.action("SchrittWiederholen")->trigger();
             QCOMPARE(window.statusText(),
                      QString("Schritt %1 (%2) wiederholt").arg(i + 1).arg(captions[i]));
-            QVERIFY(window.workingImage() == after[std::size_t(i)]);
+            QVERIFY(testing::samePixels(window.workingImage(), after[std::size_t(i)]));
         }
         QVERIFY(!window.action("SchrittWiederholen")->isEnabled());
-        QVERIFY(replayed(saveRecipe(driver, window), file) == window.workingImage());
+        QVERIFY(
+            testing::samePixels(replayed(saveRecipe(driver, window), file), window.workingImage()));
 
         // A new command after a step back drops the steps taken back.
         window.action("LetzterSchritt")->trigger();
@@ -242,21 +251,22 @@ class SeriesCommandsTest : public QObject {
         userSteps().at("rotation")(driver, window);
         QVERIFY(!window.action("SchrittWiederholen")->isEnabled());
         const QString recipe2 = saveRecipe(driver, window);
-        QCOMPARE(commands::readRecipe(toFilePath(recipe2)).size(),
+        QCOMPARE(commands::readRecipe(toFilePath(recipe2)).steps.size(),
                  static_cast<std::size_t>(steps.size()));
-        QVERIFY(replayed(recipe2, file) == window.workingImage());
+        QVERIFY(testing::samePixels(replayed(recipe2, file), window.workingImage()));
     }
 
     // A recipe run in the window gives orlenta-cli's pixels, and its steps
-    // are the window's own afterwards.
+    // are the window's own afterwards, in the scale of the frame they ran on.
     void recipeAppliedInTheWindow() {
         const QString file = userFile();
         const QString recipe = next("serie", "rezept");
         writeText(recipe,
                   "orlenta-rezept 1\n"
-                  "pixelfehler --mittelwert 1 --abweichung 30\n"
+                  "weisswert 4095\n"
+                  "pixelfehler --mittelwert 1 --abweichung 482\n"
                   "defekte-entfernen --liste defekte.txt  # relative to the recipe\n"
-                  "farbpalette --grenzwert 80 --seed 77\n");
+                  "farbpalette --grenzwert 1285 --seed 77\n");
         ModalDriver driver;
         Window window({file});
         userSteps().at("rotation")(driver, window);
@@ -269,12 +279,16 @@ class SeriesCommandsTest : public QObject {
 
         const QString input = next("gedreht", "bmp");
         writeFileAtomically(toFilePath(input), encodeBmp(rotated));
-        QVERIFY(replayed(recipe, input) == window.workingImage());
+        QVERIFY(testing::samePixels(replayed(recipe, input), window.workingImage()));
 
         window.action("LetzterSchritt")->trigger();
         QCOMPARE(window.statusText(), "Schritt 5 (Bis zum Grenzwert einfärben) zurückgenommen");
         const QString saved = saveRecipe(driver, window);
-        QCOMPARE(commands::readRecipe(toFilePath(saved)).size(), std::size_t{4});
+        QCOMPARE(commands::readRecipe(toFilePath(saved)).steps.size(), std::size_t{4});
+        const QByteArray text = readText(saved);
+        QVERIFY2(text.startsWith("orlenta-rezept 1\nweisswert 255\nrotieren\nrotieren\n"
+                                 "pixelfehler --mittelwert 1 --radius 2 --abweichung 30\n"),
+                 text.constData());
         QCOMPARE(driver.messages, QStringList());
     }
 
@@ -305,7 +319,7 @@ class SeriesCommandsTest : public QObject {
         window.action(command)->trigger();
         QCOMPARE(driver.messages.size(), 1);
         QVERIFY2(driver.messages[0].contains(message), qPrintable(driver.messages[0]));
-        QVERIFY(window.workingImage() == loaded);
+        QVERIFY(testing::samePixels(window.workingImage(), loaded));
         QVERIFY(!window.action("LetzterSchritt")->isEnabled());
     }
 
@@ -367,21 +381,21 @@ class SeriesCommandsTest : public QObject {
         const Bitmap once = window.workingImage();
         userSteps().at("palette")(driver, window);
         window.action("LetzterSchritt")->trigger();
-        QVERIFY(window.workingImage() == once);
+        QVERIFY(testing::samePixels(window.workingImage(), once));
         if (fileChanged) writeFileAtomically(toFilePath(file), encodeBmp(otherReference()));
         window.action("LetzterSchritt")->trigger();
         if (fileChanged) {
             QCOMPARE(driver.messages.size(), 1);
             QVERIFY(driver.messages[0].contains("seit dem Laden verändert"));
-            QVERIFY(window.workingImage() == once);
+            QVERIFY(testing::samePixels(window.workingImage(), once));
             QVERIFY(window.action("LetzterSchritt")->isEnabled());
             return;
         }
         QCOMPARE(driver.messages, QStringList());
-        QVERIFY(window.workingImage() == loaded);
+        QVERIFY(testing::samePixels(window.workingImage(), loaded));
         QCOMPARE(window.displayedPicture().bitmap.format(), PixelFormat::Indexed8);
         window.action("SchrittWiederholen")->trigger();
-        QVERIFY(window.workingImage() == once);
+        QVERIFY(testing::samePixels(window.workingImage(), once));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "app/FilePath.h"
 #include "app/ModalDriver.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
 #include "codecs/Writers.h"
 #include "dialogs/PictureView.h"
 #include "image/Rotation.h"
@@ -227,19 +228,19 @@ class ViewCommandsTest : public QObject {
         window.action("Rotierenum90Grad1")->trigger();
         const Bitmap rotated = window.workingImage();
         PictureView& view = viewOf(window);
-        QVERIFY(view.shown() == rotated);
+        QVERIFY(testing::samePixels(view.shown(), rotated));
 
         QTest::keyPress(&window, Qt::Key_B);
-        QVERIFY(view.shown() == loaded);
+        QVERIFY(testing::samePixels(view.shown(), loaded));
         QTest::keyRelease(&window, Qt::Key_B);
-        QVERIFY(view.shown() == rotated);
+        QVERIFY(testing::samePixels(view.shown(), rotated));
 
         window.action("Vorher1")->trigger();  // the menu switches it on ...
-        QVERIFY(view.shown() == loaded);
+        QVERIFY(testing::samePixels(view.shown(), loaded));
         window.action("Rotierenum90Grad1")->trigger();  // ... until the picture changes
         QVERIFY(!window.action("Vorher1")->isChecked());
-        QVERIFY(view.shown() == window.workingImage());
-        QVERIFY(window.workingImage() == rotateTwice(loaded));
+        QVERIFY(testing::samePixels(view.shown(), window.workingImage()));
+        QVERIFY(testing::samePixels(window.workingImage(), rotateTwice(loaded)));
     }
 
   private:

@@ -66,6 +66,37 @@ TEST(Defects, FindsTheListOfDarkAndBrightFrames) {
     EXPECT_EQ(higher.out, "2 Pixel, 0 Zeilen, 0 Spalten defekt\n");
 }
 
+// A cosmic-ray hit in one dark of three is no defect; what all three share is.
+TEST(Defects, SeveralDarksAreCombinedByTheirMedian) {
+    const TempDir dir;
+    std::vector<std::string> arguments = {"defekte-finden"};
+    const int hits[][2] = {{8, 1}, {1, 7}, {9, 5}};
+    for (int i = 0; i < 3; ++i) {
+        std::vector<int> grays = darkGrays();
+        grays[hits[i][1] * kWidth + hits[i][0]] = 255;
+        const std::string name = "dunkel" + std::to_string(i + 1) + ".bmp";
+        writeFile(dir / name, encodeBmp24(grayImage(kWidth, grays)));
+        arguments.insert(arguments.end(), {"--dunkel", name});
+    }
+
+    const CliResult one =
+        runCli({"defekte-finden", "--dunkel", "dunkel1.bmp", "eins.txt"}, dir.path());
+    EXPECT_EQ(one.out, "3 Pixel, 1 Zeile, 1 Spalte defekt\n");
+
+    arguments.push_back("liste.txt");
+    const CliResult three = runCli(arguments, dir.path());
+    EXPECT_EQ(three.exitCode, 0) << three.err;
+    EXPECT_EQ(three.out, "2 Pixel, 1 Zeile, 1 Spalte defekt\n");
+    EXPECT_EQ(
+        readText(dir / "liste.txt"),
+        "# Defektliste: Pixel als \"SPALTE ZEILE 0\", ganze Zeilen und Spalten als \"zeile N\" "
+        "und \"spalte N\"\n"
+        "zeile 4\n"
+        "spalte 6\n"
+        "3 2 0\n"
+        "10 8 0\n");
+}
+
 // Removing what was found gives the flat frame back; entries outside the
 // picture are skipped with a warning.
 TEST(Defects, RemovesTheListedDefects) {

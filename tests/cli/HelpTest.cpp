@@ -49,6 +49,8 @@ TEST(Help, ShowsEveryOperationAndOptionInGerman) {
                                  "--dunkel",
                                  "--hell",
                                  "--schwelle",
+                                 "--tiefe 8",
+                                 "weisswert",
                                  "--ausgabe",
                                  "--jobs",
                                  "Rückgabewert",
@@ -69,7 +71,9 @@ TEST(Help, ShowsEveryOptionWithItsDefaultUnderItsOperation) {
             const std::size_t line = help.find("      " + std::string(option.name), block);
             ASSERT_NE(line, std::string::npos) << option.name;
             if (!option.showsDefault) continue;
-            const std::string shown = "(" + *option.value(P{}) + ")\n";
+            // A gray level's default is the 8-bit one.
+            const std::string shown =
+                "(" + *option.value(P{}) + (option.rescale ? " bei 8 Bit" : "") + ")\n";
             EXPECT_NE(help.find(shown, line), std::string::npos) << option.name;
             EXPECT_LT(help.find(shown, line), help.find("\n  ", line + 1)) << option.name;
         }

@@ -1,6 +1,6 @@
 // The output is written by its extension with the writers of saving; after
 // any operation the displayed picture is a 24-bit bitmap, so every extension
-// other than jpg, jpeg, gif and png gets the same 24-bit bitmap file.
+// without a writer of its own gets the same 24-bit bitmap file.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(OutputFormat, ExtensionChoosesTheWriter) {
     const Bitmap coloured = readPicture(dir / "out.bmp").bitmap;
     ASSERT_EQ(coloured.format(), PixelFormat::Bgr24);
 
-    for (const std::string other : {"out.BMP", "out.tif", "ohne-endung"}) {
+    for (const std::string other : {"out.BMP", "out.xyz", "ohne-endung"}) {
         run(other);
         EXPECT_EQ(readFile(dir / other), bitmapFile) << other;
     }
@@ -40,6 +40,13 @@ TEST(OutputFormat, ExtensionChoosesTheWriter) {
 
     run("out.gif");
     EXPECT_EQ(readPicture(dir / "out.gif").source->format, FileFormat::Gif);
+
+    run("out.tif");
+    EXPECT_EQ(readPicture(dir / "out.tif").bitmap, coloured) << "TIFF keeps the colours";
+    for (const std::string gray : {"out.pgm", "out.fits"}) {
+        run(gray);
+        EXPECT_TRUE(readPicture(dir / gray).bitmap.isGray()) << gray;
+    }
 }
 
 }  // namespace

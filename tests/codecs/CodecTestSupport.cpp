@@ -210,6 +210,12 @@ bool writePng(png_structp png, png_infop info, const PngLayout& layout, Bytes& o
         }
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
+    if (layout.significantGrayBits > 0) {
+        png_color_8 bits{};
+        bits.gray = static_cast<png_byte>(layout.significantGrayBits);
+        bits.alpha = static_cast<png_byte>(layout.bitDepth);
+        png_set_sBIT(png, info, &bits);
+    }
     if (layout.filters >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, layout.filters);
     if (layout.compressionLevel >= 0) png_set_compression_level(png, layout.compressionLevel);
     const int perRow = layout.width * channelsOf(layout.colourType);
@@ -367,14 +373,28 @@ Bytes tiffBytes(const TiffLayout& layout, const TempDir& scratch) {
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(layout.samplesPerPixel));
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(layout.photometric));
     TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(layout.orientation));
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    if (!layout.colourMap.empty()) {
-        TIFFSetField(tif, TIFFTAG_COLORMAP, layout.colourMap.data(), layout.colourMap.data() + 256,
-                     layout.colourMap.data() + 512);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG,
+                 layout.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(layout.compression));
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<std::uint16_t>(layout.sampleFormat));
+    if (layout.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+    if (layout.extraSample >= 0) {
+        const auto extra = static_cast<std::uint16_t>(layout.extraSample);
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
+    if (layout.maxSampleValue > 0) {
+        TIFFSetField(tif, TIFFTAG_MAXSAMPLEVALUE,
+                     static_cast<std::uint16_t>(layout.maxSampleValue));
+    }
+    if (!layout.colourMap.empty()) {
+        const std::size_t entries = layout.colourMap.size() / 3;
+        TIFFSetField(tif, TIFFTAG_COLORMAP, layout.colourMap.data(),
+                     layout.colourMap.data() + entries, layout.colourMap.data() + 2 * entries);
+    }
+    const int perPlane = layout.separatePlanes ? 1 : layout.samplesPerPixel;
+    const int planes = layout.separatePlanes ? layout.samplesPerPixel : 1;
     const std::size_t rowBytes =
-        static_cast<std::size_t>(layout.width * layout.samplesPerPixel * layout.bitsPerSample / 8);
+        static_cast<std::size_t>((layout.width * perPlane * layout.bitsPerSample + 7) / 8);
     bool ok = true;
     if (layout.tileSize > 0) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, static_cast<std::uint32_t>(layout.tileSize));
@@ -397,15 +417,59 @@ Bytes tiffBytes(const TiffLayout& layout, const TempDir& scratch) {
         }
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2u);
-        for (int y = 0; y < layout.height; ++y) {
-            Bytes row(layout.samples.begin() + y * rowBytes,
-                      layout.samples.begin() + (y + 1) * rowBytes);
-            ok = ok && TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) >= 0;
+        for (int plane = 0; plane < planes; ++plane) {
+            for (int y = 0; y < layout.height; ++y) {
+                const auto from =
+                    layout.samples.begin() +
+                    static_cast<std::ptrdiff_t>((plane * layout.height + y) * rowBytes);
+                Bytes row(from, from + static_cast<std::ptrdiff_t>(rowBytes));
+                ok = ok && TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y),
+                                             static_cast<std::uint16_t>(plane)) >= 0;
+            }
         }
     }
     TIFFClose(tif);
     if (!ok) throw std::runtime_error("test TIFF not written");
     return readFile(file);
+}
+
+Bytes packedSamples(const std::vector<std::uint32_t>& values, int bits, int perRow) {
+    Bytes out;
+    std::uint64_t store = 0;
+    int stored = 0;
+    const auto flush = [&] {
+        if (stored > 0) out.push_back(static_cast<std::uint8_t>(store << (8 - stored)));
+        store = 0;
+        stored = 0;
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        store = (store << bits) | values[i];
+        stored += bits;
+        while (stored >= 8) {
+            stored -= 8;
+            out.push_back(static_cast<std::uint8_t>(store >> stored));
+        }
+        store &= (std::uint64_t{1} << stored) - 1;
+        if ((i + 1) % static_cast<std::size_t>(perRow) == 0) flush();
+    }
+    flush();
+    return out;
+}
+
+Bytes nativeSamples16(const std::vector<int>& values) {
+    Bytes bytes;
+    for (const int v : values) {
+        const auto sample = static_cast<std::uint16_t>(v);
+        const auto* b = reinterpret_cast<const std::uint8_t*>(&sample);
+        bytes.insert(bytes.end(), b, b + 2);
+    }
+    return bytes;
+}
+
+Bytes nativeFloats(const std::vector<float>& values) {
+    Bytes bytes(4 * values.size());
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
 }
 
 Bytes tiffHeaderClaiming(std::uint32_t width, std::uint32_t height, std::uint16_t bitsPerSample,

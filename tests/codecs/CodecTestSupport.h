@@ -75,8 +75,9 @@ struct PngLayout {
     std::vector<int> samples{};  // row by row, every channel of every pixel
     std::vector<Colour> palette{};
     bool interlaced = false;
-    int filters = -1;           // PNG_FILTER_* bits; -1: libpng's choice
-    int compressionLevel = -1;  // zlib's; -1: libpng's default
+    int filters = -1;             // PNG_FILTER_* bits; -1: libpng's choice
+    int compressionLevel = -1;    // zlib's; -1: libpng's default
+    int significantGrayBits = 0;  // an sBIT chunk's gray count; 0: none
 };
 Bytes pngBytes(const PngLayout& layout);
 
@@ -110,10 +111,24 @@ struct TiffLayout {
     int photometric = 1;                     // PHOTOMETRIC_MINISBLACK
     int orientation = 1;                     // ORIENTATION_TOPLEFT
     int tileSize = 0;                        // 0: strips
-    std::vector<std::uint16_t> colourMap{};  // red, green, blue, 256 each
-    Bytes samples{};  // row by row from the first stored row, samples interleaved
+    std::vector<std::uint16_t> colourMap{};  // red, green, blue, 2^bits each (256 below 8 bits)
+    // Row by row from the first stored row, samples interleaved (plane after
+    // plane for separate planes); samples of 16 bits and more in the
+    // machine's order, other depths packed from the most significant bit.
+    Bytes samples{};
+    int compression = 5;   // COMPRESSION_LZW
+    int sampleFormat = 1;  // SAMPLEFORMAT_UINT
+    bool separatePlanes = false;
+    int extraSample = -1;    // EXTRASAMPLE_* of a last sample; -1: none
+    int maxSampleValue = 0;  // 0: no MaxSampleValue tag
 };
 Bytes tiffBytes(const TiffLayout& layout, const TempDir& scratch);
+// Samples of bits bits packed from the most significant bit, each row
+// starting at a byte.
+Bytes packedSamples(const std::vector<std::uint32_t>& values, int bits, int perRow);
+// Samples in the machine's order, 2 (16 bits), 4 (32 bits, float) or 8 bytes each.
+Bytes nativeSamples16(const std::vector<int>& values);
+Bytes nativeFloats(const std::vector<float>& values);
 
 // Header fields only, claiming a picture of the given size and samples.
 Bytes tiffHeaderClaiming(std::uint32_t width, std::uint32_t height, std::uint16_t bitsPerSample = 8,

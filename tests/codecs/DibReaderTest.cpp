@@ -87,6 +87,12 @@ TEST(BmpReader, DecodesEveryStoredLayout) {
          {.headerSize = 108, .width = 1, .height = 1, .bitCount = 32, .compression = 3,
           .masks = {0x000000FF, 0x0000FF00, 0x00FF0000}, .pixels = {0x11, 0x22, 0x33, 0}},
          PixelFormat::Bgr24, 32, 1, 1, {rgbColour(0x11, 0x22, 0x33)}},
+        {"32 bit fields of 10 bits, rounded like narrower ones, not cut",
+         {.headerSize = 108, .width = 2, .height = 1, .bitCount = 32, .compression = 3,
+          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
+          // red 1020, green 3, blue 1023; then red 7, green 0, blue 513
+          .pixels = {0xFF, 0x0F, 0xC0, 0x3F, 0x01, 0x02, 0x70, 0x00}},
+         PixelFormat::Bgr24, 32, 2, 1, {rgbColour(254, 1, 255), rgbColour(2, 0, 128)}},
     };
     // clang-format on
     expectDecoded(cases);

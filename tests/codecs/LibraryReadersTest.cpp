@@ -55,9 +55,9 @@ TEST(PngReader, DecodesEveryColourTypeAndDepth) {
          PixelFormat::Indexed8,
          2,
          grays({0, 85, 170, 255})},
-        {"gray, 16 bit",
+        {"gray, 16 bit: a frame of its depth",
          {3, 1, PNG_COLOR_TYPE_GRAY, 16, {0, 0x8080, 0xFFFF}},
-         PixelFormat::Indexed8,
+         PixelFormat::Gray16,
          16,
          grays({0, 128, 255})},
         {"gray with alpha: alpha dropped",
@@ -178,13 +178,17 @@ TEST(GifReader, DrawsTheFirstFrameOnTheBackground) {
     const Colour k = kBlack, w = kWhite, r = kRed, g = kGreen, b = kBlue;
     // clang-format off
     const Case cases[] = {
-        {"frame at an offset with its own colour map",
+        {"frame at an offset with its own colour map: the background from the global one",
          {.screenWidth = 4, .screenHeight = 3, .background = 2, .globalMap = {k, g, b, w},
           .left = 1, .top = 1, .width = 2, .height = 2, .localMap = {w, b, r, g},
           .indices = {0, 1, 1, 0}},
-         4, 3, {r, r, r, r,
-                r, w, b, r,
-                r, b, w, r}},
+         4, 3, {b, b, b, b,
+                b, w, b, b,
+                b, b, w, b}},
+        {"background colour missing from the frame's own map: added to it",
+         {.screenWidth = 2, .screenHeight = 1, .background = 1, .globalMap = {k, g},
+          .width = 1, .height = 1, .localMap = {r, b}, .indices = {1}},
+         2, 1, {b, g}},
         {"interlaced rows in their places",
          {.screenWidth = 1, .screenHeight = 10, .globalMap = gray16, .width = 1, .height = 10,
           .interlaced = true, .indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
@@ -216,7 +220,7 @@ std::vector<std::uint16_t> tiffColourMap(const std::vector<Colour>& colours) {
     return map;
 }
 
-TEST(TiffReader, GrayStaysIndexedColourBecomesBgr24) {
+TEST(TiffReader, EightBitGrayStaysIndexedColourBecomesBgr24) {
     const TempDir scratch;
     struct Case {
         const char* what;
@@ -255,9 +259,9 @@ TEST(TiffReader, GrayStaysIndexedColourBecomesBgr24) {
          {.width = 1, .height = 2, .samplesPerPixel = 3, .photometric = PHOTOMETRIC_RGB,
           .orientation = ORIENTATION_BOTLEFT, .samples = {255, 0, 0, 0, 0, 255}},
          PixelFormat::Bgr24, 24, {b, r}},
-        {"16-bit gray",
+        {"16-bit gray: a frame of its depth",
          {.width = 2, .height = 1, .bitsPerSample = 16, .samples = {0x00, 0x00, 0xFF, 0xFF}},
-         PixelFormat::Indexed8, 16, grays({0, 255})},
+         PixelFormat::Gray16, 16, grays({0, 255})},
     };
     // clang-format on
     for (const Case& c : cases) {

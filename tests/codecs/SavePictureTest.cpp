@@ -51,6 +51,9 @@ TEST(SavePicture, ChoosesTheWriterByTheLowerCaseExtension) {
         {"opened jpeg saved as.bmp", openedJpeg, encodeBmp24(working)},
         {"opened bitmap.BMP", openedBitmap, openedBitmap.source->bytes},
         {"committed.bmp", committed, encodeBmp24(working)},
+        {"out.tif", openedJpeg, encodeTiff(working)},
+        {"out.PGM", openedJpeg, pgmFileBytes(working).joined()},
+        {"out.fits", openedJpeg, encodeFits(working)},
         {".jpg", committed, encodeJpegGray(working)},
     };
     const TempDir folder;
@@ -70,7 +73,7 @@ TEST(SavePicture, NamesWithoutAWriter) {
     Picture opened = Picture::fromBitmap(working);
     opened.source = SourceFile{FileFormat::Tiff, Bytes{1, 2, 3}, std::nullopt};
     const TempDir folder;
-    for (const char* name : {"out.tif", "out.ICO", "out.emf", "out.wmf", "ohne-endung", "out."}) {
+    for (const char* name : {"out.xyz", "out.ICO", "out.emf", "out.wmf", "ohne-endung", "out."}) {
         SCOPED_TRACE(name);
         const fs::path file = folder.path() / name;
         EXPECT_EQ(writerFor(file), nullptr);
@@ -84,8 +87,8 @@ TEST(SavePicture, NamesWithoutAWriter) {
         savePicture(file, working, opened, OtherNames::AsBitmap);
         EXPECT_EQ(readFile(file), encodeBmp24(working));
     }
-    EXPECT_EQ(std::string(cannotSaveFormatText("a.tif")),
-              "In diesem Format kann nicht gespeichert werden: a.tif");
+    EXPECT_EQ(std::string(cannotSaveFormatText("a.ico")),
+              "In diesem Format kann nicht gespeichert werden: a.ico");
 }
 
 TEST(SavePicture, ACommittedPictureSavedAsBitmapReadsBackEqual) {

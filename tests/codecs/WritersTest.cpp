@@ -16,6 +16,7 @@
 #include "codecs/CodecTestSupport.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
+#include "image/EveryTarget.h"
 
 namespace orlenta {
 namespace {
@@ -46,6 +47,43 @@ Bitmap webColourPicture() {
     return bitmap;
 }
 
+// Every pixel a gray of its own, as a repaired frame holds them: 24 bits.
+Bitmap grayPicture() {
+    Bitmap bitmap(6, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x)
+            bitmap.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(37 * x + 61 * y)));
+    }
+    return bitmap;
+}
+
+// The same grays as 8 bits whose index is the gray, as our readers give a gray file.
+Bitmap grayLevelsOf(const Bitmap& picture) {
+    Bitmap levels(picture.width(), picture.height(), PixelFormat::Indexed8);
+    std::vector<Colour> grays;
+    for (int i = 0; i < 256; ++i)
+        grays.push_back(Graufarbe(static_cast<std::uint8_t>(i)));
+    levels.setColourTable(grays);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            levels.row(y)[x] = picture.gray(x, y);
+    }
+    return levels;
+}
+
+// Two grays that are not their own indices.
+Bitmap indexedGrayPicture() {
+    Bitmap bitmap(4, 2, PixelFormat::Indexed8);
+    bitmap.setColourTable({Graufarbe(200), Graufarbe(10)});
+    bitmap.row(0)[1] = 1;
+    bitmap.row(1)[3] = 1;
+    return bitmap;
+}
+
+Bytes joinedCompactBmp(const Bitmap& bitmap) {
+    return compactBmpFileBytes(bitmap).joined();
+}
+
 TEST(Writers, RoundTripThroughOurReaders) {
     struct Case {
         const char* what;
@@ -67,6 +105,20 @@ TEST(Writers, RoundTripThroughOurReaders) {
         {"PNG", encodePng, decodePng, patternBitmap(9, 7), patternBitmap(9, 7), 24},
         {"PNG of an indexed picture", encodePng, decodePng, indexedPicture(),
          indexedPicture().toBgr24(), 24},
+        {"quick PNG of gray 24-bit pixels is 8-bit gray", encodeQuickPng, decodePng, grayPicture(),
+         grayLevelsOf(grayPicture()), 8},
+        {"quick PNG of an indexed gray picture", encodeQuickPng, decodePng, indexedGrayPicture(),
+         grayLevelsOf(indexedGrayPicture().toBgr24()), 8},
+        {"quick PNG of colours", encodeQuickPng, decodePng, patternBitmap(9, 7),
+         patternBitmap(9, 7), 24},
+        {"quick PNG of an indexed colour picture", encodeQuickPng, decodePng, indexedPicture(),
+         indexedPicture().toBgr24(), 24},
+        {"compact bitmap of gray 24-bit pixels is 8-bit gray", joinedCompactBmp, decodeBmp,
+         grayPicture(), grayLevelsOf(grayPicture()), 8},
+        {"compact bitmap of colours", joinedCompactBmp, decodeBmp, patternBitmap(5, 3),
+         patternBitmap(5, 3), 24},
+        {"compact bitmap keeps an indexed picture", joinedCompactBmp, decodeBmp, indexedPicture(),
+         indexedPicture(), 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -365,39 +417,46 @@ TEST(PngWriter, WritesRgb8NotInterlacedWithSubOnEveryRow) {
         {"width 17, the first pixel and one block", noisyColour(17, 3)},
         {"width 18, one pixel after the block", noisyColour(18, 3)},
         {"width 47, two blocks and 14 more", noisyColour(47, 5)},
+        {"width 33, the first pixel and 32", noisyColour(33, 3)},
+        {"width 66, the first pixel, 64 and one", noisyColour(66, 2)},
         {"gray", noisyGray(61, 9, 20)},
         {"Indexed8 as its colours", indexedPicture()},
         {"several IDAT chunks", noisyColour(300, 300), 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Bytes png = encodePng(c.input);
-        const PngChunks chunks = chunksOf(png);
-        EXPECT_GE(chunks.idatSizes.size(), c.leastIdatChunks);
-        std::vector<std::string> expectedTypes{"IHDR"};
-        expectedTypes.insert(expectedTypes.end(), chunks.idatSizes.size(), "IDAT");
-        expectedTypes.emplace_back("IEND");
-        EXPECT_EQ(chunks.types, expectedTypes);
-        EXPECT_TRUE(chunks.checksumsMatch);
-        for (std::size_t i = 0; i + 1 < chunks.idatSizes.size(); ++i) {
-            EXPECT_EQ(chunks.idatSizes[i], chunks.idatSizes.front()) << "only the last is shorter";
-        }
+    // The filter's vector loop, under every instruction set there is.
+    testing_support::forEveryTarget([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Bytes png = encodePng(c.input);
+            const PngChunks chunks = chunksOf(png);
+            EXPECT_GE(chunks.idatSizes.size(), c.leastIdatChunks);
+            std::vector<std::string> expectedTypes{"IHDR"};
+            expectedTypes.insert(expectedTypes.end(), chunks.idatSizes.size(), "IDAT");
+            expectedTypes.emplace_back("IEND");
+            EXPECT_EQ(chunks.types, expectedTypes);
+            EXPECT_TRUE(chunks.checksumsMatch);
+            for (std::size_t i = 0; i + 1 < chunks.idatSizes.size(); ++i) {
+                EXPECT_EQ(chunks.idatSizes[i], chunks.idatSizes.front())
+                    << "only the last is shorter";
+            }
 
-        const LibpngView view = libpngView(png);
-        EXPECT_EQ(view.bitDepth, 8);
-        EXPECT_EQ(view.colourType, PNG_COLOR_TYPE_RGB);
-        EXPECT_EQ(view.interlace, PNG_INTERLACE_NONE);
-        EXPECT_EQ(view.pixels, c.input.toBgr24());
+            const LibpngView view = libpngView(png);
+            EXPECT_EQ(view.bitDepth, 8);
+            EXPECT_EQ(view.colourType, PNG_COLOR_TYPE_RGB);
+            EXPECT_EQ(view.interlace, PNG_INTERLACE_NONE);
+            EXPECT_EQ(view.pixels, c.input.toBgr24());
 
-        const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(c.input.width());
-        Bytes raw(rowBytes * static_cast<std::size_t>(c.input.height()) + 1);
-        uLongf rawSize = raw.size();
-        ASSERT_EQ(uncompress(raw.data(), &rawSize, chunks.idat.data(), chunks.idat.size()), Z_OK);
-        ASSERT_EQ(rawSize, raw.size() - 1) << "one filter byte per row and nothing more";
-        for (std::size_t y = 0; y < static_cast<std::size_t>(c.input.height()); ++y) {
-            ASSERT_EQ(raw[y * rowBytes], 1) << "filter of row " << y;
+            const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(c.input.width());
+            Bytes raw(rowBytes * static_cast<std::size_t>(c.input.height()) + 1);
+            uLongf rawSize = raw.size();
+            ASSERT_EQ(uncompress(raw.data(), &rawSize, chunks.idat.data(), chunks.idat.size()),
+                      Z_OK);
+            ASSERT_EQ(rawSize, raw.size() - 1) << "one filter byte per row and nothing more";
+            for (std::size_t y = 0; y < static_cast<std::size_t>(c.input.height()); ++y) {
+                ASSERT_EQ(raw[y * rowBytes], 1) << "filter of row " << y;
+            }
         }
-    }
+    });
 }
 
 TEST(PngWriter, IsNoLargerThanLibpngWithZlibLevel7) {
@@ -424,6 +483,46 @@ TEST(PngWriter, IsNoLargerThanLibpngWithZlibLevel7) {
         const Bytes reference = pngBytes(layout);
         ASSERT_EQ(decodePng(reference).bitmap, c.input) << "the reference holds the same pixels";
         EXPECT_LE(encodePng(c.input).size(), reference.size());
+    }
+}
+
+// The clipboard's PNG: gray where every pixel is, Sub on every row, and
+// stored blocks for noise that compression would hardly shrink.
+TEST(PngWriter, QuickPngIsGrayWhereItCanAndStoresNoise) {
+    struct Case {
+        const char* what;
+        Bitmap input;
+        int colourType;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"independent gray levels", grayNoise(256, 256), PNG_COLOR_TYPE_GRAY, true},
+        {"a clean gradient", noisyGray(600, 400, 0), PNG_COLOR_TYPE_GRAY, false},
+        {"gray as indices", indexedGrayPicture(), PNG_COLOR_TYPE_GRAY, true},
+        {"colour noise over several chunks", noisyColour(300, 300), PNG_COLOR_TYPE_RGB, true},
+        {"colours that compress", patternBitmap(400, 300), PNG_COLOR_TYPE_RGB, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes png = encodeQuickPng(c.input);
+        const PngChunks chunks = chunksOf(png);
+        EXPECT_TRUE(chunks.checksumsMatch);
+        const LibpngView view = libpngView(png);
+        EXPECT_EQ(view.bitDepth, 8);
+        EXPECT_EQ(view.colourType, c.colourType);
+        EXPECT_EQ(decodePng(png).bitmap.toBgr24(), c.input.toBgr24());
+        // The first deflate block's type, after the two bytes of the zlib header.
+        ASSERT_GT(chunks.idat.size(), 2u);
+        EXPECT_EQ((chunks.idat[2] >> 1 & 3) == 0, c.stored);
+
+        const std::size_t samples = c.colourType == PNG_COLOR_TYPE_GRAY ? 1 : 3;
+        const std::size_t rowBytes = 1 + samples * static_cast<std::size_t>(c.input.width());
+        Bytes raw(rowBytes * static_cast<std::size_t>(c.input.height()));
+        uLongf rawSize = raw.size();
+        ASSERT_EQ(uncompress(raw.data(), &rawSize, chunks.idat.data(), chunks.idat.size()), Z_OK);
+        for (std::size_t y = 0; y < static_cast<std::size_t>(c.input.height()); ++y) {
+            ASSERT_EQ(raw[y * rowBytes], 1) << "filter of row " << y;
+        }
     }
 }
 

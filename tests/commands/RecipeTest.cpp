@@ -82,6 +82,13 @@ std::string errorWithin(const std::function<void()>& read) {
     return text;
 }
 
+std::vector<Operation> operationsOf(const Recipe& recipe) {
+    std::vector<Operation> operations;
+    for (const Step& step : recipe.steps)
+        operations.push_back(step.operation);
+    return operations;
+}
+
 TEST(Recipe, TextGivesBackTheSteps) {
     const std::vector<Operation> steps = {
         PixelErrorParams{.abweichung = 40, .averaging = Averaging::Radius, .radius = 3},
@@ -91,36 +98,37 @@ TEST(Recipe, TextGivesBackTheSteps) {
         PaletteParams{.grenzwert = 32, .seed = 99},
     };
 
-    const std::string text = recipeText(steps);
+    const std::string text = recipeText(steps, 255);
 
     EXPECT_EQ(text,
               "orlenta-rezept 1\n"
+              "weisswert 255\n"
               "pixelfehler --mittelwert 2 --radius 3 --abweichung 40\n"
               "maske --vergleich 20 --vorlage \"staub # 2 \\\"alt\\\" C:\\\\x ü.png\" --wachsen 1\n"
               "maske --vergleich 20 --vorlage \"\" --wachsen 0\n"
               "defekte-entfernen --liste \"defekte\tliste.txt\"\n"
               "farbpalette --grenzwert 32 --seed 99\n");
-    EXPECT_EQ(parseRecipe(text, "r"), steps);
+    EXPECT_EQ(operationsOf(parseRecipe(text, "r")), steps);
 }
 
 TEST(Recipe, ReadsCommentsAndBlankLines) {
-    const std::vector<Operation> steps = parseRecipe(
-        "orlenta-rezept 1   # Format\n"
-        "\n"
-        "# Serie vom Mai\n"
-        "  rotieren\t# erst drehen\n"
-        "maske --vorlage \"a b.png\"# dicht dahinter\n"
-        "helligkeit-strecken",
-        "r");
+    const std::vector<Operation> steps =
+        operationsOf(parseRecipe("orlenta-rezept 1   # Format\n"
+                                 "\n"
+                                 "# Serie vom Mai\n"
+                                 "  rotieren\t# erst drehen\n"
+                                 "maske --vorlage \"a b.png\"# dicht dahinter\n"
+                                 "helligkeit-strecken",
+                                 "r"));
 
     EXPECT_EQ(steps, (std::vector<Operation>{RotationParams{}, MaskParams{.vorlage = "a b.png"},
                                              StretchParams{}}));
-    EXPECT_TRUE(parseRecipe("orlenta-rezept 1\n", "r").empty());
+    EXPECT_TRUE(parseRecipe("orlenta-rezept 1\n", "r").steps.empty());
 }
 
 TEST(Recipe, NamesThatCannotStandInALineAreRefused) {
     const std::vector<Operation> steps = {MaskParams{.vorlage = "zwei\nzeilen.png"}};
-    EXPECT_THROW(recipeText(steps), WordError);
+    EXPECT_THROW(recipeText(steps, 255), WordError);
 }
 
 // A recipe moved with its files keeps working: relative names are taken
@@ -135,7 +143,7 @@ TEST(Recipe, RelativeFilesAreTakenFromTheRecipesFolder) {
               "maske\n"
               "defekte-entfernen --liste ../defekte.txt\n");
 
-    const std::vector<Operation> steps = readRecipe(folder / "serie" / "r.txt");
+    const std::vector<Operation> steps = operationsOf(readRecipe(folder / "serie" / "r.txt"));
 
     ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(std::get<MaskParams>(steps[0]).vorlage, folder / "serie" / "staub.png");
@@ -161,6 +169,18 @@ TEST(BadFiles, ExplainWhatIsWrongAndWhere) {
          "r.txt, Zeile 1: kein Rezept: die erste Zeile muss „orlenta-rezept 1“ lauten"},
         {RecipeFile, "orlenta-rezept 2\nrotieren\n",
          "r.txt, Zeile 1: Rezeptversion „2“ wird nicht unterstützt (nur 1)"},
+        {RecipeFile, header + "weisswert 0\n",
+         "r.txt, Zeile 2: weisswert erwartet eine ganze Zahl von 1 bis 65535, nicht „0“"},
+        {RecipeFile, header + "weisswert 65536\nrotieren\n",
+         "r.txt, Zeile 2: weisswert erwartet eine ganze Zahl von 1 bis 65535, nicht „65536“"},
+        {RecipeFile, header + "weisswert\n",
+         "r.txt, Zeile 2: weisswert erwartet eine ganze Zahl von 1 bis 65535"},
+        {RecipeFile, header + "weisswert 12 Bit\n",
+         "r.txt, Zeile 2: weisswert erwartet eine ganze Zahl von 1 bis 65535, nicht „12 Bit“"},
+        {RecipeFile, header + "rotieren\nweisswert 4095\n",
+         "r.txt, Zeile 3: weisswert muss vor dem ersten Schritt stehen"},
+        {RecipeFile, header + "weisswert 4095\n# 12 Bit\nweisswert 4095\n",
+         "r.txt, Zeile 4: weisswert steht mehrfach im Rezept"},
         {RecipeFile, header + "rotieren\nschaerfen --stark\n",
          "r.txt, Zeile 3: Unbekannte Operation „schaerfen“"},
         {RecipeFile, header + "rotieren --schnell\n",
@@ -341,9 +361,9 @@ TEST(BadFiles, FilesARecipeNamesAreReportedWithItsLine) {
               "# zuerst die Maske\n"
               "maske --vorlage staub.png\n"
               "defekte-entfernen --liste defekte.txt\n");
-    const std::vector<Operation> steps = readRecipe(recipe);
+    const std::vector<Step> steps = readRecipe(recipe).steps;
 
-    std::vector<Operation> listed = {steps[1]};
+    std::vector<Step> listed = {steps[1]};
     try {
         loadDefectLists(listed);
         ADD_FAILURE() << "read a missing list";

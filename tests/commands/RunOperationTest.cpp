@@ -38,9 +38,14 @@ TEST(CommitInMemory, GivesWhatTheCommitFileLoadsAs) {
     shortTable.row(0)[1] = 1;
     shortTable.row(0)[2] = 9;  // past the table's end: black
 
-    for (const Bitmap& bitmap : {colour, gray, shortTable}) {
+    // The same pixels; a picture of grays as one sample a pixel.
+    const std::pair<Bitmap, PixelFormat> cases[] = {
+        {colour, PixelFormat::Bgr24}, {gray, PixelFormat::Gray8}, {shortTable, PixelFormat::Bgr24}};
+    for (const auto& [bitmap, format] : cases) {
         const Bitmap reloaded = decodeBmp(encodeBmp24(bitmap)).bitmap.toBgr24();
-        EXPECT_EQ(commitInMemory(bitmap), reloaded);
+        const Bitmap committed = commitInMemory(bitmap);
+        EXPECT_EQ(committed.toBgr24(), reloaded);
+        EXPECT_EQ(committed.format(), format);
     }
 }
 
@@ -94,9 +99,10 @@ TEST(RunSteps, ReportsTheRecipeAndNamesTheStepOfEachMessage) {
     const Bitmap image = imageOf({{10, 20, 30}, {40, 50, 60}});
     const auto list =
         std::make_shared<const DefectListFile>(parseDefectList("0 0 0\nzeile 9\n", "l.txt"));
-    const std::vector<Operation> steps = {RotationParams{},
-                                          DefectRemovalParams{.liste = "l.txt", .loaded = list},
-                                          LineErrorParams{}, StretchParams{}};
+    const std::vector<Step> steps = {{RotationParams{}},
+                                     {DefectRemovalParams{.liste = "l.txt", .loaded = list}},
+                                     {LineErrorParams{}},
+                                     {StretchParams{}}};
 
     const Outcome outcome = runSteps(Picture::fromBitmap(image), steps);
 
@@ -107,7 +113,7 @@ TEST(RunSteps, ReportsTheRecipeAndNamesTheStepOfEachMessage) {
                                        "liegt außerhalb des Bildes (2 x 3) und wird übersprungen"});
     EXPECT_EQ(outcome.image.width(), 2);
 
-    const std::vector<Operation> failing = {RotationParams{}, StretchParams{}, StretchParams{}};
+    const std::vector<Step> failing = {{RotationParams{}}, {StretchParams{}}, {StretchParams{}}};
     const Bitmap uniform = imageOf({{7, 7}});
     try {
         runSteps(Picture::fromBitmap(uniform), failing);

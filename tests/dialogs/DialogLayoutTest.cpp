@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "about/Info.h"
 #include "dialogs/Einstellungen.h"
 #include "dialogs/Maskeneinstellungen.h"
+#include "dialogs/MessageBoxes.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
 #include "env/Environment.h"
@@ -161,6 +164,35 @@ class DialogLayoutTest : public QObject {
         settle();
         QCOMPARE(dialog->size(), least);
         verifyCaptionsWhole(*dialog);
+    }
+
+    // A short text in a box with a long title: the window manager gets room
+    // for the whole title beside its icon and buttons.
+    void messageBoxesHoldTheirTitle_data() {
+        QTest::addColumn<bool>("question");
+        QTest::newRow("message") << false;
+        QTest::newRow("question") << true;
+    }
+    void messageBoxesHoldTheirTitle() {
+        QFETCH(bool, question);
+        const QString title = "Orlenta Ruzaruvazovizadud";
+        int width = 0;
+        QTimer::singleShot(0, this, [&width] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            width = box->width();
+            box->close();
+        });
+        if (question) {
+            askConfirmation(nullptr, "Ja?", QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        } else {
+            showMessage(nullptr, QMessageBox::Critical, title, "Kurz");
+        }
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QString shown = question ? QString("Bestätigen") : title;
+        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(shown) + 100,
+                 qPrintable(QString::number(width)));
     }
 };
 

@@ -296,6 +296,7 @@ class EinstellungenTest : public QObject {
     void formCloseThrowsTheWriteFailure() {
         QVERIFY(QDir().mkpath(iniFile()));
         TEinstellungsformular dialog;
+        dialog.show();
         QVERIFY_THROWS_EXCEPTION(std::exception, dialog.Formclose());
         QVERIFY_THROWS_EXCEPTION(std::exception, dialog.FormDestroy());
         QVERIFY(QDir(iniFile()).removeRecursively());
@@ -305,6 +306,7 @@ class EinstellungenTest : public QObject {
         writeIni("[Einstellungen]\nGrenzwert=50\n");
         {
             TEinstellungsformular dialog;
+            dialog.show();
             dialog.move(40, 30);
             dialog.resize(360, 420);
             dialog.FormDestroy();
@@ -317,6 +319,21 @@ class EinstellungenTest : public QObject {
         QCOMPARE(next.pos(), QPoint(40, 30));
         QCOMPARE(next.size(), QSize(360, 420));
         QCOMPARE(next.grenzwert(), 50);
+    }
+
+    // A run that never shows the dialog leaves its stored place as it was,
+    // or without one: then it opens centred on its main window.
+    void aDialogNeverShownStoresNoPlace() {
+        QFile::remove(iniFile());
+        { TEinstellungsformular().FormDestroy(); }
+        QVERIFY(!env::IniFile(iniFile()).hasSection("Einstellungsformular"));
+        writeIni("[Einstellungsformular]\nWidth=300\nHeight=320\nLeft=40\nTop=30\n");
+        {
+            TEinstellungsformular dialog;
+            dialog.move(0, 0);
+            dialog.FormDestroy();
+        }
+        QCOMPARE(env::IniFile(iniFile()).readInteger("Einstellungsformular", "Left", -1), 40);
     }
 
     void storedSizeBelowTheLeastGrowsToIt() {

@@ -112,6 +112,45 @@ class FormposTest : public QObject {
         QCOMPARE(storedGeometry(form), restored);
     }
 
+    // Then the whole window, frame and all, into the free area: shrunk where
+    // it is larger, moved as little as it takes.
+    void keepInsideTheAvailableArea_data() {
+        QTest::addColumn<QRect>("stored");  // left, top, width, height
+        QTest::addColumn<QRect>("restored");
+        // A panel 24 high along the top of 1066 x 666, as 1600 x 1000 at scale 1.5.
+        QTest::newRow("inside") << QRect(100, 60, 600, 400) << QRect(100, 60, 600, 400);
+        QTest::newRow("stored at scale 1, the status line below the screen")
+            << QRect(60, 80, 1500, 900) << QRect(0, 24, 1058, 612);
+        QTest::newRow("past the right and bottom edges")
+            << QRect(900, 500, 400, 300) << QRect(658, 336, 400, 300);
+        QTest::newRow("under the panel") << QRect(10, 0, 400, 300) << QRect(10, 24, 400, 300);
+    }
+    void keepInsideTheAvailableArea() {
+        QFETCH(QRect, stored);
+        QFETCH(QRect, restored);
+        QWidget form;
+        form.move(stored.topLeft());
+        form.resize(stored.size());
+        const QMargins frame(4, 26, 4, 4);
+        env::KeepInside(form, QRect(0, 24, 1066, 642), frame);
+        QCOMPARE(storedGeometry(form), restored);
+        QVERIFY(QRect(0, 24, 1066, 642).contains(QRect(form.pos(), form.size().grownBy(frame))));
+    }
+
+    void keptInsideMovesAsLittleAsItTakes_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QPoint>("corner");
+        QTest::newRow("inside") << QRect(100, 100, 300, 200) << QPoint(100, 100);
+        QTest::newRow("past the right and bottom") << QRect(900, 650, 300, 200) << QPoint(700, 520);
+        QTest::newRow("under the panel") << QRect(-40, 5, 300, 200) << QPoint(0, 20);
+        QTest::newRow("larger than the area") << QRect(50, 50, 1200, 900) << QPoint(0, 20);
+    }
+    void keptInsideMovesAsLittleAsItTakes() {
+        QFETCH(QRect, frame);
+        QFETCH(QPoint, corner);
+        QCOMPARE(env::keptInside(frame, QRect(0, 20, 1000, 700)), corner);
+    }
+
     void saveWritesTheFourValuesAndRestoreBringsThemBack() {
         QWidget saved;
         saved.setObjectName(kSection);

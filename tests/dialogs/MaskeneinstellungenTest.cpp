@@ -1,6 +1,7 @@
 // The mask dialog on its own: its start state, and which focus moves load the
 // reference named in `dateiname`.
 
+#include <QAction>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include "codecs/Writers.h"
 #include "dialogs/EnhancedEdit.h"
 #include "dialogs/Maskeneinstellungen.h"
+#include "dialogs/PictureView.h"
 
 using namespace orlenta;
 
@@ -65,6 +67,53 @@ class MaskeneinstellungenTest : public QObject {
         QVERIFY(dialog.reference() == picture);
         QVERIFY(dialog.shownPicture().bitmap == picture);
         QVERIFY(!dialog.vorschau());
+    }
+
+    // A reference far larger than the dialog: fitted whole, back to 100 %,
+    // zoomed out by its shortcut; a mask built keeps the zoom.
+    void theViewZoomsAndFits() {
+        TMaskendaten dialog;
+        dialog.Origwidth = 3000;
+        dialog.Origheight = 2000;
+        dialog.setReference(Picture::fromBitmap(Bitmap(3000, 2000)));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto& view = *dialog.findChild<PictureView*>("Image1");
+        QCOMPARE(view.zoom(), 1.0);
+
+        dialog.findChild<QAction*>("Einpassen")->trigger();
+        QVERIFY(view.zoom() < 1);
+        // The scroll bars go once the layout has caught up.
+        QTRY_VERIFY(3000 * view.zoom() <= view.viewport()->width() + 1);
+        QTRY_VERIFY(2000 * view.zoom() <= view.viewport()->height() + 1);
+        const double fitted = view.zoom();
+        dialog.Helpbutclick();
+        QCOMPARE(view.zoom(), fitted);
+
+        dialog.findChild<QAction*>("Originalgroesse")->trigger();
+        QCOMPARE(view.zoom(), 1.0);
+        QTest::keyClick(&dialog, Qt::Key_Minus, Qt::ControlModifier);
+        QVERIFY(view.zoom() < 1);
+        QTest::keyClick(&dialog, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(view.zoom(), 1.0);
+    }
+
+    // A reference in memory is named for what it is, and leaving the field
+    // does not take that for a file name.
+    void aReferenceInMemoryIsNoFileName() {
+        TMaskendaten dialog;
+        dialog.Origwidth = 4;
+        dialog.Origheight = 3;
+        Bitmap working(4, 3);
+        working.setPixel(1, 1, Graufarbe(9));
+        dialog.setReference(Picture::fromBitmap(working));
+        QCOMPARE(dialog.dateiname(), QString("(aktuelles Arbeitsbild)"));
+        dialog.Dateinameexit();
+        QVERIFY(dialog.reference() == working);
+        dialog.describeReference(working);
+        QCOMPARE(dialog.dateiname(), QString("(aktuelles Arbeitsbild)"));
+        dialog.describeReference(working.clone());
+        QCOMPARE(dialog.dateiname(), QString("(früheres Arbeitsbild)"));
     }
 };
 

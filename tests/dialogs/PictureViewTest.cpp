@@ -55,7 +55,20 @@ Bitmap indexedGrayNoise(int width, int height) {
     return bmp;
 }
 
-enum class Kind { Colour, Gray, Indexed, IndexedGray };
+// A gray frame of random samples: Gray8 of white level 255, or 12-bit Gray16,
+// shown as round(v * 255 / 4095).
+Bitmap grayFrameNoise(int width, int height, bool deep) {
+    std::mt19937 random(13);
+    Bitmap frame(width, height, deep ? PixelFormat::Gray16 : PixelFormat::Gray8);
+    if (deep) frame.setWhiteLevel(4095);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            frame.setGray(x, y, static_cast<int>(random() % (frame.whiteLevel() + 1)));
+    }
+    return frame;
+}
+
+enum class Kind { Colour, Gray, Indexed, IndexedGray, Gray8Frame, Gray16Frame };
 
 Bitmap pictureOf(Kind kind, int width, int height) {
     switch (kind) {
@@ -67,6 +80,10 @@ Bitmap pictureOf(Kind kind, int width, int height) {
             return indexedNoise(width, height);
         case Kind::IndexedGray:
             return indexedGrayNoise(width, height);
+        case Kind::Gray8Frame:
+            return grayFrameNoise(width, height, false);
+        case Kind::Gray16Frame:
+            return grayFrameNoise(width, height, true);
     }
     return {};
 }
@@ -100,6 +117,26 @@ QRgb blockMean(const Bitmap& bmp, int x, int y, int factor) {
     }
     return qRgb((sums[0] + count / 2) / count, (sums[1] + count / 2) / count,
                 (sums[2] + count / 2) / count);
+}
+
+// The same for a gray frame: the mean of the samples, rounded, shown as its
+// 8-bit reduction, as the frame's reduced copies hold and show it.
+QRgb frameBlockMean(const Bitmap& frame, int x, int y, int factor) {
+    long long sum = 0;
+    int count = 0;
+    for (int py = y * factor; py < std::min((y + 1) * factor, frame.height()); ++py) {
+        for (int px = x * factor; px < std::min((x + 1) * factor, frame.width()); ++px) {
+            sum += frame.gray(px, py);
+            ++count;
+        }
+    }
+    const int gray = eightBitGray(static_cast<int>((sum + count / 2) / count), frame.whiteLevel());
+    return qRgb(gray, gray, gray);
+}
+
+QRgb meanOf(const Bitmap& picture, int x, int y, int factor) {
+    return picture.isGray() ? frameBlockMean(picture, x, y, factor)
+                            : blockMean(picture, x, y, factor);
 }
 
 QImage shown(PictureView& view) {
@@ -137,21 +174,26 @@ class PictureViewTest : public QObject {
     void paintsThePicturePixelUnderEachViewPixel_data() {
         QTest::addColumn<double>("zoom");
         QTest::addColumn<QPoint>("scroll");
-        QTest::addColumn<bool>("indexed");
-        QTest::newRow("100 %") << 1.0 << QPoint(0, 0) << false;
-        QTest::newRow("100 %, scrolled to the far corner") << 1.0 << QPoint(500, 500) << false;
-        QTest::newRow("150 %, scrolled") << 1.5 << QPoint(21, 40) << false;
-        QTest::newRow("200 %, scrolled") << 2.0 << QPoint(37, 91) << false;
-        QTest::newRow("300 %, scrolled") << 3.0 << QPoint(200, 11) << false;
-        QTest::newRow("800 %, scrolled to the far corner") << 8.0 << QPoint(5000, 5000) << false;
-        QTest::newRow("8-bit, 100 %") << 1.0 << QPoint(3, 5) << true;
-        QTest::newRow("8-bit, 800 %, scrolled") << 8.0 << QPoint(413, 229) << true;
+        QTest::addColumn<int>("kind");
+        const int colour = int(Kind::Colour);
+        QTest::newRow("100 %") << 1.0 << QPoint(0, 0) << colour;
+        QTest::newRow("100 %, scrolled to the far corner") << 1.0 << QPoint(500, 500) << colour;
+        QTest::newRow("150 %, scrolled") << 1.5 << QPoint(21, 40) << colour;
+        QTest::newRow("200 %, scrolled") << 2.0 << QPoint(37, 91) << colour;
+        QTest::newRow("300 %, scrolled") << 3.0 << QPoint(200, 11) << colour;
+        QTest::newRow("800 %, scrolled to the far corner") << 8.0 << QPoint(5000, 5000) << colour;
+        QTest::newRow("8-bit, 100 %") << 1.0 << QPoint(3, 5) << int(Kind::Indexed);
+        QTest::newRow("8-bit, 800 %, scrolled") << 8.0 << QPoint(413, 229) << int(Kind::Indexed);
+        QTest::newRow("gray frame, 100 %") << 1.0 << QPoint(3, 5) << int(Kind::Gray8Frame);
+        QTest::newRow("12-bit frame, 100 %") << 1.0 << QPoint(0, 7) << int(Kind::Gray16Frame);
+        QTest::newRow("12-bit frame, 300 %, scrolled")
+            << 3.0 << QPoint(413, 229) << int(Kind::Gray16Frame);
     }
     void paintsThePicturePixelUnderEachViewPixel() {
         QFETCH(double, zoom);
         QFETCH(QPoint, scroll);
-        QFETCH(bool, indexed);
-        const Bitmap picture = indexed ? indexedNoise(203, 151) : noise(203, 151);
+        QFETCH(int, kind);
+        const Bitmap picture = pictureOf(static_cast<Kind>(kind), 203, 151);
         ShownView shownView(picture);
         PictureView& view = shownView.view;
         view.zoomTo(zoom, {0, 0});
@@ -192,17 +234,22 @@ class PictureViewTest : public QObject {
     void halvingZoomsShowBlockMeans_data() {
         QTest::addColumn<int>("factor");
         QTest::addColumn<QPoint>("scroll");
-        QTest::addColumn<bool>("gray");
-        QTest::newRow("1/2, colour") << 2 << QPoint(0, 0) << false;
-        QTest::newRow("1/2, gray, scrolled to the far corner") << 2 << QPoint(900, 900) << true;
-        QTest::newRow("1/4, colour") << 4 << QPoint(0, 0) << false;
-        QTest::newRow("1/4, gray, scrolled") << 4 << QPoint(17, 9) << true;
+        QTest::addColumn<int>("kind");
+        QTest::newRow("1/2, colour") << 2 << QPoint(0, 0) << int(Kind::Colour);
+        QTest::newRow("1/2, gray, scrolled to the far corner")
+            << 2 << QPoint(900, 900) << int(Kind::Gray);
+        QTest::newRow("1/4, colour") << 4 << QPoint(0, 0) << int(Kind::Colour);
+        QTest::newRow("1/4, gray, scrolled") << 4 << QPoint(17, 9) << int(Kind::Gray);
+        QTest::newRow("1/2, gray frame") << 2 << QPoint(0, 0) << int(Kind::Gray8Frame);
+        QTest::newRow("1/4, 12-bit frame, scrolled")
+            << 4 << QPoint(17, 9) << int(Kind::Gray16Frame);
+        QTest::newRow("1/8, 12-bit frame") << 8 << QPoint(0, 0) << int(Kind::Gray16Frame);
     }
     void halvingZoomsShowBlockMeans() {
         QFETCH(int, factor);
         QFETCH(QPoint, scroll);
-        QFETCH(bool, gray);
-        const Bitmap picture = noise(421, 301, gray);
+        QFETCH(int, kind);
+        const Bitmap picture = pictureOf(static_cast<Kind>(kind), 421, 301);
         ShownView shownView(picture);
         PictureView& view = shownView.view;
         view.zoomTo(1.0 / factor, {0, 0});
@@ -216,7 +263,7 @@ class PictureViewTest : public QObject {
                 const int bx = x + at.x();
                 const int by = y + at.y();
                 const QRgb expected = bx < width && by < height
-                                          ? blockMean(picture, bx, by, factor)
+                                          ? meanOf(picture, bx, by, factor)
                                           : view.palette().window().color().rgb();
                 if (image.pixel(x, y) != expected)
                     QFAIL(qPrintable(QString("view pixel %1, %2").arg(x).arg(y)));
@@ -245,6 +292,10 @@ class PictureViewTest : public QObject {
         QTest::newRow("8-bit, 0.2, from the copy at 1/4")
             << 0.2 << 4 << QPoint(3, 3) << int(Kind::Indexed);
         QTest::newRow("8-bit gray, 0.4") << 0.4 << 2 << QPoint(0, 9) << int(Kind::IndexedGray);
+        QTest::newRow("gray frame, 2/3") << 2.0 / 3 << 1 << QPoint(40, 30) << int(Kind::Gray8Frame);
+        QTest::newRow("12-bit frame, 0.7") << 0.7 << 1 << QPoint(20, 0) << int(Kind::Gray16Frame);
+        QTest::newRow("12-bit frame, 0.3, from the copy at 1/2")
+            << 0.3 << 2 << QPoint(5, 2) << int(Kind::Gray16Frame);
     }
     void otherZoomsMixTheFourNearestPixels() {
         QFETCH(double, zoom);
@@ -263,8 +314,8 @@ class PictureViewTest : public QObject {
         const int width = (picture.width() + factor - 1) / factor;
         const int height = (picture.height() + factor - 1) / factor;
         auto seen = [&](int x, int y) {
-            return blockMean(picture, std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1),
-                             factor);
+            return meanOf(picture, std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1),
+                          factor);
         };
         const double scale = zoom * factor;
         const int shownWidth = static_cast<int>(std::ceil(picture.width() * zoom));

@@ -149,6 +149,77 @@ TEST(ReducedCopy, AColourPixelFoundLateMakesTheWholeCopyColour) {
                                            (82 + 86 + 83 + 91 + 2) / 4));
 }
 
+// A gray frame of the format and white level given, its rows of samples.
+Bitmap frame(PixelFormat format, int white,
+             std::initializer_list<std::initializer_list<int>> rows) {
+    Bitmap bmp(static_cast<int>(rows.begin()->size()), static_cast<int>(rows.size()), format);
+    bmp.setWhiteLevel(white);
+    int y = 0;
+    for (const auto& row : rows) {
+        int x = 0;
+        for (const int v : row)
+            bmp.setGray(x++, y, v);
+        ++y;
+    }
+    return bmp;
+}
+
+std::vector<int> samples(const Bitmap& bmp) {
+    std::vector<int> all;
+    for (int y = 0; y < bmp.height(); ++y) {
+        for (int x = 0; x < bmp.width(); ++x)
+            all.push_back(bmp.gray(x, y));
+    }
+    return all;
+}
+
+// Gray frames keep their depth: the means of their samples, in their format
+// and white level.
+TEST(ReducedCopy, GrayFramesGiveCopiesOfTheirOwnDepth) {
+    struct Case {
+        std::string name;
+        Bitmap source;
+        int factor;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"8-bit frame, cut blocks at the edges",
+         frame(PixelFormat::Gray8, 255, {{10, 20, 7}, {30, 41, 8}, {100, 101, 255}}),
+         2,
+         {25, 8, 101, 255}},
+        {"8-bit frame of white level 100",
+         frame(PixelFormat::Gray8, 100, {{0, 99, 100, 1}}),
+         2,
+         {50, 51}},
+        {"12-bit frame, a mean no 8-bit gray holds",
+         frame(PixelFormat::Gray16, 4095, {{4000, 4001, 17}, {4002, 4004, 18}}),
+         2,
+         {4002, 18}},
+        {"16-bit frame by 4",
+         frame(PixelFormat::Gray16, 65535, {{65535, 65535, 65534, 65535, 3}}),
+         4,
+         {65535, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap copy = reducedCopy(c.source, c.factor);
+        EXPECT_EQ(copy.format(), c.source.format());
+        EXPECT_EQ(copy.whiteLevel(), c.source.whiteLevel());
+        EXPECT_EQ(samples(copy), c.expected);
+    }
+}
+
+// A block of 4096 x 4096 white 16-bit samples sums beyond 32 bits.
+TEST(ReducedCopy, TheLargestBlockOfA16BitFrameKeepsItsMean) {
+    Bitmap white(4096, 4097, PixelFormat::Gray16);
+    for (int y = 0; y < white.height(); ++y) {
+        std::uint16_t* row = white.samples<std::uint16_t>(y);
+        std::fill(row, row + white.width(), std::uint16_t{65535});
+    }
+    const Bitmap copy = reducedCopy(white, 4096);
+    EXPECT_EQ(samples(copy), (std::vector<int>{65535, 65535}));
+}
+
 TEST(ReducedCopy, RefusesFactorsThatAreNoPowerOfTwoUpTo4096) {
     const Bitmap picture(4, 4);
     for (const int factor : {0, 3, 6, 8192, -2})
@@ -188,11 +259,23 @@ Bitmap indexedPicture(int width, int height, std::vector<Colour> table) {
     return bmp;
 }
 
+// The smooth picture as a gray frame, 12 bits in Gray16.
+Bitmap grayFramePicture(int width, int height, PixelFormat format) {
+    Bitmap bmp(width, height, format);
+    if (format == PixelFormat::Gray16) bmp.setWhiteLevel(4095);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            bmp.setGray(x, y, (x / 2 + y / 2) * (format == PixelFormat::Gray16 ? 16 : 1));
+    }
+    return bmp;
+}
+
 TEST(ReducedCopies, RoomIsAQuarterOfThePictureWithOddSidesRoundedUp) {
     EXPECT_EQ(ReducedCopies::roomFor(Bitmap(256, 192)), 128u * 96 * 3);
     EXPECT_EQ(ReducedCopies::roomFor(Bitmap(255, 191)), 128u * 96 * 3);
     EXPECT_EQ(ReducedCopies::roomFor(Bitmap(1, 1, PixelFormat::Indexed8)), 1u);
     EXPECT_EQ(ReducedCopies::roomFor(Bitmap()), 0u);
+    EXPECT_EQ(ReducedCopies::roomFor(Bitmap(255, 191, PixelFormat::Gray16)), 128u * 96 * 2);
 }
 
 TEST(ReducedCopies, HoldAQuarterOfThePictureAtMost) {
@@ -206,6 +289,8 @@ TEST(ReducedCopies, HoldAQuarterOfThePictureAtMost) {
         {"odd colour 24-bit", picture(255, 191, true)},
         {"8-bit gray", indexedPicture(256, 192, grayTable())},
         {"8-bit colour", indexedPicture(256, 192, {red, Graufarbe(4)})},
+        {"odd gray frame", grayFramePicture(255, 191, PixelFormat::Gray8)},
+        {"16-bit frame", grayFramePicture(256, 192, PixelFormat::Gray16)},
     };
     const std::vector<std::vector<int>> orders = {
         {1, 2, 3, 4, 5, 6, 7, 8}, {8, 7, 6, 5, 4, 3, 2, 1}, {3, 1, 4, 1, 5, 2, 6, 2}};

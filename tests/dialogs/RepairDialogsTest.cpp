@@ -94,6 +94,20 @@ class RepairDialogsTest : public QObject {
         QCOMPARE(dialog.radiusEnabled(), radiusEnabled);
     }
 
+    // OK does nothing while no mean is chosen; the count line says so.
+    void pixelCountLineAsksForAMeanWhileNoneIsChosen() {
+        Tpixelfehlerform dialog;
+        const QString ask = "Bitte eine Mittelwertbildung wählen";
+        QCOMPARE(dialog.previewText(), ask);
+        item(dialog, 0)->click();
+        QCOMPARE(dialog.previewText(), QString());
+        dialog.setPreviewText("7 Pixel würden korrigiert");
+        dialog.setMittelwertIndex(-1);
+        QCOMPARE(dialog.previewText(), ask);
+        dialog.setPreviewText(QString());
+        QCOMPARE(dialog.previewText(), ask);
+    }
+
     void pixelSettersGoBackToNone() {
         Tpixelfehlerform dialog;
         dialog.setMittelwertIndex(2);

@@ -71,6 +71,79 @@ TEST(DefectDetection, FindsTheKnownDefectsOfNoisyFrames) {
     EXPECT_EQ(found.columns, std::vector<int>{17});
 }
 
+// The same frames as 16-bit samples 257 times as large, or of 12 bits 16
+// times as large: the same defects, also with a given threshold scaled.
+TEST(DefectDetection, DeepFramesGiveTheDefectsOfTheirEightBitOriginals) {
+    GrayRows dark = noisyFrame(40, 30, 4, 21, [](int, int) { return 30; });
+    for (int y = 0; y < 30; ++y)
+        dark[y][17] = 90 + y % 5;
+    for (int x = 0; x < 40; ++x)
+        dark[11][x] = x % 2;
+    dark[3][5] = 200;
+    dark[25][20] = 200;
+    GrayRows bright = noisyFrame(40, 30, 6, 22, [](int x, int) { return 200 - x; });
+    bright[7][7] = 20;
+    bright[25][20] = 10;
+    for (const std::optional<int> schwelle : {std::optional<int>(), std::optional<int>(25)}) {
+        const DefectList eightBit = findDefects({imageOf(dark), imageOf(bright), schwelle});
+        ASSERT_FALSE(eightBit.pixels.empty());
+        for (const auto& [white, scale] : {std::pair{65535, 257}, std::pair{4095, 16}}) {
+            const auto deep = [&](const GrayRows& rows) {
+                Bitmap frame(40, 30, PixelFormat::Gray16);
+                frame.setWhiteLevel(white);
+                for (int y = 0; y < 30; ++y) {
+                    for (int x = 0; x < 40; ++x)
+                        frame.setGray(x, y, rows[y][x] * scale);
+                }
+                return frame;
+            };
+            const std::optional<int> scaled =
+                schwelle ? std::optional<int>(*schwelle * scale) : std::nullopt;
+            EXPECT_EQ(findDefects({deep(dark), deep(bright), scaled}), eightBit)
+                << "white " << white << (schwelle ? ", threshold given" : "");
+        }
+    }
+}
+
+// Each line a shuffle of the same 30 samples, which spread over three
+// values of their high byte; two lines raised by one more than the
+// threshold and by the threshold itself. The medians must be the samples'
+// to the last bit.
+TEST(DefectDetection, MediansOfDeepLinesAreTheirSamples) {
+    const auto sample = [](int i, int line) {
+        const int raised = line == 6 ? 1001 : line == 13 ? 1000 : 0;
+        return 29900 + 17 * ((7 * i + line) % 30) + raised;
+    };
+    Bitmap rows(30, 20, PixelFormat::Gray16);
+    Bitmap columns(20, 30, PixelFormat::Gray16);
+    for (int line = 0; line < 20; ++line) {
+        for (int i = 0; i < 30; ++i) {
+            rows.setGray(i, line, sample(i, line));
+            columns.setGray(line, i, sample(i, line));
+        }
+    }
+    const DefectList byRows = findDefects({rows, std::nullopt, 1000});
+    EXPECT_EQ(byRows.rows, std::vector<int>{6});
+    EXPECT_TRUE(byRows.columns.empty());
+    const DefectList byColumns = findDefects({columns, std::nullopt, 1000});
+    EXPECT_EQ(byColumns.columns, std::vector<int>{6});
+    EXPECT_TRUE(byColumns.rows.empty());
+}
+
+// A flat 12-bit frame: the smallest automatic threshold is round(16 * 4095 / 255) = 257.
+TEST(DefectDetection, SmallestAutomaticThresholdFollowsTheWhiteLevel) {
+    Bitmap dark(4, 3, PixelFormat::Gray16);
+    dark.setWhiteLevel(4095);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x)
+            dark.setGray(x, y, 1000);
+    }
+    dark.setGray(1, 1, 1257);
+    dark.setGray(2, 1, 1258);
+    EXPECT_EQ(findDefects({dark, std::nullopt, std::nullopt}).pixels,
+              (std::vector<PixelPosition>{{2, 1}}));
+}
+
 TEST(DefectDetection, ThresholdAndEdgeCases) {
     struct Case {
         std::string what;

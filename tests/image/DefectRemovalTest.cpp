@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "image/reference/GrayRows.h"
@@ -92,6 +93,65 @@ TEST(DefectRemoval, RebuildsListedPixelsRowsAndColumns) {
         const Repaired repaired = removeDefects(imageOf(c.before), c.defects);
         EXPECT_EQ(rowsOf(repaired.image), c.after) << c.what;
         EXPECT_EQ(repaired.count, c.count) << c.what;
+    }
+}
+
+// Gray frames are rebuilt sample by sample, in their own format and white
+// level, which plays no part: the cases above, scaled.
+TEST(DefectRemoval, RebuildsGrayFramesOfAnyDepth) {
+    struct Case {
+        PixelFormat format;
+        int white;
+        int scale;
+    };
+    const DefectList defects{{{1, 1}, {4, 3}}, {2}, {3}};
+    const GrayRows before = {{10, 20, 30, 40, 50, 60},
+                             {40, X, 60, X, 70, 80},
+                             {X, X, X, X, X, X},
+                             {70, 80, 93, X, X, 99},
+                             {1, 2, 3, X, 5, 6}};
+    const Repaired eightBit = removeDefects(imageOf(before), defects);
+    for (const Case c :
+         {Case{PixelFormat::Gray8, 255, 1}, Case{PixelFormat::Gray8, 100, 1},
+          Case{PixelFormat::Gray16, 65535, 257}, Case{PixelFormat::Gray16, 1023, 4}}) {
+        Bitmap frame(6, 5, c.format);
+        frame.setWhiteLevel(c.white);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 6; ++x)
+                frame.setGray(x, y, before[y][x] * c.scale);
+        }
+        const Repaired repaired = removeDefects(frame, defects);
+        SCOPED_TRACE(testing::Message() << "white " << c.white);
+        EXPECT_EQ(repaired.image.format(), c.format);
+        EXPECT_EQ(repaired.image.whiteLevel(), c.white);
+        EXPECT_EQ(repaired.count, eightBit.count);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                // Means and interpolations of scaled samples round within one of the scale.
+                EXPECT_NEAR(repaired.image.gray(x, y), rowsOf(eightBit.image)[y][x] * c.scale,
+                            c.scale == 1 ? 0 : c.scale)
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
+// Listed columns across most of a wide 16-bit row: sample times distance
+// passes 2^31, and the interpolation still holds.
+TEST(DefectRemoval, InterpolatesAcrossAWideRowOfADeepFrame) {
+    const int width = 70000;
+    Bitmap frame(width, 1, PixelFormat::Gray16);
+    frame.setGray(0, 0, 65535);
+    frame.setGray(width - 1, 0, 1);
+    DefectList defects;
+    for (int x = 1; x < width - 1; ++x)
+        defects.columns.push_back(x);
+    const Repaired repaired = removeDefects(frame, defects);
+    EXPECT_EQ(repaired.count, width - 2);
+    const std::int64_t d = width - 1;
+    for (const int x : {1, 2, 35000, 69997, 69998}) {
+        EXPECT_EQ(repaired.image.gray(x, 0), (65535 * (d - x) + 1 * std::int64_t{x} + d / 2) / d)
+            << x;
     }
 }
 

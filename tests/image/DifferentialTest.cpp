@@ -17,6 +17,7 @@
 #include "image/DefectDetection.h"
 #include "image/DefectRemoval.h"
 #include "image/Errors.h"
+#include "image/EveryTarget.h"
 #include "image/GrayFrames.h"
 #include "image/LineErrorElimination.h"
 #include "image/Mask.h"
@@ -223,43 +224,49 @@ TEST(Differential, RowFilling) {
 }
 
 TEST(Differential, Stretch) {
-    Pictures pictures(105);
-    for (int i = 0; i < kCases; ++i) {
-        const Bitmap picture = pictures.next();
-        SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
-        const std::optional<legacy_ops::Frame> frozen = legacy_ops::stretch(frameOf(picture));
-        if (!frozen) {
-            ASSERT_THROW(stretchBrightness(asWorkingFrame(picture)), UserError);
-            continue;
+    testing_support::forEveryTarget([] {
+        Pictures pictures(105);
+        for (int i = 0; i < kCases; ++i) {
+            const Bitmap picture = pictures.next();
+            SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
+            const std::optional<legacy_ops::Frame> frozen = legacy_ops::stretch(frameOf(picture));
+            if (!frozen) {
+                ASSERT_THROW(stretchBrightness(asWorkingFrame(picture)), UserError);
+                continue;
+            }
+            ASSERT_TRUE(samePixels(stretchBrightness(asWorkingFrame(picture)), *frozen));
         }
-        ASSERT_TRUE(samePixels(stretchBrightness(asWorkingFrame(picture)), *frozen));
-    }
+    });
 }
 
 TEST(Differential, Rotation) {
-    Pictures pictures(106);
-    for (int i = 0; i < kCases; ++i) {
-        const Bitmap picture = pictures.next();
-        SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
-        ASSERT_TRUE(samePixels(rotateClockwise(asWorkingFrame(picture)),
-                               legacy_ops::rotate(frameOf(picture))));
-    }
+    testing_support::forEveryTarget([] {
+        Pictures pictures(106);
+        for (int i = 0; i < kCases; ++i) {
+            const Bitmap picture = pictures.next();
+            SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
+            ASSERT_TRUE(samePixels(rotateClockwise(asWorkingFrame(picture)),
+                                   legacy_ops::rotate(frameOf(picture))));
+        }
+    });
 }
 
 // Palette colouring starts from the displayed picture, as it was read.
 TEST(Differential, PaletteColouring) {
-    Pictures pictures(107);
-    for (int i = 0; i < kCases; ++i) {
-        const Bitmap picture = pictures.next();
-        const int grenzwert = pick(pictures.rng(), kGrayCorners);
-        const auto seed = static_cast<std::uint32_t>(pictures.between(0, 1 << 30));
-        SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
-        std::mt19937 generator(seed);
-        std::uniform_int_distribution<int> blue(0, 255);
-        const Bitmap fresh = colourBelowThreshold(
-            picture, grenzwert, [&] { return static_cast<std::uint8_t>(blue(generator)); });
-        ASSERT_TRUE(samePixels(fresh, legacy_ops::palette(frameOf(picture), grenzwert, seed)));
-    }
+    testing_support::forEveryTarget([] {
+        Pictures pictures(107);
+        for (int i = 0; i < kCases; ++i) {
+            const Bitmap picture = pictures.next();
+            const int grenzwert = pick(pictures.rng(), kGrayCorners);
+            const auto seed = static_cast<std::uint32_t>(pictures.between(0, 1 << 30));
+            SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
+            std::mt19937 generator(seed);
+            std::uniform_int_distribution<int> blue(0, 255);
+            const Bitmap fresh = colourBelowThreshold(
+                picture, grenzwert, [&] { return static_cast<std::uint8_t>(blue(generator)); });
+            ASSERT_TRUE(samePixels(fresh, legacy_ops::palette(frameOf(picture), grenzwert, seed)));
+        }
+    });
 }
 
 TEST(Differential, Mask) {

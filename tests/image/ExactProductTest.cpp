@@ -89,5 +89,45 @@ TEST(ExactFactor, AgreesWithLongDoubleOnEveryDifferenceAndManyWeights) {
     }
 }
 
+// Samples of deep frames: products of up to 69 bits, beyond what long double
+// holds exactly, so these are checked against the rational they stand for.
+TEST(ExactFactor, WideProductsTruncateLikeTheNarrowOnes) {
+    if (!reference::kHasExtendedPrecision) GTEST_SKIP() << "needs 80-bit long double";
+    std::mt19937_64 engine(13);
+    for (int i = 0; i < 2000; ++i) {
+        const auto den = static_cast<std::int64_t>(engine() % 65535) + 1;
+        const std::int64_t num =
+            i % 2 == 0 ? 65536 : static_cast<std::int64_t>(engine() % 65536) + 1;
+        const double w = extendedQuotient(num, den);
+        const ExactFactor factor(w);
+        const std::int64_t atDen = factor.truncatedWideProduct(den);
+        ASSERT_TRUE(atDen == num || atDen == num - 1) << num << "/" << den;
+        const bool below = atDen == num - 1;
+        // Up to 2^11 the product still fits long double's 64 bits.
+        for (int k = -2048; k <= 2048; k += 1 + static_cast<int>(engine() % 7)) {
+            ASSERT_EQ(factor.truncatedWideProduct(k), truncatedViaLongDouble(k, w))
+                << k << " * " << num << "/" << den;
+        }
+        for (int j = 0; j < 64; ++j) {
+            const auto k = static_cast<std::int64_t>(engine() % 65536);
+            const std::int64_t whole = k * num / den;
+            const std::int64_t got = factor.truncatedWideProduct(k);
+            if (k * num % den != 0) {
+                // Far from a whole number the double's last bit cannot matter.
+                ASSERT_EQ(got, whole) << k << " * " << num << "/" << den;
+            } else {
+                // On one, the side of the double decides, the same for every k.
+                ASSERT_EQ(got, whole == 0 ? 0 : whole - (below ? 1 : 0))
+                    << k << " * " << num << "/" << den;
+            }
+        }
+    }
+    // The double nearest 1/3 lies below it: 3 * 21845 * (1/3) gives one less.
+    EXPECT_EQ(ExactFactor(extendedQuotient(1, 3)).truncatedWideProduct(65535), 21844);
+    EXPECT_EQ(ExactFactor(extendedQuotient(65536, 1)).truncatedWideProduct(65535),
+              std::int64_t{65535} * 65536);
+    EXPECT_EQ(ExactFactor(extendedQuotient(1, 3)).truncatedWideProduct(-65535), -21844);
+}
+
 }  // namespace
 }  // namespace orlenta

@@ -6,12 +6,16 @@
 #include <random>
 #include <set>
 
+#include "image/EveryTarget.h"
+#include "image/GrayFrames.h"
 #include "image/HalftonePalette.h"
 #include "image/reference/RandomImages.h"
 #include "image/reference/ReferenceOperations.h"
 
 namespace orlenta {
 namespace {
+
+using testing_support::forEveryTarget;
 
 // Hands out blues from a fixed sequence and counts the draws.
 struct CountingBlues {
@@ -85,45 +89,79 @@ TEST(HalftonePalette, LookupGivesExactlyTheNearestEntry) {
 // Gray pixels go through faster paths in blocks of 16 and 32, which compute
 // the entry instead of searching: every gray value must land on its entry.
 TEST(HalftonePalette, ConversionGivesEveryGrayItsNearestEntry) {
-    for (const int shift : {0, 1, 17}) {
-        Bitmap image(256 + shift, 2);
-        for (int x = 0; x < image.width(); ++x) {
-            image.setPixel(x, 0, Graufarbe(static_cast<std::uint8_t>(x - shift)));
-            image.setPixel(x, 1, Graufarbe(static_cast<std::uint8_t>(255 - x)));
-        }
-        const Bitmap indexed = toHalftone(image);
-        for (int y = 0; y < 2; ++y) {
+    forEveryTarget([] {
+        for (const int shift : {0, 1, 17}) {
+            Bitmap image(256 + shift, 2);
             for (int x = 0; x < image.width(); ++x) {
-                ASSERT_EQ(indexed.row(y)[x], halftoneIndex(image.pixel(x, y)))
-                    << "gray " << redOf(image.pixel(x, y));
+                image.setPixel(x, 0, Graufarbe(static_cast<std::uint8_t>(x - shift)));
+                image.setPixel(x, 1, Graufarbe(static_cast<std::uint8_t>(255 - x)));
+            }
+            const Bitmap indexed = toHalftone(image);
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    ASSERT_EQ(indexed.row(y)[x], halftoneIndex(image.pixel(x, y)))
+                        << "gray " << redOf(image.pixel(x, y));
+                }
             }
         }
-    }
+    });
 }
 
 // Gray pixels go through a faster path in blocks; one pixel that is
 // gray in only two channels, anywhere in a block or in the last pixel of the
 // image, must still take its own nearest entry.
 TEST(HalftonePalette, ConversionFindsTheOneColouredPixelInAGrayRow) {
-    for (const int width : {16, 17, 33, 50, 64, 65, 97}) {
-        for (int x = 0; x < width; ++x) {
-            for (const int channel : {0, 1, 2}) {
-                Bitmap image(width, 2);
-                for (int i = 0; i < width * 2; ++i)
-                    image.setPixel(i % width, i / width,
-                                   Graufarbe(static_cast<std::uint8_t>(7 * i)));
-                std::uint8_t* pixel = image.row(1) + 3 * x;
-                pixel[channel] = static_cast<std::uint8_t>(pixel[channel] + 40);
-                const Bitmap indexed = toHalftone(image);
-                for (int y = 0; y < 2; ++y) {
-                    for (int i = 0; i < width; ++i) {
-                        ASSERT_EQ(indexed.row(y)[i], halftoneIndex(image.pixel(i, y)))
-                            << width << " wide, changed " << x << "/" << channel << ", at " << i;
+    forEveryTarget([] {
+        for (const int width : {16, 17, 33, 50, 64, 65, 97}) {
+            for (int x = 0; x < width; ++x) {
+                for (const int channel : {0, 1, 2}) {
+                    Bitmap image(width, 2);
+                    for (int i = 0; i < width * 2; ++i)
+                        image.setPixel(i % width, i / width,
+                                       Graufarbe(static_cast<std::uint8_t>(7 * i)));
+                    std::uint8_t* pixel = image.row(1) + 3 * x;
+                    pixel[channel] = static_cast<std::uint8_t>(pixel[channel] + 40);
+                    const Bitmap indexed = toHalftone(image);
+                    for (int y = 0; y < 2; ++y) {
+                        for (int i = 0; i < width; ++i) {
+                            ASSERT_EQ(indexed.row(y)[i], halftoneIndex(image.pixel(i, y)))
+                                << width << " wide, changed " << x << "/" << channel << ", at "
+                                << i;
+                        }
                     }
                 }
             }
         }
-    }
+    });
+}
+
+// A gray frame converts as its 8-bit reduction would: every sample of
+// white levels met in files, in rows of odd lengths so the vector loops
+// leave tails.
+TEST(HalftonePalette, GrayFramesTakeTheEntryOfTheirReduction) {
+    struct Case {
+        PixelFormat format;
+        int white;
+    };
+    forEveryTarget([] {
+        for (const Case c : {Case{PixelFormat::Gray8, 255}, Case{PixelFormat::Gray8, 100},
+                             Case{PixelFormat::Gray16, 4095}, Case{PixelFormat::Gray16, 65535},
+                             Case{PixelFormat::Gray16, 1}}) {
+            const int width = 67;
+            const int height = (c.white + width) / width;
+            Bitmap frame(width, height, c.format);
+            frame.setWhiteLevel(c.white);
+            for (int v = 0; v <= c.white; ++v)
+                frame.setGray(v % width, v / width, v);
+            const Bitmap indexed = toHalftone(frame);
+            ASSERT_EQ(indexed.format(), PixelFormat::Indexed8);
+            for (int v = 0; v <= c.white; ++v) {
+                ASSERT_EQ(indexed.row(v / width)[v % width],
+                          halftoneIndex(Graufarbe(eightBitGray(v, c.white))))
+                    << "sample " << v << " of " << c.white;
+            }
+        }
+    });
 }
 
 TEST(PaletteColouring, GivesEachLevelBelowGrenzwertItsOwnColour) {
@@ -178,40 +216,98 @@ TEST(PaletteColouring, ColourImagesPassThroughTheHalftoneTable) {
     EXPECT_EQ(result.toBgr24().pixel(0, 0), rgbColour(6, 249, 45));
 }
 
-TEST(PaletteColouring, MatchesThePixelByPixelVersion) {
-    using reference::kIntMax;
-    using reference::kIntMin;
-    reference::RandomImages random(99);
-    for (int i = 0; i < 400; ++i) {
-        Bitmap picture = random.chance(50)
-                             ? random.image()
-                             : random.colourImage(random.between(1, 40), random.between(1, 30));
-        if (random.chance(40)) {
-            Bitmap indexed(picture.width(), picture.height(), PixelFormat::Indexed8);
-            std::vector<Colour> table(random.between(1, 256));
-            for (Colour& c : table) {
-                const auto v = static_cast<std::uint8_t>(random.between(0, 255));
-                c = random.chance(70)
-                        ? Graufarbe(v)
-                        : rgbColour(v, static_cast<std::uint8_t>(random.between(0, 255)), v);
-            }
-            indexed.setColourTable(table);
-            for (std::uint8_t& b : indexed.bytes())
-                b = static_cast<std::uint8_t>(random.between(0, 255));
-            picture = indexed;
-        }
-        const int grenzwert = random.pick({kIntMin, -1, 0, 1, 7, 32, 100, 255, 256, 1000, kIntMax});
-        const std::uint32_t seed = random.engine()();
-        std::mt19937 fastBlues(seed);
-        std::mt19937 slowBlues(seed);
-        SCOPED_TRACE(testing::Message() << "case " << i << " grenzwert " << grenzwert);
-        const Bitmap fast = colourBelowThreshold(
-            picture, grenzwert, [&] { return static_cast<std::uint8_t>(fastBlues()); });
-        const Bitmap slow = reference::colourBelowThreshold(
-            picture, grenzwert, [&] { return static_cast<std::uint8_t>(slowBlues()); });
-        ASSERT_TRUE(fast == slow);
-        ASSERT_EQ(fastBlues(), slowBlues()) << "drew a different number of blues";
+// Grenzwert comes in the frame's scale and counts in 8-bit levels, rounded
+// halves up: 1 of white level 510 is level 0.5, so level 0 is coloured.
+TEST(PaletteColouring, GrenzwertOfADeepFrameInItsOwnScale) {
+    struct Case {
+        int white;
+        int grenzwert;
+        int draws;
+    };
+    for (const Case c : {Case{4095, 514, 32}, Case{4095, 513, 32}, Case{4095, 505, 31},
+                         Case{510, 1, 1}, Case{510, 0, 0}, Case{510, -1, 0}, Case{1, 1, 255},
+                         Case{65535, reference::kIntMax, 256}, Case{1, reference::kIntMin, 0}}) {
+        Bitmap frame(4, 1, PixelFormat::Gray16);
+        frame.setWhiteLevel(c.white);
+        CountingBlues blues;
+        const Bitmap result = colourBelowThreshold(frame, c.grenzwert, blues.source());
+        EXPECT_EQ(blues.draws, c.draws) << c.grenzwert << " of " << c.white;
+        EXPECT_EQ(result.format(), PixelFormat::Indexed8);
     }
+}
+
+// 16-bit samples 257 times the 8-bit ones with Grenzwert 257 times as high
+// give the very same picture.
+TEST(PaletteColouring, ADeepFrameColoursAsItsEightBitOriginal) {
+    reference::RandomImages random(98);
+    for (int i = 0; i < 50; ++i) {
+        const Bitmap eight =
+            asGrayFrame(random.grayImage(random.between(1, 40), random.between(1, 9), 0, 255));
+        Bitmap deep(eight.width(), eight.height(), PixelFormat::Gray16);
+        for (int y = 0; y < eight.height(); ++y) {
+            for (int x = 0; x < eight.width(); ++x)
+                deep.setGray(x, y, 257 * eight.gray(x, y));
+        }
+        const int grenzwert = random.pick({0, 1, 6, 17, 32, 100, 255});
+        std::mt19937 shallowBlues(7);
+        std::mt19937 deepBlues(7);
+        const Bitmap fromEight = colourBelowThreshold(
+            eight, grenzwert, [&] { return static_cast<std::uint8_t>(shallowBlues()); });
+        const Bitmap fromDeep = colourBelowThreshold(
+            deep, 257 * grenzwert, [&] { return static_cast<std::uint8_t>(deepBlues()); });
+        ASSERT_TRUE(fromEight == fromDeep) << grenzwert;
+    }
+}
+
+TEST(PaletteColouring, MatchesThePixelByPixelVersion) {
+    forEveryTarget([] {
+        using reference::kIntMax;
+        using reference::kIntMin;
+        reference::RandomImages random(99);
+        for (int i = 0; i < 400; ++i) {
+            Bitmap picture = random.chance(50)
+                                 ? random.image()
+                                 : random.colourImage(random.between(1, 40), random.between(1, 30));
+            if (random.chance(20)) {
+                // A gray frame of some white level, its samples spread over it.
+                const bool deep = random.chance(50);
+                Bitmap frame(picture.width(), picture.height(),
+                             deep ? PixelFormat::Gray16 : PixelFormat::Gray8);
+                frame.setWhiteLevel(deep ? random.pick({256, 1023, 4095, 65535})
+                                         : random.pick({255, 100, 7}));
+                for (int y = 0; y < frame.height(); ++y) {
+                    for (int x = 0; x < frame.width(); ++x)
+                        frame.setGray(x, y, random.between(0, frame.whiteLevel()));
+                }
+                picture = frame;
+            } else if (random.chance(40)) {
+                Bitmap indexed(picture.width(), picture.height(), PixelFormat::Indexed8);
+                std::vector<Colour> table(random.between(1, 256));
+                for (Colour& c : table) {
+                    const auto v = static_cast<std::uint8_t>(random.between(0, 255));
+                    c = random.chance(70)
+                            ? Graufarbe(v)
+                            : rgbColour(v, static_cast<std::uint8_t>(random.between(0, 255)), v);
+                }
+                indexed.setColourTable(table);
+                for (std::uint8_t& b : indexed.bytes())
+                    b = static_cast<std::uint8_t>(random.between(0, 255));
+                picture = indexed;
+            }
+            const int grenzwert =
+                random.pick({kIntMin, -1, 0, 1, 7, 32, 100, 255, 256, 1000, kIntMax});
+            const std::uint32_t seed = random.engine()();
+            std::mt19937 fastBlues(seed);
+            std::mt19937 slowBlues(seed);
+            SCOPED_TRACE(testing::Message() << "case " << i << " grenzwert " << grenzwert);
+            const Bitmap fast = colourBelowThreshold(
+                picture, grenzwert, [&] { return static_cast<std::uint8_t>(fastBlues()); });
+            const Bitmap slow = reference::colourBelowThreshold(
+                picture, grenzwert, [&] { return static_cast<std::uint8_t>(slowBlues()); });
+            ASSERT_TRUE(fast == slow);
+            ASSERT_EQ(fastBlues(), slowBlues()) << "drew a different number of blues";
+        }
+    });
 }
 
 }  // namespace

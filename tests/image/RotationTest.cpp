@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/EveryTarget.h"
 #include "image/reference/RandomImages.h"
 #include "image/reference/ReferenceOperations.h"
 
@@ -37,18 +38,54 @@ TEST(Rotation, TurnsClockwiseWithFullColours) {
     }
 }
 
+using testing_support::forEveryTarget;
+
 // Indexed8 with a table of distinct colours, so that the colours compared
-// with the reference name the indices exactly.
+// with the reference name the indices exactly; gray frames with samples up
+// to a white level that is not the format's first.
 Bitmap randomImage(reference::RandomImages& random, PixelFormat format, int width, int height) {
     if (format == PixelFormat::Bgr24) return random.colourImage(width, height);
-    Bitmap image(width, height, PixelFormat::Indexed8);
-    std::vector<Colour> table;
-    for (int i = 0; i < 256; ++i)
-        table.push_back(Graufarbe(static_cast<std::uint8_t>(i)));
-    image.setColourTable(table);
-    for (std::uint8_t& index : image.bytes())
-        index = static_cast<std::uint8_t>(random.between(0, 255));
+    Bitmap image(width, height, format);
+    if (format == PixelFormat::Indexed8) {
+        std::vector<Colour> table;
+        for (int i = 0; i < 256; ++i)
+            table.push_back(Graufarbe(static_cast<std::uint8_t>(i)));
+        image.setColourTable(table);
+    } else {
+        image.setWhiteLevel(format == PixelFormat::Gray8 ? 254 : 4095);
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (format == PixelFormat::Indexed8) {
+                image.row(y)[x] = static_cast<std::uint8_t>(random.between(0, 255));
+            } else {
+                image.setGray(x, y, random.between(0, image.whiteLevel()));
+            }
+        }
+    }
     return image;
+}
+
+// Pixel by pixel: colours through the pixel rules, samples of gray frames as they are.
+::testing::AssertionResult turnedPixelByPixel(const Bitmap& image, const Bitmap& once) {
+    if (once.format() != image.format() || once.whiteLevel() != image.whiteLevel() ||
+        once.colourTable() != image.colourTable()) {
+        return ::testing::AssertionFailure() << "format, white level or table changed";
+    }
+    if (!image.isGray()) {
+        if (once.toBgr24() == reference::rotateClockwise(image.toBgr24()))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "pixels differ";
+    }
+    if (once.width() != image.height() || once.height() != image.width())
+        return ::testing::AssertionFailure() << "size";
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (once.gray(image.height() - 1 - y, x) != image.gray(x, y))
+                return ::testing::AssertionFailure() << "pixel " << x << ", " << y;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // A side length: now and then one pixel, now and then beyond the blocks and
@@ -58,34 +95,40 @@ int randomSide(reference::RandomImages& random, int small) {
     return random.between(0, random.chance(30) ? 150 : small);
 }
 
+constexpr PixelFormat kFormats[] = {PixelFormat::Bgr24, PixelFormat::Indexed8, PixelFormat::Gray8,
+                                    PixelFormat::Gray16};
+
 TEST(Rotation, MatchesThePixelByPixelVersionAndTurnsBack) {
-    reference::RandomImages random(8);
-    for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Indexed8}) {
-        for (int i = 0; i < 300; ++i) {
-            const int width = randomSide(random, 40);
-            const int height = randomSide(random, 30);
-            const Bitmap image = randomImage(random, format, width, height);
-            SCOPED_TRACE(testing::Message()
-                         << width << "x" << height << " format " << static_cast<int>(format));
-            const Bitmap once = rotateClockwise(image);
-            ASSERT_EQ(once.format(), format);
-            ASSERT_TRUE(once.toBgr24() == reference::rotateClockwise(image));
-            ASSERT_TRUE(rotateClockwise(rotateClockwise(rotateClockwise(once))) == image);
-            ASSERT_TRUE(rotateCounterclockwise(once) == image);
+    forEveryTarget([] {
+        reference::RandomImages random(8);
+        for (const PixelFormat format : kFormats) {
+            for (int i = 0; i < 300; ++i) {
+                const int width = randomSide(random, 40);
+                const int height = randomSide(random, 30);
+                const Bitmap image = randomImage(random, format, width, height);
+                SCOPED_TRACE(testing::Message()
+                             << width << "x" << height << " format " << static_cast<int>(format));
+                const Bitmap once = rotateClockwise(image);
+                ASSERT_TRUE(turnedPixelByPixel(image, once));
+                ASSERT_TRUE(rotateClockwise(rotateClockwise(rotateClockwise(once))) == image);
+                ASSERT_TRUE(rotateCounterclockwise(once) == image);
+            }
         }
-    }
+    });
 }
 
 TEST(Rotation, MatchesThePixelByPixelVersionForRowsAPowerOfTwoApart) {
     // Rows 8192 pixels wide take the path made for rows that share cache sets.
-    reference::RandomImages random(9);
-    for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Indexed8}) {
-        const Bitmap image = randomImage(random, format, 8192, 19);
-        EXPECT_TRUE(rotateClockwise(image).toBgr24() == reference::rotateClockwise(image))
-            << static_cast<int>(format);
-        EXPECT_TRUE(rotateCounterclockwise(rotateClockwise(image)) == image)
-            << static_cast<int>(format);
-    }
+    forEveryTarget([] {
+        reference::RandomImages random(9);
+        for (const PixelFormat format : kFormats) {
+            const Bitmap image = randomImage(random, format, 8192, 19);
+            EXPECT_TRUE(turnedPixelByPixel(image, rotateClockwise(image)))
+                << static_cast<int>(format);
+            EXPECT_TRUE(rotateCounterclockwise(rotateClockwise(image)) == image)
+                << static_cast<int>(format);
+        }
+    });
 }
 
 TEST(Rotation, IndexedImageKeepsItsTable) {

@@ -4,12 +4,19 @@
 # the desktop entry and the manual page pass their checkers, and the Debian
 # package holds the same files and names the libraries and Qt plugins the
 # programs need.
-# Usage: install_test.sh BUILD_DIR EXPECTED_FILES
+# Usage: install_test.sh BUILD_DIR EXPECTED_FILES HELP_NAVIGATION
+# EXPECTED_FILES names every file but the help pages, which are the pages of
+# HELP_NAVIGATION ("FILE|TITLE" lines) and their style sheet.
 set -euo pipefail
 build=$1
-expected=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+expected=$work/expected
+{
+    cat "$2"
+    echo ./share/orlenta-bildverbesserer/hilfe/hilfe.css
+    cut -d'|' -f1 "$3" | sed 's|^|./share/orlenta-bildverbesserer/hilfe/|'
+} | LC_ALL=C sort >"$expected"
 failed=0
 fail() {
     echo "FAILED: $*" >&2
@@ -55,11 +62,11 @@ diff -u "$expected" "$work/packaged" || fail "the package holds other files than
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
-    libjpeg62-turbo libpng16-16 libgif7 libtiff6 libdeflate0; do
+    libjpeg62-turbo libpng16-16 libgif7 libtiff6 libdeflate0 xdg-utils; do
     [[ ", $depends," =~ ,\ "$package"[\ ,] ]] || fail "Depends does not name $package: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for package in qt6-translations-l10n xdg-utils; do
+for package in qt6-translations-l10n; do
     [[ ", $recommends," =~ ,\ "$package"[\ ,] ]] ||
         fail "Recommends does not name $package: $recommends"
 done

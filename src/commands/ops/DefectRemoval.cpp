@@ -1,4 +1,4 @@
-#include "commands/ops/DefectRemoval.h"
+#include "commands/Operation.h"
 
 #include "commands/DefectListFile.h"
 #include "commands/OptionKinds.h"

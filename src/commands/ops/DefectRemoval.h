@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "commands/Definition.h"
-
 namespace orlenta::commands {
 
 struct DefectListFile;
@@ -23,8 +21,5 @@ struct DefectRemovalParams {
         return a.liste == b.liste;
     }
 };
-
-template <>
-const Definition<DefectRemovalParams>& definition<DefectRemovalParams>();
 
 }  // namespace orlenta::commands

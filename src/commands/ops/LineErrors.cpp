@@ -1,4 +1,4 @@
-#include "commands/ops/LineErrors.h"
+#include "commands/Operation.h"
 
 #include "commands/OptionKinds.h"
 
@@ -15,8 +15,8 @@ const Definition<LineErrorParams>& definition<LineErrorParams>() {
             {
                 options::number("--maxpixels", "N", &P::maxpixels,
                                 "eine Leerzeile hat mehr als N Pixel einer Farbe"),
-                options::number("--abweichung", "N", &P::abweichung,
-                                "die nicht mehr als N von Weiß oder Schwarz abweichen"),
+                options::grayLevel("--abweichung", "N", &P::abweichung,
+                                   "bis N von Weiß oder Schwarz entfernt"),
                 options::flag("--vorschau", &P::preview, "ersetzte Zeilen rot markieren"),
             },
         .livePreview = true,

@@ -1,9 +1,10 @@
-#include "commands/ops/Mask.h"
+#include "commands/Operation.h"
 
 #include <algorithm>
 
 #include "codecs/Readers.h"
 #include "commands/Errors.h"
+#include "commands/GrayLevel.h"
 #include "commands/OptionKinds.h"
 #include "commands/RunOperation.h"
 #include "image/Mask.h"
@@ -35,7 +36,9 @@ MaskMarks marksFor(const Bitmap& working, const MaskParams& params, Warnings& wa
         if (reference.width() != working.width() || reference.height() != working.height()) {
             warnings.emplace_back(kSizeMismatchText);
         }
-        marks = findMarks(reference, params.vergleich);
+        // The comparison is a gray level of the working image.
+        marks = findMarks(
+            reference, scaledGray(params.vergleich, working.whiteLevel(), reference.whiteLevel()));
     } else {
         marks = findMarks(working, params.vergleich);
     }
@@ -58,8 +61,8 @@ const Definition<MaskParams>& definition<MaskParams>() {
         .summary = "Maske dunkler Stellen bilden und entfernen",
         .options =
             {
-                options::number("--vergleich", "N", &P::vergleich,
-                                "Grauwerte unter N gehören zur Maske"),
+                options::grayLevel("--vergleich", "N", &P::vergleich,
+                                   "Grauwerte unter N gehören zur Maske"),
                 options::file("--vorlage", "DATEI", &P::vorlage,
                               "Vergleichsbild (Vorgabe: die Eingabe selbst); hat es\n"
                               "andere Abmessungen, folgt eine Warnung, und es wird\n"

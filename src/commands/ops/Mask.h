@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "commands/Definition.h"
 #include "image/MaskMarks.h"
 
 namespace orlenta::commands {
@@ -33,8 +32,5 @@ struct MaskParams {
         return a.vergleich == b.vergleich && a.vorlage == b.vorlage && a.wachsen == b.wachsen;
     }
 };
-
-template <>
-const Definition<MaskParams>& definition<MaskParams>();
 
 }  // namespace orlenta::commands

@@ -1,4 +1,4 @@
-#include "commands/ops/MissingPixels.h"
+#include "commands/Operation.h"
 
 #include "commands/OptionKinds.h"
 

@@ -1,4 +1,4 @@
-#include "commands/ops/Palette.h"
+#include "commands/Operation.h"
 
 #include <random>
 #include <stdexcept>
@@ -17,7 +17,7 @@ const Definition<PaletteParams>& definition<PaletteParams>() {
         .summary = "Grauwerte unter dem Grenzwert einfärben",
         .options =
             {
-                options::number("--grenzwert", "N", &P::grenzwert, "Grenzwert"),
+                options::grayLevel("--grenzwert", "N", &P::grenzwert, "Grenzwert"),
                 options::seed("--seed", "S", &P::seed,
                               "Startwert 0 bis 4294967295 des Zufallsgenerators für\n"
                               "die Blauwerte (Vorgabe: aus der Uhrzeit); jede Eingabe\n"

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "commands/Definition.h"
-
 namespace orlenta::commands {
 
 // The blues come from std::mt19937(seed), one draw of
@@ -15,8 +13,5 @@ struct PaletteParams {
 
     friend bool operator==(const PaletteParams&, const PaletteParams&) = default;
 };
-
-template <>
-const Definition<PaletteParams>& definition<PaletteParams>();
 
 }  // namespace orlenta::commands

@@ -1,4 +1,4 @@
-#include "commands/ops/PixelErrors.h"
+#include "commands/Operation.h"
 
 #include "commands/OptionKinds.h"
 
@@ -20,7 +20,7 @@ const Definition<PixelErrorParams>& definition<PixelErrorParams>() {
                                             "2 = alle Pixel im Radius n"),
                     "0 (links und rechts), 1 (links, rechts, oben, unten) oder 2 (Radius)"),
                 options::number("--radius", "N", &P::radius, "Radius n für --mittelwert 2"),
-                options::number("--abweichung", "N", &P::abweichung, "maximale Abweichung"),
+                options::grayLevel("--abweichung", "N", &P::abweichung, "maximale Abweichung"),
                 options::flag("--vorschau", &P::preview, "korrigierte Pixel grün markieren"),
             },
         .livePreview = true,

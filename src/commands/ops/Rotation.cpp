@@ -1,4 +1,4 @@
-#include "commands/ops/Rotation.h"
+#include "commands/Operation.h"
 
 #include "image/Rotation.h"
 

@@ -1,4 +1,4 @@
-#include "commands/ops/RowFilling.h"
+#include "commands/Operation.h"
 
 #include "commands/OptionKinds.h"
 
@@ -13,11 +13,12 @@ const Definition<RowFillingParams>& definition<RowFillingParams>() {
         .summary = "Dunkle Pixel aus den Zeilen darüber und darunter füllen",
         .options =
             {
-                options::number("--grenzwert", "N", &P::grenzwert, "Grauwerte unter N sind dunkel"),
-                options::number("--anstieg", "N", &P::anstieg,
-                                "Helligkeitsanstieg, der die Zeile beendet"),
-                options::number("--differenz", "N", &P::differenz,
-                                "Mindesthelligkeit der Nachbarzeilen"),
+                options::grayLevel("--grenzwert", "N", &P::grenzwert,
+                                   "Grauwerte unter N sind dunkel"),
+                options::grayLevel("--anstieg", "N", &P::anstieg,
+                                   "Helligkeitsanstieg, der die Zeile beendet"),
+                options::grayLevel("--differenz", "N", &P::differenz,
+                                   "Mindesthelligkeit der Nachbarzeilen"),
                 options::flag("--nur-grenzwert", &P::anstiegskriterium,
                               "nur den Grenzwert prüfen, nicht die Nachbarzeilen"),
                 options::flag("--gesamte-zeile", &P::gesamteZeile,

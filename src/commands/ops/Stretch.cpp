@@ -1,4 +1,4 @@
-#include "commands/ops/Stretch.h"
+#include "commands/Operation.h"
 
 #include "image/BrightnessStretch.h"
 
@@ -9,7 +9,7 @@ const Definition<StretchParams>& definition<StretchParams>() {
     static const Definition<StretchParams> stretch{
         .name = "helligkeit-strecken",
         .caption = "Helligkeit strecken",
-        .summary = "Grauwerte auf 0 bis 255 strecken",
+        .summary = "Grauwerte auf 0 bis zum Weißwert strecken",
         .commit = Commit::ShowDirectly,
         .run =
             [](Bitmap frame, const StretchParams&, Warnings&) {

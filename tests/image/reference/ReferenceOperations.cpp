@@ -1,6 +1,7 @@
 #include "image/reference/ReferenceOperations.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "image/BrightnessStretch.h"
@@ -157,8 +158,20 @@ Repaired fillRows(Bitmap image, const RowFillingParams& settings) {
     return {image, count};
 }
 
+// Trunc(k * w) of the unrounded product, which for the samples of deep
+// frames has more bits than even a long double holds.
+long long exactTruncatedProduct(long long k, double w) {
+    __extension__ using Wide = __int128;
+    int exponent = 0;
+    const auto mantissa = static_cast<long long>(std::ldexp(std::frexp(w, &exponent), 53));
+    const Wide product = Wide{k} * mantissa;  // k >= 0 here
+    const int shift = 53 - exponent;
+    return static_cast<long long>(shift >= 100 ? 0 : product >> shift);
+}
+
 Bitmap stretchBrightness(Bitmap image) {
-    int smallest = 255;
+    const int white = image.whiteLevel();
+    int smallest = white;
     int largest = 0;
     for (int x = 0; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
@@ -168,13 +181,13 @@ Bitmap stretchBrightness(Bitmap image) {
         }
     }
     if (largest == smallest) throw UserError("Gleitkommadivision durch Null");
-    const auto s = static_cast<double>(256.0L / (largest - smallest));
+    const auto s = static_cast<double>(static_cast<long double>(white + 1) / (largest - smallest));
     for (int x = 0; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
             const int g = image.gray(x, y);
-            auto v = static_cast<long long>(static_cast<long double>(g - smallest) * s);
-            if (v > 255) v = 255;
-            image.setPixel(x, y, Graufarbe(byte(v)));
+            auto v = exactTruncatedProduct(g - smallest, s);
+            if (v > white) v = white;
+            image.setGray(x, y, static_cast<int>(v));
         }
     }
     return image;
@@ -190,11 +203,14 @@ Bitmap colourBelowThreshold(const Bitmap& picture, int grenzwert, const BlueSour
                 eight.setPixel(x, y, picture.pixel(x, y));
         }
     }
+    // The threshold in 8-bit levels; a gray frame's pixels read as their reduction.
+    const long double below =
+        std::floor(static_cast<long double>(grenzwert) * 255 / picture.whiteLevel() + 0.5L);
     std::array<Colour, 256> oldColours{};
     std::array<Colour, 256> newColours{};
     for (int i = 0; i < 256; ++i) {
         oldColours[i] = Graufarbe(byte(i));
-        if (i < grenzwert) {
+        if (i < below) {
             const Colour blue = nextBlue();
             newColours[i] = blue * 0x10000u + Colour(255 - i) * 0x100u + Colour(i);
         } else {

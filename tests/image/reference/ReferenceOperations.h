@@ -19,6 +19,7 @@ inline constexpr bool kHasExtendedPrecision = std::numeric_limits<long double>::
 
 Repaired eliminateLineErrors(Bitmap image, const LineErrorParams& settings);
 Repaired fillRows(Bitmap image, const RowFillingParams& settings);
+// Gray frames of any white level too.
 Bitmap stretchBrightness(Bitmap image);
 Bitmap colourBelowThreshold(const Bitmap& picture, int grenzwert, const BlueSource& nextBlue);
 // Bgr24 only: setPixel into an Indexed8 bitmap would pick nearest entries.

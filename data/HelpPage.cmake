@@ -1,0 +1,25 @@
+# Writes one help page with the navigation of all pages in place of its
+# "<!-- Navigation -->" line, its own entry marked as the current page.
+#   cmake -DPAGE=in.html -DNAVIGATION=navigation.txt -DOUTPUT=out.html -P HelpPage.cmake
+# navigation.txt: one page a line, "FILE|TITLE", in the order shown.
+file(READ "${PAGE}" page)
+file(STRINGS "${NAVIGATION}" entries ENCODING UTF-8)
+get_filename_component(own "${PAGE}" NAME)
+set(nav "  <nav aria-label=\"Hilfeseiten\">\n    <ul>\n")
+foreach(entry IN LISTS entries)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 file)
+    list(GET fields 1 title)
+    if(file STREQUAL own)
+        string(APPEND nav "      <li><a href=\"${file}\" aria-current=\"page\">${title}</a></li>\n")
+    else()
+        string(APPEND nav "      <li><a href=\"${file}\">${title}</a></li>\n")
+    endif()
+endforeach()
+string(APPEND nav "    </ul>\n  </nav>\n")
+string(FIND "${page}" "  <!-- Navigation -->\n" at)
+if(at LESS 0)
+    message(FATAL_ERROR "${PAGE} has no <!-- Navigation --> line")
+endif()
+string(REPLACE "  <!-- Navigation -->\n" "${nav}" page "${page}")
+file(WRITE "${OUTPUT}" "${page}")

@@ -1,0 +1,256 @@
+// FITS through cfitsio: the first HDU that holds an image of at least two
+// axes (the primary one, else the first image extension), its first plane.
+//
+// FITS stores the bottom row first; the picture shows it at the bottom, as
+// astronomy viewers do. Physical values (BZERO and BSCALE applied) become
+// samples:
+//   8-bit unsigned      Gray8, white level 255;
+//   16-bit unsigned     (BITPIX 16, BZERO 32768) Gray16, white level 65535;
+//   8 and 16-bit signed moved up by half their range into those;
+//   everything else     scaled to Gray16 by the rule of ScaledSamples.h
+//                       (floating point from [0, 1] or its range, integers
+//                       from their range), undefined values (BLANK, NaN) as 0.
+// A DATAMAX keyword below the white level, with no sample above it, is the
+// white level (our writer records it so).
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codecs/CodecSupport.h"
+#include "codecs/FitsSupport.h"
+#include "codecs/Readers.h"
+#include "codecs/ScaledSamples.h"
+
+namespace orlenta {
+
+namespace {
+
+using codec::FitsHandle;
+
+constexpr const char* kNotFits = "FITS: keine FITS-Datei";
+constexpr const char* kNoImage = "FITS: kein Bild mit zwei Achsen";
+constexpr int kMaxAxes = 9;
+constexpr std::size_t kBlock = 2880;
+
+[[noreturn]] void fail(int status) {
+    throw LoadError("FITS: " + codec::fitsStatusText(status));
+}
+
+void check(int status) {
+    if (status != 0) fail(status);
+}
+
+struct ImageHeader {
+    int bitpix = 0;
+    int equivalentType = 0;
+    long width = 0;
+    long height = 0;
+};
+
+// The current HDU's image, if it has two axes or more.
+bool imageHere(fitsfile* file, ImageHeader& header) {
+    int status = 0;
+    int type = 0;
+    fits_get_hdu_type(file, &type, &status);
+    if (status != 0 || type != IMAGE_HDU) return false;
+    int axes = 0;
+    long sizes[kMaxAxes] = {};
+    fits_get_img_param(file, kMaxAxes, &header.bitpix, &axes, sizes, &status);
+    if (status != 0 || axes < 2) return false;
+    fits_get_img_equivtype(file, &header.equivalentType, &status);
+    header.width = sizes[0];
+    header.height = sizes[1];
+    return status == 0;
+}
+
+ImageHeader findImage(fitsfile* file) {
+    ImageHeader header;
+    while (!imageHere(file, header)) {
+        int status = 0;
+        fits_movrel_hdu(file, 1, nullptr, &status);
+        if (status == END_OF_FILE) {
+            fits_clear_errmsg();
+            throw LoadError(kNoImage);
+        }
+        check(status);
+    }
+    return header;
+}
+
+// The first pixel of file row row (from 1) of the first plane.
+struct FirstPixel {
+    long at[kMaxAxes] = {};
+    explicit FirstPixel(long row) {
+        for (long& a : at)
+            a = 1;
+        at[1] = row;
+    }
+};
+
+// Reads every row into the frame, file row 1 at the bottom.
+template <typename Sample>
+void readRows(fitsfile* file, Bitmap& frame, int dataType, Sample offset) {
+    for (int y = 0; y < frame.height(); ++y) {
+        FirstPixel first(frame.height() - y);
+        int status = 0;
+        Sample* row = frame.samples<Sample>(y);
+        fits_read_pix(file, dataType, first.at, frame.width(), nullptr, row, nullptr, &status);
+        check(status);
+        if (offset != 0) {
+            for (int x = 0; x < frame.width(); ++x)
+                row[x] = static_cast<Sample>(row[x] + offset);
+        }
+    }
+}
+
+// The DATAMAX keyword as a white level, where it is one.
+void applyDataMax(fitsfile* file, Bitmap& frame) {
+    double dataMax = 0;
+    int status = 0;
+    fits_read_key(file, TDOUBLE, "DATAMAX", &dataMax, nullptr, &status);
+    if (status != 0) {
+        fits_clear_errmsg();
+        return;
+    }
+    if (!(dataMax >= 1 && dataMax < frame.whiteLevel()) || dataMax != std::floor(dataMax)) return;
+    const int white = static_cast<int>(dataMax);
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const int v = frame.format() == PixelFormat::Gray16 ? frame.samples<std::uint16_t>(y)[x]
+                                                                : frame.samples<std::uint8_t>(y)[x];
+            if (v > white) return;
+        }
+    }
+    frame.setWhiteLevel(white);
+}
+
+// Bytes or 16-bit samples as they are, signed ones moved up.
+Picture readDirect(fitsfile* file, const ImageHeader& header) {
+    const bool sixteen = header.equivalentType == SHORT_IMG || header.equivalentType == USHORT_IMG;
+    Picture picture;
+    picture.bitsPerPixel = sixteen ? 16 : 8;
+    picture.bitmap =
+        Bitmap::forOverwrite(static_cast<int>(header.width), static_cast<int>(header.height),
+                             sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8);
+    switch (header.equivalentType) {
+        case BYTE_IMG:
+            readRows<std::uint8_t>(file, picture.bitmap, TBYTE, 0);
+            break;
+        case SBYTE_IMG:
+            // Read as signed bytes, whose bits moved up by 128 are the unsigned ones.
+            readRows<std::uint8_t>(file, picture.bitmap, TSBYTE, 128);
+            picture.note = codec::signedShiftNote(128);
+            break;
+        case USHORT_IMG:
+            readRows<std::uint16_t>(file, picture.bitmap, TUSHORT, 0);
+            break;
+        default:
+            readRows<std::uint16_t>(file, picture.bitmap, TSHORT, 32768);
+            picture.note = codec::signedShiftNote(32768);
+            break;
+    }
+    applyDataMax(file, picture.bitmap);
+    return picture;
+}
+
+// Every other kind, as physical values scaled to Gray16: one pass for the
+// range, one for the samples, a row of doubles at a time.
+Picture readScaled(fitsfile* file, const ImageHeader& header) {
+    const bool floating = header.equivalentType == FLOAT_IMG || header.equivalentType == DOUBLE_IMG;
+    const int width = static_cast<int>(header.width);
+    const int height = static_cast<int>(header.height);
+    std::vector<double> row(static_cast<std::size_t>(width));
+    double undefined = std::numeric_limits<double>::quiet_NaN();
+    const auto readRow = [&](int fileRow) {
+        FirstPixel first(fileRow);
+        int status = 0;
+        int anyUndefined = 0;  // cfitsio writes it whenever it checks for undefined values
+        fits_read_pix(file, TDOUBLE, first.at, width, &undefined, row.data(), &anyUndefined,
+                      &status);
+        check(status);
+    };
+    codec::RangeFinder finder;
+    for (int r = 1; r <= height; ++r) {
+        readRow(r);
+        for (const double v : row)
+            finder.add(v);
+    }
+    const codec::ValueRange range = floating ? finder.floatRange() : finder.valueRange();
+    const codec::SixteenBitScale toSample(range);
+    Picture picture;
+    picture.bitsPerPixel = std::abs(header.bitpix);
+    picture.bitmap = Bitmap::forOverwrite(width, height, PixelFormat::Gray16);
+    for (int y = 0; y < height; ++y) {
+        readRow(height - y);
+        std::uint16_t* out = picture.bitmap.samples<std::uint16_t>(y);
+        for (int x = 0; x < width; ++x)
+            out[x] = toSample(row[static_cast<std::size_t>(x)]);
+    }
+    picture.note = floating ? codec::floatScaleNote(range) : codec::valueScaleNote(range);
+    return picture;
+}
+
+}  // namespace
+
+Picture decodeFits(std::span<const std::uint8_t> data) {
+    // Every FITS file starts so; anything else (a compressed file above all,
+    // which cfitsio would unpack) is not read.
+    constexpr std::string_view kStart = "SIMPLE  =";
+    if (data.size() < kStart.size() ||
+        std::string_view(reinterpret_cast<const char*>(data.data()), kStart.size()) != kStart) {
+        throw LoadError(kNotFits);
+    }
+    // cfitsio reads whole blocks of 2880 bytes, also past the end of a file
+    // whose last block is short (FITS files never are, but damaged ones
+    // may be): such a file is read from a copy padded with zeros, and the
+    // data it lacks is refused below.
+    std::vector<std::uint8_t> padded;
+    std::span<const std::uint8_t> blocks = data;
+    if (data.size() % kBlock != 0) {
+        padded.assign(data.begin(), data.end());
+        padded.resize((data.size() / kBlock + 1) * kBlock, 0);
+        blocks = padded;
+    }
+    // Opened read-only: cfitsio reads the bytes and never changes them.
+    void* buffer = const_cast<std::uint8_t*>(blocks.data());
+    std::size_t size = blocks.size();
+    fitsfile* opened = nullptr;
+    int status = 0;
+    fits_open_memfile(&opened, "speicher.fits", READONLY, &buffer, &size, 0, nullptr, &status);
+    const FitsHandle file(opened);
+    check(status);
+    const ImageHeader header = findImage(file.get());
+    codec::checkPictureSize(header.width, header.height);
+    // The data must be in the file before any pixel memory is taken: all of
+    // an image's bytes, all blocks of a compressed one's table.
+    LONGLONG headerStart = 0;
+    LONGLONG dataStart = 0;
+    LONGLONG dataEnd = 0;
+    fits_get_hduaddrll(file.get(), &headerStart, &dataStart, &dataEnd, &status);
+    const int compressed = fits_is_compressed_image(file.get(), &status);
+    check(status);
+    const auto needed = static_cast<std::uint64_t>(header.width) *
+                        static_cast<std::uint64_t>(header.height) *
+                        static_cast<std::uint64_t>(std::abs(header.bitpix) / 8);
+    const auto present = static_cast<std::uint64_t>(data.size());
+    const auto start = static_cast<std::uint64_t>(dataStart);
+    if (compressed ? static_cast<std::uint64_t>(dataEnd) > blocks.size()
+                   : start > present || needed > present - start) {
+        codec::throwTruncated();
+    }
+    switch (header.equivalentType) {
+        case BYTE_IMG:
+        case SBYTE_IMG:
+        case SHORT_IMG:
+        case USHORT_IMG:
+            return readDirect(file.get(), header);
+        default:
+            return readScaled(file.get(), header);
+    }
+}
+
+}  // namespace orlenta
