@@ -337,6 +337,7 @@ class LivePreviewTest : public QObject {
         ModalDriver driver;
         auto window = std::make_unique<TOrlentaRuzaruVazovizadud>(QStringList{file});
         const Bitmap loaded = window->workingImage();
+        const Bitmap shownBefore = window->displayedPicture().bitmap;
         const auto burstThenCancel = [&](int mode) {
             driver.queueDialog([mode](QDialog& dialog) {
                 chooseMode(dialog, mode);
@@ -348,11 +349,11 @@ class LivePreviewTest : public QObject {
         };
         for (int round = 0; round < 6; ++round) {
             burstThenCancel(round % 3);
-            QVERIFY(viewOf(*window).shown() == loaded);
+            QVERIFY(testing::samePixels(viewOf(*window).shown(), shownBefore));
             QCOMPARE(window->pixelfehlerform->previewText(), QString());
         }
         QTest::qWait(50);  // the results of closed dialogs arrive and go nowhere
-        QVERIFY(viewOf(*window).shown() == loaded);
+        QVERIFY(testing::samePixels(viewOf(*window).shown(), shownBefore));
         QVERIFY(window->workingImage() == loaded);
         burstThenCancel(2);
         window.reset();
