@@ -35,7 +35,12 @@ const Bitmap& imageOf(const benchmark::State& state) {
     return syntheticImage(static_cast<int>(state.range(0)));
 }
 
-// Runs op on a fresh copy of the image per iteration, the copy not timed.
+// The gray-level settings of a frame of that format, scaled from 8 bits.
+int scaleOf(PixelFormat format) {
+    return format == PixelFormat::Gray16 ? 257 : 1;
+}
+
+// Runs op on a fresh copy of image per iteration, the copy not timed.
 template <typename Op>
 void inPlace(benchmark::State& state, const Bitmap& image, Op op) {
     for (auto _ : state) {
@@ -57,13 +62,18 @@ const Bitmap& frameOf(const benchmark::State& state, PixelFormat format) {
     return syntheticFrame(static_cast<int>(state.range(0)), format);
 }
 
-void Copy(benchmark::State& state) {
-    const Bitmap& image = imageOf(state);
+// The copy of the image as a frame of that format.
+void Copy(benchmark::State& state, PixelFormat format) {
+    const Bitmap& image = frameOf(state, format);
     for (auto _ : state) {
         Bitmap copy = image.clone();
         benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
     }
+}
+
+void Copy(benchmark::State& state) {
+    Copy(state, PixelFormat::Bgr24);
 }
 
 void PixelErrors(benchmark::State& state, Averaging averaging, int radius) {
@@ -108,21 +118,31 @@ void PixelErrorsGray(benchmark::State& state, PixelFormat format, Averaging aver
     }
 }
 
-void MissingPixels(benchmark::State& state, CompletionMethod method) {
-    inPlace(state, [method](Bitmap input) {
+// Missing pixels, the mask, line errors and row filling also run on the
+// frames of a gray picture, with their settings on the frame's scale.
+void MissingPixels(benchmark::State& state, CompletionMethod method, PixelFormat format) {
+    inPlace(state, frameOf(state, format), [method](Bitmap input) {
         return completeMissingPixels(std::move(input), {.method = method});
     });
+}
+
+void MissingPixels(benchmark::State& state, CompletionMethod method) {
+    MissingPixels(state, method, PixelFormat::Bgr24);
 }
 
 // The three steps of the mask dialog, each as the user runs it: building on
 // "Vorschau" (or on OK when no mask was built), growing and showing the mask
 // per press of "1 Pixel", removing on OK.
-void MaskBuild(benchmark::State& state) {
-    const Bitmap& image = imageOf(state);
+void MaskBuild(benchmark::State& state, PixelFormat format) {
+    const Bitmap& image = frameOf(state, format);
     for (auto _ : state) {
-        Mask mask = buildMask(image, 32);
+        Mask mask = buildMask(image, 32 * scaleOf(format));
         benchmark::DoNotOptimize(mask);
     }
+}
+
+void MaskBuild(benchmark::State& state) {
+    MaskBuild(state, PixelFormat::Bgr24);
 }
 
 void MaskGrow(benchmark::State& state) {
@@ -136,27 +156,38 @@ void MaskGrow(benchmark::State& state) {
     }
 }
 
-void MaskRemoval(benchmark::State& state) {
-    const Bitmap& image = imageOf(state);
-    Mask mask = buildMask(image, 32);
+void MaskRemoval(benchmark::State& state, PixelFormat format) {
+    const Bitmap& image = frameOf(state, format);
+    Mask mask = buildMask(image, 32 * scaleOf(format));
     growMask(mask);
-    inPlace(state, [&mask](Bitmap input) { return removeMask(std::move(input), mask); });
+    inPlace(state, image, [&mask](Bitmap input) { return removeMask(std::move(input), mask); });
+}
+
+void MaskRemoval(benchmark::State& state) {
+    MaskRemoval(state, PixelFormat::Bgr24);
 }
 
 // "Maske entfernen" in the window with the dialog's start values: OK builds
 // the mask from the working image (shown in the dialog) and removes it.
+void MaskBuildRemove(benchmark::State& state, PixelFormat format) {
+    const Bitmap& image = frameOf(state, format);
+    const int comparison = 32 * scaleOf(format);
+    inPlace(state, image, [&image, comparison](Bitmap input) {
+        return removeMask(std::move(input), buildMask(image, comparison));
+    });
+}
+
 void MaskBuildRemove(benchmark::State& state) {
-    const Bitmap& image = imageOf(state);
-    inPlace(state,
-            [&image](Bitmap input) { return removeMask(std::move(input), buildMask(image, 32)); });
+    MaskBuildRemove(state, PixelFormat::Bgr24);
 }
 
 // The tool's "maske" with presses of "1 Pixel" (--wachsen), where nothing
 // shows the mask, so only its marks are made.
-void MaskTool(benchmark::State& state, int presses) {
-    const Bitmap& image = imageOf(state);
-    inPlace(state, [&image, presses](Bitmap input) {
-        MaskMarks marks = findMarks(image, 32);
+void MaskTool(benchmark::State& state, int presses, PixelFormat format) {
+    const Bitmap& image = frameOf(state, format);
+    const int comparison = 32 * scaleOf(format);
+    inPlace(state, image, [&image, presses, comparison](Bitmap input) {
+        MaskMarks marks = findMarks(image, comparison);
         for (int i = 0; i < presses; ++i) {
             marks = grown(marks);
         }
@@ -164,15 +195,33 @@ void MaskTool(benchmark::State& state, int presses) {
     });
 }
 
+void MaskTool(benchmark::State& state, int presses) {
+    MaskTool(state, presses, PixelFormat::Bgr24);
+}
+
+void LineErrors(benchmark::State& state, PixelFormat format) {
+    const LineErrorParams params{.abweichung = LineErrorParams{}.abweichung * scaleOf(format)};
+    inPlace(state, frameOf(state, format),
+            [&params](Bitmap input) { return eliminateLineErrors(std::move(input), params); });
+}
+
 void LineErrors(benchmark::State& state) {
-    inPlace(state,
-            [](Bitmap input) { return eliminateLineErrors(std::move(input), LineErrorParams{}); });
+    LineErrors(state, PixelFormat::Bgr24);
+}
+
+void RowFilling(benchmark::State& state, bool wholeRow, PixelFormat format) {
+    const int scale = scaleOf(format);
+    const RowFillingParams defaults;
+    const RowFillingParams params{.grenzwert = defaults.grenzwert * scale,
+                                  .anstieg = defaults.anstieg * scale,
+                                  .differenz = defaults.differenz * scale,
+                                  .gesamteZeile = wholeRow};
+    inPlace(state, frameOf(state, format),
+            [&params](Bitmap input) { return fillRows(std::move(input), params); });
 }
 
 void RowFilling(benchmark::State& state, bool wholeRow) {
-    inPlace(state, [wholeRow](Bitmap input) {
-        return fillRows(std::move(input), {.gesamteZeile = wholeRow});
-    });
+    RowFilling(state, wholeRow, PixelFormat::Bgr24);
 }
 
 void Stretch(benchmark::State& state) {
@@ -256,6 +305,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Copy)->Apply(sizes);
+BENCHMARK_CAPTURE(Copy, Gray8, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(Copy, Gray16, PixelFormat::Gray16)->Apply(sizes);
 BENCHMARK_CAPTURE(PixelErrors, LeftRight, Averaging::LeftRight, 2)->Apply(sizes);
 BENCHMARK_CAPTURE(PixelErrors, FourNeighbours, Averaging::FourNeighbours, 2)->Apply(sizes);
 BENCHMARK_CAPTURE(PixelErrors, Radius2, Averaging::Radius, 2)->Apply(sizes);
@@ -289,6 +340,30 @@ BENCHMARK_CAPTURE(MaskTool, OnePress, 1)->Apply(sizes);
 BENCHMARK(LineErrors)->Apply(sizes);
 BENCHMARK_CAPTURE(RowFilling, Edges, false)->Apply(sizes);
 BENCHMARK_CAPTURE(RowFilling, WholeRow, true)->Apply(sizes);
+BENCHMARK_CAPTURE(MissingPixels, SimpleGray8, CompletionMethod::Simple, PixelFormat::Gray8)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(MissingPixels, SimpleGray16, CompletionMethod::Simple, PixelFormat::Gray16)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(MissingPixels, ExtendedGray8, CompletionMethod::Extended, PixelFormat::Gray8)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(MissingPixels, ExtendedGray16, CompletionMethod::Extended, PixelFormat::Gray16)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(MaskBuild, Gray8, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskBuild, Gray16, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskRemoval, Gray8, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskRemoval, Gray16, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskBuildRemove, Gray8, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskBuildRemove, Gray16, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskTool, NoPressGray8, 0, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskTool, NoPressGray16, 0, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskTool, OnePressGray8, 1, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(MaskTool, OnePressGray16, 1, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(LineErrors, Gray8, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(LineErrors, Gray16, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(RowFilling, EdgesGray8, false, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(RowFilling, EdgesGray16, false, PixelFormat::Gray16)->Apply(sizes);
+BENCHMARK_CAPTURE(RowFilling, WholeRowGray8, true, PixelFormat::Gray8)->Apply(sizes);
+BENCHMARK_CAPTURE(RowFilling, WholeRowGray16, true, PixelFormat::Gray16)->Apply(sizes);
 BENCHMARK(Stretch)->Apply(sizes);
 BENCHMARK(PaletteColouring)->Apply(sizes);
 BENCHMARK(Rotation)->Apply(sizes);

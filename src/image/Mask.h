@@ -4,19 +4,23 @@
 // colour is pure red kMaskColour; any other colour, and every position outside
 // the mask bitmap, is unmarked. The mask may have another size than the image.
 //
-// buildMask: a 24-bit copy of the reference in which every pixel whose gray
-//   value is below comparison becomes pure red. comparison <= 0 marks nothing,
-//   one above 255 everything; pure red pixels of the reference are marked anyway.
+// buildMask: a 24-bit copy of the reference (of a gray frame its 8-bit
+//   reduction) in which every pixel whose gray value, on the reference's own
+//   scale, is below comparison becomes pure red. comparison <= 0 marks
+//   nothing, one above every sample everything; pure red pixels of a colour
+//   reference are marked anyway.
 // growMask: every pixel in the 3 x 3 square around a marked pixel becomes marked
 //   (inside the bitmap, so border marks grow inward only); the other pixels keep
 //   their colours.
 // removeMask: in place on the image, rows 1..height-1 and within them columns
 //   1..width-1 of the image, in that order; the first row and column never
-//   change. A pixel whose mask position is marked takes the full colour of the
-//   image at the first position with an unmarked mask pixel among left, up,
-//   right, down; when all four are marked, at up, which this pass may already
-//   have replaced, so values are carried down through an area. A chosen
-//   position outside the image gives black (the outside read written back).
+//   change. A pixel whose mask position is marked takes the whole pixel (every
+//   channel, or the sample of a gray frame) of the image at the first position
+//   with an unmarked mask pixel among left, up, right, down; when all four are
+//   marked, at up, which this pass may already have replaced, so values are
+//   carried down through an area. A chosen
+//   position outside the image gives black (the outside read written back):
+//   every channel 0.
 //   count: the marked positions visited.
 
 #include <optional>
@@ -71,8 +75,8 @@ Mask buildMask(const Bitmap& reference, int comparison);
 // memory), the mask is unchanged.
 void growMask(Mask& mask);
 
-// Pass the working image by value (std::move it in) and take the result back;
-// a bitmap of another pixel format is first set to 24 bits.
+// Pass the working frame by value (std::move it in) and take the result back,
+// in the frame's own format; an Indexed8 bitmap is first set to 24 bits.
 Repaired removeMask(Bitmap image, const MaskMarks& marks);
 inline Repaired removeMask(Bitmap image, const Mask& mask) {
     return removeMask(std::move(image), mask.marks());

@@ -61,13 +61,15 @@ void forEachMark(MaskMarks::Word bits, std::size_t i, F f) {
     }
 }
 
-// The pure red pixels of a picture of any format.
+// The pure red pixels of a picture of any format; a gray frame has none.
 MaskMarks redPixels(const Bitmap& picture);
 
-// The pixels of the reference whose gray value is below comparison, and its
-// pure red pixels; comparison <= 0 marks only those, one above 255 every
-// pixel. With picture, also the mask as the dialog shows it: the reference
-// with 24 bits per pixel and every marked pixel pure red.
+// The pixels of the reference whose gray value is below comparison (on the
+// frame's own scale), and in a colour reference its pure red pixels;
+// comparison <= 0 marks only those, one above every sample every pixel.
+// With picture, also the mask as the dialog shows it: the reference with 24
+// bits per pixel (a gray frame's 8-bit reduction) and every marked pixel
+// pure red.
 MaskMarks findMarks(const Bitmap& reference, int comparison, Bitmap* picture = nullptr);
 
 // One press of "1 Pixel": every pixel in the 3 x 3 square around a mark,

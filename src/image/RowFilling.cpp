@@ -1,115 +1,119 @@
 #include "image/RowFilling.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "image/PixelBits.h"
-#include "image/RawPixels.h"
+#include "image/FramePixels.h"
+#include "image/Prefetch.h"
+#include "image/RowBits.h"
 
 namespace orlenta {
 
 namespace {
 
-using GrayTest = std::array<std::uint8_t, 256>;  // 1 where the test holds
-
 // One row being filled, with its neighbours; rows outside the image are white rows.
+template <typename P>
 class RowFiller {
   public:
-    RowFiller(const RowFillingParams& settings) : settings_(settings), preview_(settings.preview) {
-        for (int g = 0; g < 256; ++g) {
-            dark_[g] = g < settings.grenzwert;
-            bright_[g] = g > settings.differenz;
-            neighbourOk_[g] = settings.anstiegskriterium || bright_[g];
-        }
-    }
+    using T = typename P::Sample;
 
-    int fill(std::uint8_t* row, const std::uint8_t* above, const std::uint8_t* below, int width) {
-        row_ = row;
+    RowFiller(const RowFillingParams& settings, int white, int width)
+        : settings_(settings),
+          white_(white),
+          // The rise test gL >= g && gL - g > anstieg, as one comparison.
+          riseAbove_(std::clamp(settings.anstieg, -1, white)),
+          dark_(wordsFor(width)) {}
+
+    // Row y of frame, between the rows above and below.
+    int fill(Bitmap& frame, int y, const T* above, const T* below) {
+        frame_ = &frame;
+        y_ = y;
+        row_ = P::row(frame, y);
         above_ = above;
         below_ = below;
-        width_ = width;
+        width_ = frame.width();
         if (settings_.gesamteZeile) return fillWholeRow();
         return settings_.anstiegskriterium ? fillEndsDarkOnly() : fillEnds();
     }
 
   private:
-    std::uint8_t gray(int x) const { return row_[3 * x + 2]; }
+    int gray(int x) const { return P::gray(row_, x); }
     // Also valid one step outside the row, which reads white.
-    std::uint8_t grayOrWhite(int x) const { return x >= 0 && x < width_ ? gray(x) : kOutsideGray; }
-    bool isDark(int x) const { return dark_[gray(x)]; }
+    int grayOrWhite(int x) const { return x >= 0 && x < width_ ? gray(x) : white_; }
+    bool isDark(int x) const { return gray(x) < settings_.grenzwert; }
+    bool isBright(int g) const { return g > settings_.differenz; }
     bool neighboursBright(int x) const {
-        return bright_[above_[3 * x + 2]] && bright_[below_[3 * x + 2]];
+        return isBright(P::gray(above_, x)) && isBright(P::gray(below_, x));
     }
-    void write(int x, std::uint8_t v) {
-        std::uint8_t* p = row_ + 3 * x;
-        p[0] = v;
-        p[1] = v;
-        p[2] = v;
-    }
+    void write(int x, int v) { P::setGray(row_, x, static_cast<T>(v)); }
     void writeMean(int x) {
-        write(x, preview_ ? kOutsideGray
-                          : static_cast<std::uint8_t>((above_[3 * x + 2] + below_[3 * x + 2]) / 2));
+        write(x, settings_.preview ? white_ : (P::gray(above_, x) + P::gray(below_, x)) / 2);
     }
 
-    int fillWholeRow() const {
-        // Locals, so that the byte stores cannot make the compiler reload them.
-        std::uint8_t* const row = row_;
-        const std::uint8_t* const above = above_;
-        const std::uint8_t* const below = below_;
-        const std::uint8_t* const dark = dark_.data();
-        const std::uint8_t* const neighbourOk = neighbourOk_.data();
-        const std::uint8_t previewMask = preview_ ? kOutsideGray : 0;
-        // The rise test gL >= g && gL - g > anstieg, as one comparison.
-        const int riseAbove = std::clamp(settings_.anstieg, -1, 255);
+    // Visits the dark pixel x; true when its rise ends the scan.
+    bool fillDark(int x, int& n) {
+        const int below = P::gray(below_, x);
+        if (!settings_.anstiegskriterium && !(isBright(P::gray(above_, x)) && isBright(below))) {
+            return false;
+        }
+        const int left = grayOrWhite(x - 1) - gray(x);
+        write(x, settings_.preview ? white_ : below);
+        ++n;
+        return left > riseAbove_;
+    }
+
+    int fillWholeRow() {
         int n = 0;
-        // Visits the dark pixel x; true when its rise ends the scan.
-        const auto fillDark = [&](int x) {
-            if ((neighbourOk[above[3 * x + 2]] & neighbourOk[below[3 * x + 2]]) == 0) return false;
-            std::uint8_t* p = row + 3 * x;
-            const int g = p[2];
-            const int left = x > 0 ? p[-1] : kOutsideGray;
-            const auto value = static_cast<std::uint8_t>(below[3 * x + 2] | previewMask);
-            p[0] = value;
-            p[1] = value;
-            p[2] = value;
-            ++n;
-            return left - g > riseAbove;
-        };
-        int x = width_ - 1;
-        // Most pixels are not dark: sixteen at a time find the dark ones. A
-        // write changes only its own pixel, so the block's mask stays valid.
-        if (settings_.grenzwert >= 1 && settings_.grenzwert <= 255) {
-            const auto limit = static_cast<std::uint8_t>(settings_.grenzwert);
-            for (; x >= raw::kBlockPixels - 1; x -= raw::kBlockPixels) {
-                const int first = x - (raw::kBlockPixels - 1);
-                for (std::uint32_t darkBits = bits::redBelow16(raw::at(row, first), limit);
-                     darkBits != 0;) {
-                    const int i = std::bit_width(darkBits) - 1;
-                    darkBits &= ~(1u << i);
-                    if (fillDark(first + i)) return n;
+        // A write changes only its own pixel, and the scan goes leftwards from
+        // it, so the dark pixels can be found first, many at a time. A rise
+        // often ends the scan early, so the first look takes a few words, and
+        // each further one twice as many.
+        std::size_t words = 2;
+        for (std::size_t end = wordsFor(width_); end > 0; words *= 2) {
+            const std::size_t first = end > words ? end - words : 0;
+            const int firstPixel = static_cast<int>(first) * kWordPixels;
+            const int endPixel = std::min(width_, static_cast<int>(end) * kWordPixels);
+            prefetchAhead(first, 2 * words);
+            grayBelowBits(*frame_, y_, settings_.grenzwert, firstPixel, endPixel, dark_);
+            for (std::size_t i = end - first; i-- > 0;) {
+                for (BitWord bits = dark_[i]; bits != 0;) {
+                    const int bit = std::bit_width(bits) - 1;
+                    bits &= ~(BitWord{1} << bit);
+                    if (fillDark(firstPixel + static_cast<int>(i) * kWordPixels + bit, n)) return n;
                 }
             }
-        }
-        for (; x >= 0; --x) {
-            if (dark[row[3 * x + 2]] != 0 && fillDark(x)) return n;
+            end = first;
         }
         return n;
     }
 
+    // The words of the row and of the row below that the scan reaches after
+    // the word end, going leftwards.
+    void prefetchAhead(std::size_t end, std::size_t words) const {
+        const std::size_t first = end > words ? end - words : 0;
+        const std::size_t pixelBytes = sizeof(T) * P::kChannels;
+        const std::size_t from = first * kWordPixels * pixelBytes;
+        const std::size_t bytes = (end - first) * kWordPixels * pixelBytes;
+        const auto* row = reinterpret_cast<const std::uint8_t*>(row_);
+        const auto* below = reinterpret_cast<const std::uint8_t*>(below_);
+        prefetchBytes(row + from, bytes);
+        prefetchBytes(below + from, bytes);
+    }
+
     int fillEnds() {
         int n = 0;
-        if (settings_.linksrechts && dark_[grayOrWhite(0)]) {
+        if (settings_.linksrechts && grayOrWhite(0) < settings_.grenzwert) {
             ++n;
             for (int x = 0; x < width_ && isDark(x); ++x) {
                 if (neighboursBright(x)) writeMean(x);
             }
         }
         // Tested after the left end was filled: a fully dark row is met again from the right.
-        if (dark_[grayOrWhite(width_ - 1)]) {
+        if (grayOrWhite(width_ - 1) < settings_.grenzwert) {
             ++n;
             for (int x = width_ - 1; x > 0 && isDark(x); --x) {
                 if (neighboursBright(x)) writeMean(x);
@@ -132,38 +136,57 @@ class RowFiller {
     }
 
     const RowFillingParams settings_;
-    const bool preview_;
-    GrayTest dark_{};
-    GrayTest bright_{};
-    GrayTest neighbourOk_{};  // bright, or anything with the threshold-only criterion
-    std::uint8_t* row_ = nullptr;
-    const std::uint8_t* above_ = nullptr;
-    const std::uint8_t* below_ = nullptr;
+    const int white_;
+    const int riseAbove_;
+    std::vector<BitWord> dark_;
+    Bitmap* frame_ = nullptr;
+    int y_ = 0;
+    T* row_ = nullptr;
+    const T* above_ = nullptr;
+    const T* below_ = nullptr;
     int width_ = 0;
 };
+
+// A white row of the frame's width, format and white level.
+Bitmap whiteRowLike(const Bitmap& frame) {
+    Bitmap row(frame.width(), 1, frame.format());
+    if (frame.isGray()) row.setWhiteLevel(frame.whiteLevel());
+    for (int x = 0; x < frame.width(); ++x)
+        row.setGray(x, 0, frame.whiteLevel());
+    return row;
+}
+
+template <typename P>
+int fillFrame(Bitmap& image, const RowFillingParams& params) {
+    using T = typename P::Sample;
+    const int height = image.height();
+    const std::vector<T> white(static_cast<std::size_t>(image.width()) * P::kChannels,
+                               static_cast<T>(image.whiteLevel()));
+    auto rowOrWhite = [&](int y) -> const T* {
+        return y >= 0 && y < height ? P::row(image, y) : white.data();
+    };
+    RowFiller<P> filler(params, image.whiteLevel(), image.width());
+    int count = 0;
+    for (int y = 1; y < height - 1; ++y) {
+        if (filler.fill(image, y, rowOrWhite(y - 1), rowOrWhite(y + 1)) > 0) ++count;
+    }
+    if (height > 0) {
+        if (filler.fill(image, height - 1, rowOrWhite(height - 2), white.data()) > 0) ++count;
+    } else {
+        // Only an image without rows processes a row outside it: it reads
+        // white and its writes go nowhere.
+        Bitmap outside = whiteRowLike(image);
+        if (filler.fill(outside, 0, white.data(), white.data()) > 0) ++count;
+    }
+    return count;
+}
 
 }  // namespace
 
 Repaired fillRows(Bitmap image, const RowFillingParams& params) {
-    if (image.format() != PixelFormat::Bgr24) image = image.toBgr24();
-    const int height = image.height();
-    const std::vector<std::uint8_t> white(image.stride(), kOutsideGray);
-    auto rowOrWhite = [&](int y) -> const std::uint8_t* {
-        return y >= 0 && y < height ? image.row(y) : white.data();
-    };
-    RowFiller filler(params);
-    int count = 0;
-    auto process = [&](int y) {
-        // Only an image without rows processes a row outside it: it reads white
-        // and its writes go nowhere.
-        std::vector<std::uint8_t> scratch;
-        if (y < 0) scratch = white;
-        std::uint8_t* row = y < 0 ? scratch.data() : image.row(y);
-        if (filler.fill(row, rowOrWhite(y - 1), rowOrWhite(y + 1), image.width()) > 0) ++count;
-    };
-    for (int y = 1; y < height - 1; ++y)
-        process(y);
-    process(height - 1);
+    if (image.format() == PixelFormat::Indexed8) image = image.toBgr24();
+    const int count =
+        withPixels(image, [&](auto pixels) { return fillFrame<decltype(pixels)>(image, params); });
     return {std::move(image), count};
 }
 

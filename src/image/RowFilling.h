@@ -4,7 +4,8 @@
 //
 // Rows 1 .. height - 2 are processed top to bottom in place, then the bottom
 // row (row 0 only in a one-row image). The row above already holds its filled
-// values; outside positions read gray 255.
+// values; outside positions read gray W, the frame's white level (255 for a
+// colour frame). The settings are on the frame's own scale.
 // Dark: gray < grenzwert. Neighbours bright: above > differenz and below >
 //   differenz. Rise at x: gL >= g and gL - g > anstieg, gL the gray at x - 1.
 // Whole-row mode: x from the right end to 0; a dark pixel (with bright
@@ -15,7 +16,8 @@
 //   are bright (anywhere with anstiegskriterium). The right scan never reaches
 //   x = 0. The row returns 1 per end whose outermost pixel was dark; with
 //   anstiegskriterium 1 per end scanned.
-// Preview: every written pixel becomes white. Written values are gray colours.
+// Preview: every written pixel becomes white, gray W, so a gray frame stays
+// gray. Written values are grays (in a colour frame gray colours).
 // count: the processed rows that returned more than 0.
 // An Indexed8 image is made 24-bit first.
 

@@ -7,6 +7,7 @@
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 #include "commands/DefectListFile.h"
+#include "image/GrayFrames.h"
 #include "image/Mask.h"
 #include "image/reference/GrayRows.h"
 
@@ -62,7 +63,8 @@ TEST(MaskGrowth, LimitedPressesGiveTheResultOfAllPresses) {
         for (int i = 0; i < presses; ++i) {
             growMask(mask);
         }
-        const Repaired expected = removeMask(image, mask);
+        // The step works on the picture's gray frame, and so does its removal.
+        const Repaired expected = removeMask(asWorkingFrame(image), mask);
 
         MaskParams job;
         job.wachsen = presses;

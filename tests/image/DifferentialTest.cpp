@@ -167,21 +167,23 @@ TEST(Differential, PixelErrors) {
 }
 
 TEST(Differential, MissingPixels) {
-    Pictures pictures(102);
-    for (int i = 0; i < kCases; ++i) {
-        const Bitmap picture = pictures.next();
-        const bool extended = pictures.chance(50);
-        const bool preview = pictures.chance(20);
-        SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
-        const Repaired fresh = completeMissingPixels(
-            asWorkingFrame(picture),
-            {.method = extended ? CompletionMethod::Extended : CompletionMethod::Simple,
-             .preview = preview});
-        const legacy_ops::Result frozen =
-            legacy_ops::missingPixels(frameOf(picture), extended, preview);
-        ASSERT_EQ(fresh.count, frozen.count);
-        ASSERT_TRUE(samePixels(fresh.image, frozen.frame));
-    }
+    testing_support::forEveryTarget([] {
+        Pictures pictures(102);
+        for (int i = 0; i < kCases; ++i) {
+            const Bitmap picture = pictures.next();
+            const bool extended = pictures.chance(50);
+            const bool preview = pictures.chance(20);
+            SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
+            const Repaired fresh = completeMissingPixels(
+                asWorkingFrame(picture),
+                {.method = extended ? CompletionMethod::Extended : CompletionMethod::Simple,
+                 .preview = preview});
+            const legacy_ops::Result frozen =
+                legacy_ops::missingPixels(frameOf(picture), extended, preview);
+            ASSERT_EQ(fresh.count, frozen.count);
+            ASSERT_TRUE(samePixels(fresh.image, frozen.frame));
+        }
+    });
 }
 
 TEST(Differential, LineErrors) {
@@ -203,24 +205,26 @@ TEST(Differential, LineErrors) {
 }
 
 TEST(Differential, RowFilling) {
-    Pictures pictures(104);
-    for (int i = 0; i < kCases; ++i) {
-        const Bitmap picture = pictures.next();
-        const RowFillingParams params{.grenzwert = pick(pictures.rng(), kGrayCorners),
-                                      .anstieg = pick(pictures.rng(), kGrayCorners),
-                                      .differenz = pick(pictures.rng(), kGrayCorners),
-                                      .anstiegskriterium = pictures.chance(50),
-                                      .gesamteZeile = pictures.chance(50),
-                                      .linksrechts = pictures.chance(50),
-                                      .preview = pictures.chance(20)};
-        SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
-        const Repaired fresh = fillRows(asWorkingFrame(picture), params);
-        const legacy_ops::Result frozen = legacy_ops::rowFilling(
-            frameOf(picture), params.grenzwert, params.anstieg, params.differenz,
-            params.anstiegskriterium, params.gesamteZeile, params.linksrechts, params.preview);
-        ASSERT_EQ(fresh.count, frozen.count);
-        ASSERT_TRUE(samePixels(fresh.image, frozen.frame));
-    }
+    testing_support::forEveryTarget([] {
+        Pictures pictures(104);
+        for (int i = 0; i < kCases; ++i) {
+            const Bitmap picture = pictures.next();
+            const RowFillingParams params{.grenzwert = pick(pictures.rng(), kGrayCorners),
+                                          .anstieg = pick(pictures.rng(), kGrayCorners),
+                                          .differenz = pick(pictures.rng(), kGrayCorners),
+                                          .anstiegskriterium = pictures.chance(50),
+                                          .gesamteZeile = pictures.chance(50),
+                                          .linksrechts = pictures.chance(50),
+                                          .preview = pictures.chance(20)};
+            SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture));
+            const Repaired fresh = fillRows(asWorkingFrame(picture), params);
+            const legacy_ops::Result frozen = legacy_ops::rowFilling(
+                frameOf(picture), params.grenzwert, params.anstieg, params.differenz,
+                params.anstiegskriterium, params.gesamteZeile, params.linksrechts, params.preview);
+            ASSERT_EQ(fresh.count, frozen.count);
+            ASSERT_TRUE(samePixels(fresh.image, frozen.frame));
+        }
+    });
 }
 
 TEST(Differential, Stretch) {
@@ -270,26 +274,28 @@ TEST(Differential, PaletteColouring) {
 }
 
 TEST(Differential, Mask) {
-    Pictures pictures(108);
-    for (int i = 0; i < kCases / 2; ++i) {
-        const Bitmap picture = pictures.next();
-        // Mostly the picture as its own reference, sometimes another of another size.
-        const Bitmap reference = pictures.chance(70) ? picture : pictures.next();
-        const int comparison = pick(pictures.rng(), kGrayCorners);
-        const int presses = pick(pictures.rng(), std::vector<int>{0, 1, 2, 5});
-        SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture) << " from "
-                                        << described(reference));
-        Mask mask = buildMask(asWorkingFrame(reference), comparison);
-        for (int p = 0; p < presses; ++p)
-            growMask(mask);
-        ASSERT_TRUE(samePixels(mask.picture(),
-                               legacy_ops::maskPicture(frameOf(reference), comparison, presses)));
-        const Repaired fresh = removeMask(asWorkingFrame(picture), mask);
-        const legacy_ops::Result frozen =
-            legacy_ops::maskRemoval(frameOf(picture), frameOf(reference), comparison, presses);
-        ASSERT_EQ(fresh.count, frozen.count);
-        ASSERT_TRUE(samePixels(fresh.image, frozen.frame));
-    }
+    testing_support::forEveryTarget([] {
+        Pictures pictures(108);
+        for (int i = 0; i < kCases / 2; ++i) {
+            const Bitmap picture = pictures.next();
+            // Mostly the picture as its own reference, sometimes another of another size.
+            const Bitmap reference = pictures.chance(70) ? picture : pictures.next();
+            const int comparison = pick(pictures.rng(), kGrayCorners);
+            const int presses = pick(pictures.rng(), std::vector<int>{0, 1, 2, 5});
+            SCOPED_TRACE(testing::Message() << "case " << i << " " << described(picture) << " from "
+                                            << described(reference));
+            Mask mask = buildMask(asWorkingFrame(reference), comparison);
+            for (int p = 0; p < presses; ++p)
+                growMask(mask);
+            ASSERT_TRUE(samePixels(
+                mask.picture(), legacy_ops::maskPicture(frameOf(reference), comparison, presses)));
+            const Repaired fresh = removeMask(asWorkingFrame(picture), mask);
+            const legacy_ops::Result frozen =
+                legacy_ops::maskRemoval(frameOf(picture), frameOf(reference), comparison, presses);
+            ASSERT_EQ(fresh.count, frozen.count);
+            ASSERT_TRUE(samePixels(fresh.image, frozen.frame));
+        }
+    });
 }
 
 TEST(Differential, Defects) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -127,6 +128,43 @@ TEST(ExactFactor, WideProductsTruncateLikeTheNarrowOnes) {
     EXPECT_EQ(ExactFactor(extendedQuotient(65536, 1)).truncatedWideProduct(65535),
               std::int64_t{65535} * 65536);
     EXPECT_EQ(ExactFactor(extendedQuotient(1, 3)).truncatedWideProduct(-65535), -21844);
+}
+
+// Trunc(k * w) from w's exact value in 128 bits.
+long long truncatedExactly(long long k, double w) {
+    int e = 0;
+    const auto m = static_cast<long long>(std::ldexp(std::frexp(w, &e), 53));
+    __extension__ using Wide = __int128;
+    const Wide product = static_cast<Wide>(k) * m;
+    return static_cast<long long>(product / (Wide{1} << (53 - e)));
+}
+
+// Differences of 16-bit samples and more, beyond what the narrow product
+// holds, with weights of line interpolation and of stretches to 16 bits.
+TEST(ExactFactor, WideProductIsExactForSixteenBitDifferences) {
+    std::mt19937_64 engine(12);
+    for (int i = 0; i < 4000; ++i) {
+        const auto den = static_cast<std::int64_t>(engine() % (i < 2000 ? 3000 : (1u << 28))) + 1;
+        const auto num = static_cast<std::int64_t>(engine() % static_cast<std::uint64_t>(den)) + 1;
+        const double w =
+            i % 5 == 0 ? extendedQuotient(65536, num % 65535 + 1) : extendedQuotient(num, den);
+        const ExactFactor factor(w);
+        for (int j = 0; j < 64; ++j) {
+            const auto k = static_cast<std::int64_t>(engine() % 131071) - 65535;
+            ASSERT_EQ(factor.truncatedWideProduct(k), truncatedExactly(k, w)) << k << " * " << w;
+        }
+        for (const std::int64_t k : {std::int64_t{0}, std::int64_t{65535}, std::int64_t{-65535},
+                                     std::int64_t{2147483647}, std::int64_t{-2147483647}}) {
+            ASSERT_EQ(factor.truncatedWideProduct(k), truncatedExactly(k, w)) << k << " * " << w;
+        }
+        for (int k = -255; k <= 255; k += 17) {
+            ASSERT_EQ(factor.truncatedWideProduct(k), factor.truncatedProduct(k))
+                << k << " * " << w;
+        }
+    }
+    // 15420 * (1/3) is 5140 exactly; the double nearest 1/3 lies below it.
+    EXPECT_EQ(ExactFactor(extendedQuotient(1, 3)).truncatedWideProduct(15420), 5139);
+    EXPECT_EQ(ExactFactor(extendedQuotient(1, 3)).truncatedWideProduct(-15420), -5139);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "image/DepthInvariant.h"
+#include "image/reference/GrayFrameCases.h"
 #include "image/reference/GrayRows.h"
 #include "image/reference/RandomImages.h"
 #include "image/reference/ReferenceOperations.h"
@@ -11,10 +13,14 @@
 namespace orlenta {
 namespace {
 
+using reference::grayFrame;
+using reference::grayFrameOf;
 using reference::GrayRows;
 using reference::imageOf;
 using reference::row;
 using reference::rowsOf;
+using reference::sameFrame;
+using reference::scaledGray;
 
 TEST(LineErrorElimination, RebuildsRunsOfBlankRows) {
     struct Case {
@@ -108,6 +114,56 @@ TEST(LineErrorElimination, RebuildsRunsOfBlankRows) {
     }
 }
 
+// In a gray frame white is W: the limit of extreme grays, the position past
+// the edge and the row above the image; differences of 16 bits keep the
+// exact product.
+TEST(LineErrorElimination, GrayFrames) {
+    struct Case {
+        std::string what;
+        int white;
+        LineErrorParams settings;
+        GrayRows before;
+        GrayRows after;
+        int count;
+    };
+    const Case cases[] = {
+        {"W - abweichung is not extreme, one more is; past the edge reads W",
+         4095,
+         {3, 100},
+         {row(3, 2000), row(3, 3996), {3995, 3996, 3996}},
+         {row(3, 2000), {3995, 3996, 3996}, {3995, 3996, 3996}},
+         1},
+        {"a run from the top starts at W",
+         1023,
+         {2, 10},
+         {row(3, 0), row(3, 0), row(3, 100)},
+         {row(3, 562), row(3, 100), row(3, 100)},
+         2},
+        {"thirds in 16 bits: the exact products lie just below 5140 and 10280",
+         65535,
+         {2, 2570},
+         {row(3, 7710), row(3, 0), row(3, 0), row(3, 0), row(3, 23130)},
+         {row(3, 7710), row(3, 12849), row(3, 17989), row(3, 23130), row(3, 23130)},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Repaired result = eliminateLineErrors(grayFrame(c.white, c.before), c.settings);
+        EXPECT_TRUE(sameFrame(result.image, grayFrame(c.white, c.after)));
+        EXPECT_EQ(result.count, c.count);
+    }
+}
+
+TEST(LineErrorElimination, PreviewOfAGrayFrameIsColour) {
+    const Repaired result = eliminateLineErrors(
+        grayFrame(4095, {row(2, 2000), row(2, 0), row(2, 3000)}), {1, 100, true});
+    EXPECT_EQ(result.count, 1);
+    ASSERT_EQ(result.image.format(), PixelFormat::Bgr24);
+    EXPECT_EQ(result.image.pixel(1, 0), Graufarbe(125));
+    EXPECT_EQ(result.image.pixel(1, 1), 0x0000FFu);
+    EXPECT_EQ(result.image.pixel(1, 2), Graufarbe(187));
+}
+
 TEST(LineErrorElimination, DefaultLimitNeedsARowWiderThan799) {
     for (const auto& [width, blank] : {std::pair{800, true}, std::pair{799, false}}) {
         SCOPED_TRACE(width);
@@ -154,6 +210,50 @@ TEST(LineErrorElimination, MatchesThePixelByPixelVersion) {
         const Repaired slow = reference::eliminateLineErrors(image, settings);
         ASSERT_EQ(fast.count, slow.count);
         ASSERT_TRUE(fast.image == slow.image);
+    }
+}
+
+// The random rows carried to every white level, abweichung scaled with them.
+TEST(LineErrorElimination, GrayFramesMatchThePixelByPixelVersion) {
+    if (!reference::kHasExtendedPrecision) GTEST_SKIP() << "the reference needs 80-bit long double";
+    using reference::kIntMax;
+    using reference::kIntMin;
+    reference::RandomImages random(2025);
+    std::mt19937 rng(6);
+    for (int i = 0; i < 2500; ++i) {
+        const int white =
+            reference::kWhiteLevels[static_cast<std::size_t>(i) % reference::kWhiteLevels.size()];
+        const Bitmap image = grayFrameOf(random.image(), white, rng);
+        const int width = image.width();
+        const LineErrorParams settings{
+            random.chance(50) ? width - random.between(-2, 3)
+                              : random.pick({kIntMin, -1, 0, 1, 2, 3, 5, 20, 800, kIntMax}),
+            scaledGray(
+                random.pick({kIntMin, -3, 0, 1, 6, 10, 13, 127, 128, 200, 255, 256, kIntMax}),
+                white),
+            random.chance(20)};
+        SCOPED_TRACE(testing::Message()
+                     << "case " << i << ": " << width << "x" << image.height() << " W " << white
+                     << " maxpixels " << settings.maxpixels << " abweichung " << settings.abweichung
+                     << " preview " << settings.preview);
+        const Repaired fast = eliminateLineErrors(image, settings);
+        const Repaired slow = reference::eliminateLineErrors(image, settings);
+        ASSERT_EQ(fast.count, slow.count);
+        ASSERT_TRUE(sameFrame(fast.image, slow.image));
+    }
+}
+
+TEST(LineErrorElimination, KeepsTheDepthInvariant) {
+    const Bitmap scene = testing_support::grayScene(301, 203, 7);
+    struct Case {
+        int maxpixels;
+        int abweichung;
+    };
+    for (const Case c : {Case{150, 10}, Case{300, 1}, Case{10, 50}, Case{800, 10}}) {
+        SCOPED_TRACE(testing::Message() << c.maxpixels << " " << c.abweichung);
+        testing_support::expectDepthInvariant(scene, [c](const Bitmap& f, int scale) {
+            return eliminateLineErrors(f, {c.maxpixels, c.abweichung * scale});
+        });
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "image/DepthInvariant.h"
+#include "image/EveryTarget.h"
+#include "image/reference/GrayFrameCases.h"
 #include "image/reference/GrayRows.h"
 #include "image/reference/RandomImages.h"
 #include "image/reference/ReferenceOperations.h"
@@ -11,10 +14,15 @@
 namespace orlenta {
 namespace {
 
+using reference::grayFrame;
+using reference::grayFrameOf;
 using reference::GrayRows;
 using reference::imageOf;
 using reference::row;
 using reference::rowsOf;
+using reference::sameFrame;
+using reference::scaledGray;
+using testing_support::forEveryTarget;
 
 RowFillingParams edges(bool linksrechts = false, bool anstiegskriterium = false) {
     RowFillingParams s;
@@ -145,32 +153,112 @@ TEST(RowFilling, PreviewWritesWhiteWhereItWouldFill) {
     }
 }
 
+// Colour pictures as they are, and their grays carried to every white level
+// with the settings scaled.
 TEST(RowFilling, MatchesThePixelByPixelVersion) {
     using reference::kIntMax;
     using reference::kIntMin;
-    reference::RandomImages random(77);
-    for (int i = 0; i < 6000; ++i) {
-        const Bitmap image = random.image();
-        RowFillingParams s;
-        s.grenzwert =
-            random.pick({kIntMin, -1, 0, 1, 6, 10, 32, 33, 41, 100, 200, 255, 256, 300, kIntMax});
-        s.anstieg = random.pick({kIntMin, -1, 0, 5, 8, 30, 200, 255, 256, kIntMax});
-        s.differenz = random.pick({kIntMin, -1, 0, 5, 16, 100, 254, 255, 256, kIntMax});
-        s.anstiegskriterium = random.chance(50);
-        s.gesamteZeile = random.chance(50);
-        s.linksrechts = random.chance(50);
-        const bool preview = random.chance(20);
-        s.preview = preview;
-        SCOPED_TRACE(testing::Message()
-                     << "case " << i << ": " << image.width() << "x" << image.height()
-                     << " grenzwert " << s.grenzwert << " anstieg " << s.anstieg << " differenz "
-                     << s.differenz << " anstiegskriterium " << s.anstiegskriterium
-                     << " gesamteZeile " << s.gesamteZeile << " linksrechts " << s.linksrechts
-                     << " preview " << preview);
-        const Repaired fast = fillRows(image, s);
-        const Repaired slow = reference::fillRows(image, s);
-        ASSERT_EQ(fast.count, slow.count);
-        ASSERT_TRUE(fast.image == slow.image);
+    forEveryTarget([] {
+        reference::RandomImages random(77);
+        std::mt19937 rng(8);
+        for (int i = 0; i < 6000; ++i) {
+            const int white = i % 2 == 0 ? 0
+                                         : reference::kWhiteLevels[static_cast<std::size_t>(i / 2) %
+                                                                   reference::kWhiteLevels.size()];
+            const Bitmap picture = random.image();
+            const Bitmap image = white == 0 ? picture : grayFrameOf(picture, white, rng);
+            const int scale = white == 0 ? 255 : white;
+            RowFillingParams s;
+            s.grenzwert = scaledGray(random.pick({kIntMin, -1, 0, 1, 6, 10, 32, 33, 41, 100, 200,
+                                                  255, 256, 300, kIntMax}),
+                                     scale);
+            s.anstieg =
+                scaledGray(random.pick({kIntMin, -1, 0, 5, 8, 30, 200, 255, 256, kIntMax}), scale);
+            s.differenz = scaledGray(
+                random.pick({kIntMin, -1, 0, 5, 16, 100, 254, 255, 256, kIntMax}), scale);
+            s.anstiegskriterium = random.chance(50);
+            s.gesamteZeile = random.chance(50);
+            s.linksrechts = random.chance(50);
+            s.preview = random.chance(20);
+            SCOPED_TRACE(testing::Message()
+                         << "case " << i << ": " << image.width() << "x" << image.height() << " W "
+                         << image.whiteLevel() << " grenzwert " << s.grenzwert << " anstieg "
+                         << s.anstieg << " differenz " << s.differenz << " anstiegskriterium "
+                         << s.anstiegskriterium << " gesamteZeile " << s.gesamteZeile
+                         << " linksrechts " << s.linksrechts << " preview " << s.preview);
+            const Repaired fast = fillRows(image, s);
+            const Repaired slow = reference::fillRows(image, s);
+            ASSERT_EQ(fast.count, slow.count);
+            ASSERT_TRUE(sameFrame(fast.image, slow.image));
+        }
+    });
+}
+
+// Wide rows: the dark pixels of a whole-row scan are found a word at a time.
+TEST(RowFilling, WholeRowsOfManyWordsMatchThePixelByPixelVersion) {
+    forEveryTarget([] {
+        reference::RandomImages random(78);
+        std::mt19937 rng(9);
+        for (const int width : {63, 64, 65, 130, 257}) {
+            for (const int white : {255, 4095}) {
+                Bitmap picture = random.grayImage(width, 4, 20, 255);
+                for (int k = 0; k < 12; ++k)
+                    picture.setPixel(random.between(0, width - 1), random.between(0, 3),
+                                     Graufarbe(static_cast<std::uint8_t>(random.between(0, 31))));
+                const Bitmap image = grayFrameOf(picture, white, rng);
+                RowFillingParams s = wholeRow(scaledGray(30, white), true);
+                s.grenzwert = scaledGray(32, white);
+                SCOPED_TRACE(testing::Message() << width << " W " << white);
+                const Repaired fast = fillRows(image, s);
+                const Repaired slow = reference::fillRows(image, s);
+                ASSERT_EQ(fast.count, slow.count);
+                ASSERT_TRUE(sameFrame(fast.image, slow.image));
+            }
+        }
+    });
+}
+
+// White is W: outside rows read it, and the preview writes it, so a gray
+// frame stays gray.
+TEST(RowFilling, GrayFrames) {
+    RowFillingParams settings = edges(true);
+    settings.grenzwert = 514;
+    settings.differenz = 257;
+    const Repaired filled =
+        fillRows(grayFrame(65535, {row(3, 30000), {100, 9000, 100}, row(3, 3000)}), settings);
+    EXPECT_TRUE(sameFrame(filled.image,
+                          grayFrame(65535, {row(3, 30000), {16500, 9000, 16500}, row(3, 3000)})));
+    EXPECT_EQ(filled.count, 1);
+
+    settings.preview = true;
+    const Repaired shown =
+        fillRows(grayFrame(4095, {row(3, 3000), {5, 900, 5}, row(3, 3000)}), settings);
+    EXPECT_TRUE(
+        sameFrame(shown.image, grayFrame(4095, {row(3, 3000), {4095, 900, 4095}, row(3, 3000)})));
+}
+
+TEST(RowFilling, KeepsTheDepthInvariant) {
+    std::mt19937 rng(10);
+    reference::RandomImages random(11);
+    const Bitmap frames[] = {testing_support::grayScene(301, 203, 12),
+                             grayFrameOf(random.image(120, 80), 255, rng)};
+    RowFillingParams whole = wholeRow();
+    RowFillingParams bothEnds = edges(true);
+    RowFillingParams darkOnly = wholeRow(30, true);
+    darkOnly.grenzwert = 100;
+    for (const Bitmap& frame : frames) {
+        for (const RowFillingParams& settings : {edges(), bothEnds, whole, darkOnly}) {
+            SCOPED_TRACE(testing::Message()
+                         << frame.width() << "x" << frame.height() << " " << settings.gesamteZeile
+                         << settings.linksrechts << settings.anstiegskriterium);
+            testing_support::expectDepthInvariant(frame, [&settings](const Bitmap& f, int scale) {
+                RowFillingParams scaled = settings;
+                scaled.grenzwert *= scale;
+                scaled.anstieg *= scale;
+                scaled.differenz *= scale;
+                return fillRows(f, scaled);
+            });
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "image/BrightnessStretch.h"
 #include "image/Errors.h"
@@ -23,7 +25,7 @@ bool isBlankRow(const Bitmap& bmp, int y, const LineErrorParams& settings) {
     for (int x = 0; x <= bmp.width(); ++x) {
         const int g = bmp.gray(x, y);
         const long long a = settings.abweichung;
-        if (g < a || g > 255 - a) {
+        if (g < a || g > bmp.whiteLevel() - a) {
             ++c;
         } else {
             c = 0;
@@ -33,14 +35,42 @@ bool isBlankRow(const Bitmap& bmp, int y, const LineErrorParams& settings) {
     return false;
 }
 
-Colour interpolatedColour(int a, int b, double w, bool preview) {
-    if (preview) return 0x0000FFu;
-    const long double product = static_cast<long double>(b - a) * static_cast<long double>(w);
-    const auto t = static_cast<long long>(product);  // toward zero
-    return Graufarbe(byte(a + t));
+// Trunc(k * w) from w's exact value m * 2^(e - 53), in 128 bits: the samples
+// of deep frames times a 53-bit weight need more than a long double's 64.
+long long exactTruncatedProduct(long long k, double w) {
+    int e = 0;
+    const auto m = static_cast<long long>(std::ldexp(std::frexp(w, &e), 53));
+    __extension__ using Wide = __int128;
+    const Wide product = static_cast<Wide>(k) * m;
+    const int shift = 53 - e;
+    if (shift >= 120) return 0;
+    return static_cast<long long>(shift <= 0 ? product << -shift : product / (Wide{1} << shift));
 }
 
-void interpolateRun(Bitmap& bmp, int first, int last, bool preview, int& count) {
+// Red marks of a gray frame, which holds no colour, are noted and painted
+// over its 24-bit picture at the end.
+struct Marks {
+    std::vector<std::pair<int, int>> at;
+
+    void write(Bitmap& bmp, int x, int y) {
+        if (!bmp.isGray()) {
+            bmp.setPixel(x, y, 0x0000FFu);
+            return;
+        }
+        bmp.setGray(x, y, bmp.whiteLevel());
+        at.emplace_back(x, y);
+    }
+
+    Bitmap shown(const Bitmap& bmp, bool preview) const {
+        if (!preview || !bmp.isGray()) return bmp;
+        Bitmap painted = bmp.toBgr24();
+        for (const auto& [x, y] : at)
+            painted.setPixel(x, y, 0x0000FFu);
+        return painted;
+    }
+};
+
+void interpolateRun(Bitmap& bmp, int first, int last, bool preview, int& count, Marks& marks) {
     const int n = last - first + 1;
     for (int c = first; c <= last; ++c) {
         ++count;
@@ -48,7 +78,11 @@ void interpolateRun(Bitmap& bmp, int first, int last, bool preview, int& count) 
         for (int x = 0; x < bmp.width(); ++x) {
             const int b = bmp.gray(x, last + 1);
             const int a = bmp.gray(x, first - 1);
-            bmp.setPixel(x, c, interpolatedColour(a, b, w, preview));
+            if (preview) {
+                marks.write(bmp, x, c);
+            } else {
+                bmp.setGray(x, c, static_cast<int>(a + exactTruncatedProduct(b - a, w)));
+            }
         }
     }
 }
@@ -70,8 +104,9 @@ struct RowFill {
         const int gL = gray(x - 1, y);
         return gL >= g && gL - g > s.anstieg;
     }
-    Colour mean(int a, int b) const { return preview ? 0xFFFFFFu : Graufarbe(byte((a + b) / 2)); }
-    void writeMean(int x, int y) { bmp.setPixel(x, y, mean(gray(x, y - 1), gray(x, y + 1))); }
+    // White is the gray W, also in a gray frame.
+    int mean(int a, int b) const { return preview ? bmp.whiteLevel() : (a + b) / 2; }
+    void writeMean(int x, int y) { bmp.setGray(x, y, mean(gray(x, y - 1), gray(x, y + 1))); }
 
     int wholeRow(int y, bool full) {
         int n = 0;
@@ -80,7 +115,7 @@ struct RowFill {
             if (full && !neighbours(x, y)) continue;
             const bool risen = rise(x, y);
             const int below = gray(x, y + 1);
-            bmp.setPixel(x, y, mean(below, below));
+            bmp.setGray(x, y, mean(below, below));
             ++n;
             if (risen) break;
         }
@@ -129,10 +164,12 @@ struct RowFill {
 }  // namespace
 
 Repaired eliminateLineErrors(Bitmap image, const LineErrorParams& settings) {
+    if (image.format() == PixelFormat::Indexed8) image = image.toBgr24();
     int count = 0;
     bool open = false;
     int first = 0;
     int last = 0;
+    Marks marks;
     for (int y = 0; y < image.height(); ++y) {
         const bool blank = isBlankRow(image, y, settings);
         if (blank && open) {
@@ -141,14 +178,15 @@ Repaired eliminateLineErrors(Bitmap image, const LineErrorParams& settings) {
             first = last = y;
             open = true;
         } else if (open) {
-            interpolateRun(image, first, last, settings.preview, count);
+            interpolateRun(image, first, last, settings.preview, count, marks);
             open = false;
         }
     }
-    return {image, count};
+    return {marks.shown(image, settings.preview), count};
 }
 
 Repaired fillRows(Bitmap image, const RowFillingParams& settings) {
+    if (image.format() == PixelFormat::Indexed8) image = image.toBgr24();
     RowFill fill{image, settings, settings.preview};
     int count = 0;
     for (int y = 1; y < image.height() - 1; ++y) {
@@ -156,17 +194,6 @@ Repaired fillRows(Bitmap image, const RowFillingParams& settings) {
     }
     if (fill.row(image.height() - 1) > 0) ++count;
     return {image, count};
-}
-
-// Trunc(k * w) of the unrounded product, which for the samples of deep
-// frames has more bits than even a long double holds.
-long long exactTruncatedProduct(long long k, double w) {
-    __extension__ using Wide = __int128;
-    int exponent = 0;
-    const auto mantissa = static_cast<long long>(std::ldexp(std::frexp(w, &exponent), 53));
-    const Wide product = Wide{k} * mantissa;  // k >= 0 here
-    const int shift = 53 - exponent;
-    return static_cast<long long>(shift >= 100 ? 0 : product >> shift);
 }
 
 Bitmap stretchBrightness(Bitmap image) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Slow, plain versions of the repair operations, written step by step through
-// the pixel rules (gray, pixel, setPixel, Graufarbe) with long double products.
-// The fast operations must give the same bitmaps and counts.
+// the pixel rules (gray, pixel, setPixel, Graufarbe; setGray for gray frames)
+// with long double products (line errors: exact 128-bit ones, as 16-bit
+// differences need). The fast operations must give the same bitmaps and counts.
 
 #include <limits>
 
