@@ -84,8 +84,9 @@ void processFile(const fs::path& input, const fs::path& output, const Work& work
                  Reporter& reporter) {
     Picture picture = loadInput(input, work.depth);
     commands::Outcome outcome =
-        work.recipe ? commands::runSteps(std::move(picture), work.steps)
-                    : commands::runOperation(std::move(picture), work.steps.front());
+        work.recipe ? commands::runSteps(std::move(picture), work.steps, {}, commands::Use::Written)
+                    : commands::runOperation(std::move(picture), work.steps.front(),
+                                             commands::Use::Written);
     for (const std::string& warning : outcome.warnings)
         reporter.problem(warning);
     // The result is working image and displayed picture at once; saving

@@ -20,9 +20,11 @@ std::string stepsStatus(std::size_t count, const std::vector<std::string>& statu
 }
 
 template <typename P>
-Outcome finished(const Definition<P>& definition, Repaired repaired, Warnings warnings) {
-    Bitmap image = definition.commit == Commit::Reload ? commitInMemory(std::move(repaired.image))
-                                                       : std::move(repaired.image);
+Outcome finished(const Definition<P>& definition, Repaired repaired, Warnings warnings,
+                 Use use = Use::Held) {
+    Bitmap image = definition.commit == Commit::Reload && use == Use::Held
+                       ? commitInMemory(std::move(repaired.image))
+                       : std::move(repaired.image);
     return {std::move(image), definition.status(repaired.count), std::move(warnings)};
 }
 
@@ -43,7 +45,7 @@ Bitmap commitInMemory(Bitmap bitmap) {
     return asWorkingFrame(std::move(bitmap));
 }
 
-Outcome runOperation(Picture picture, const Step& step) {
+Outcome runOperation(Picture picture, const Step& step, Use use) {
     const Start start = withDefinition(
         step.operation, [](const auto& definition, const auto&) { return definition.start; });
     picture.source.reset();
@@ -52,10 +54,10 @@ Outcome runOperation(Picture picture, const Step& step) {
     const int whiteLevel = frame.whiteLevel();
     Step ran{inScaleOf(step, whiteLevel), {whiteLevel, {}}};
     Outcome outcome =
-        withDefinition(ran.operation, [&frame](const auto& definition, const auto& params) {
+        withDefinition(ran.operation, [&frame, use](const auto& definition, const auto& params) {
             Warnings warnings;
             Repaired repaired = definition.run(std::move(frame), params, warnings);
-            return finished(definition, std::move(repaired), std::move(warnings));
+            return finished(definition, std::move(repaired), std::move(warnings), use);
         });
     outcome.ran.push_back(std::move(ran));
     return outcome;
@@ -80,7 +82,7 @@ std::string stepPrefix(std::size_t index, const Operation& step) {
     return "Schritt " + std::to_string(index + 1) + " (" + std::string(operationName(step)) + "): ";
 }
 
-Outcome runSteps(Picture picture, std::span<const Step> steps, const StepDone& done) {
+Outcome runSteps(Picture picture, std::span<const Step> steps, const StepDone& done, Use use) {
     if (steps.empty()) return {workingImageOf(std::move(picture)), stepsStatus(0, {}), {}};
     Bitmap image;
     std::vector<std::string> statuses;
@@ -90,7 +92,9 @@ Outcome runSteps(Picture picture, std::span<const Step> steps, const StepDone& d
         Picture input = i == 0 ? std::move(picture) : Picture::fromBitmap(std::move(image));
         Outcome outcome;
         try {
-            outcome = runOperation(std::move(input), steps[i]);
+            // Every step but the last hands its result on as the window holds it.
+            outcome =
+                runOperation(std::move(input), steps[i], i + 1 == steps.size() ? use : Use::Held);
         } catch (const UserError& error) {
             throw UserError(stepPrefix(i, steps[i].operation) + error.what());
         }

@@ -19,8 +19,19 @@
 
 namespace orlenta::commands {
 
+// What the result is for.
+enum class Use : std::uint8_t {
+    // Held as the window holds it after the command: committed.
+    Held,
+    // Only written to a file: a palette result stays the palette it is,
+    // which every writer writes as it would its committed 24-bit picture,
+    // without a 24-bit copy of it in memory.
+    Written,
+};
+
 struct Outcome {
-    // Working image and displayed picture alike after the operation.
+    // Working image and displayed picture alike after the operation (with
+    // Use::Written, what writing them gives).
     Bitmap image;
     // What the window's status line would show; empty where it shows nothing.
     std::string status;
@@ -36,7 +47,7 @@ struct Outcome {
 // its seed. Throws UserError with the window's text (a uniform image for the
 // stretch, a mask reference that cannot be loaded), FileFormatError for a
 // defect list that cannot be read.
-Outcome runOperation(Picture picture, const Step& step);
+Outcome runOperation(Picture picture, const Step& step, Use use = Use::Held);
 // An operation whose gray levels are in the scale of the frame it runs on.
 Outcome runOperation(Picture picture, const Operation& operation);
 
@@ -63,7 +74,8 @@ Repaired repairedBy(const Bitmap& frame, const Params& params) {
 // given, sees each step as it ran (Outcome::ran) and its result before the
 // next step runs.
 using StepDone = std::function<void(std::size_t index, const Step& ran, const Bitmap& result)>;
-Outcome runSteps(Picture picture, std::span<const Step> steps, const StepDone& done = {});
+Outcome runSteps(Picture picture, std::span<const Step> steps, const StepDone& done = {},
+                 Use use = Use::Held);
 
 // "Schritt N (NAME): ", N from 1.
 std::string stepPrefix(std::size_t index, const Operation& step);
