@@ -9,6 +9,7 @@
 
 #include "codecs/BmpFileReader.h"
 #include "codecs/InputFile.h"
+#include "codecs/PgmFileReader.h"
 #include "codecs/Readers.h"
 
 namespace orlenta {
@@ -83,6 +84,13 @@ Picture readPicture(const std::filesystem::path& file) {
         const codec::InputFile in(file);
         if (*format == FileFormat::Bmp) {
             if (std::optional<Picture> picture = codec::readPlainBmpFile(in)) {
+                return std::move(*picture);
+            }
+        }
+        // A camera's frame, read into its rows; the file's bytes are not
+        // needed again, only a bitmap's are written back.
+        if (*format == FileFormat::Pgm) {
+            if (std::optional<Picture> picture = codec::readBinaryPgmFile(in)) {
                 return std::move(*picture);
             }
         }

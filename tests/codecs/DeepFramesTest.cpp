@@ -308,6 +308,13 @@ Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
+// A PGM as the decoder reads it in memory and as a file from disk, where a
+// binary raster goes straight into the frame.
+std::vector<Picture> bothWays(const Bytes& file) {
+    const TempDir folder;
+    return {decodePgm(file), readPicture(folder.write("bild.pgm", file))};
+}
+
 TEST(PgmReader, ReadsTextAndBinaryOfEveryMaxval) {
     struct Case {
         const char* what;
@@ -320,6 +327,9 @@ TEST(PgmReader, ReadsTextAndBinaryOfEveryMaxval) {
     binary8.insert(binary8.end(), {0, 128, 255});
     Bytes maxval100 = text("P5\n# Kamera 3\n2 1\n# Tiefe\n100\n");
     maxval100.insert(maxval100.end(), {100, 0});
+    // More header than the file reader looks at first: it reads the whole file.
+    Bytes longComment = text("P5\n#" + std::string(70000, 'x') + "\n1 2\n65535\n");
+    longComment.insert(longComment.end(), {0xFF, 0xFE, 0x00, 0x01});
     // clang-format off
     const Case cases[] = {
         {"P5, 8 bits", binary8, {PixelFormat::Gray8, 3, 1, 255, {0, 128, 255}}},
@@ -331,11 +341,35 @@ TEST(PgmReader, ReadsTextAndBinaryOfEveryMaxval) {
          {PixelFormat::Gray16, 3, 2, 1000, {0, 1000, 5, 999, 1, 2}}},
         {"P2, maxval 65535", text("P2\n1 1\n65535\n65535"),
          {PixelFormat::Gray16, 1, 1, 65535, {65535}}},
+        {"P5 whose comment runs past 64 KiB", longComment,
+         {PixelFormat::Gray16, 1, 2, 65535, {65534, 1}}},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        expectPicture(decodePgm(c.file), c.expected);
+        for (const Picture& picture : bothWays(c.file))
+            expectPicture(picture, c.expected);
+    }
+}
+
+TEST(PgmReader, ReadsBackWhatItsWriterWrote) {
+    // Odd sizes and every byte value in both halves of a sample.
+    for (const int white : {255, 1023, 4095, 65535}) {
+        SCOPED_TRACE(white);
+        Bitmap frame(7, 5, white > 255 ? PixelFormat::Gray16 : PixelFormat::Gray8);
+        frame.setWhiteLevel(white);
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const int v = (y * 7919 + x * 104729) % (white + 1);
+                if (white > 255) {
+                    frame.samples<std::uint16_t>(y)[x] = static_cast<std::uint16_t>(v);
+                } else {
+                    frame.samples<std::uint8_t>(y)[x] = static_cast<std::uint8_t>(v);
+                }
+            }
+        }
+        for (const Picture& picture : bothWays(pgmFileBytes(frame).joined()))
+            EXPECT_EQ(picture.bitmap, frame);
     }
 }
 
@@ -355,9 +389,11 @@ TEST(PgmReader, RefusesDamagedFiles) {
         {"zero width", text("P2\n0 1\n255\n")},
         {"larger than any picture", text("P5\n100000 100000\n255\n")},
     };
+    const TempDir folder;
     for (const auto& [what, file] : cases) {
         SCOPED_TRACE(what);
         EXPECT_THROW(decodePgm(file), LoadError);
+        EXPECT_THROW(readPicture(folder.write("bild.pgm", file)), LoadError);
     }
 }
 
