@@ -695,16 +695,28 @@ TEST(GrayWriters, TakeColourPicturesAsTheirGrayOrKeepColour) {
     const TempDir dir;
     // libjpeg's luminance, as the gray JPEG holds it: 0.299 R + 0.587 G + 0.114 B.
     const std::vector<int> gray = {76, 124};
-    for (const char* extension : {".pgm", ".fits", ".png"}) {
-        SCOPED_TRACE(extension);
-        const auto file = dir.path() / (std::string("colour") + extension);
-        if (std::string(extension) == ".png") {
-            // A colour PNG stays colour; only a gray frame goes to the gray writer.
-            EXPECT_EQ(samplesOf(decodePng(encodePngGray(colour)).bitmap), gray);
-            continue;
+    // The same colours as a palette picture (a coloured result of
+    // orlenta-cli), and an index past its table's end, black.
+    Bitmap palette(3, 1, PixelFormat::Indexed8);
+    palette.setColourTable({kRed, rgbColour(10, 200, 30)});
+    palette.row(0)[0] = 0;
+    palette.row(0)[1] = 1;
+    palette.row(0)[2] = 7;
+    const std::vector<int> paletteGray = {76, 124, 0};
+    for (const auto& [picture, expected] :
+         {std::pair{colour, gray}, std::pair{palette, paletteGray}}) {
+        SCOPED_TRACE(picture.format() == PixelFormat::Indexed8 ? "palette" : "24 bits");
+        for (const char* extension : {".pgm", ".fits", ".png"}) {
+            SCOPED_TRACE(extension);
+            const auto file = dir.path() / (std::string("colour") + extension);
+            if (std::string(extension) == ".png") {
+                // A colour PNG stays colour; only a gray frame goes to the gray writer.
+                EXPECT_EQ(samplesOf(decodePng(encodePngGray(picture)).bitmap), expected);
+                continue;
+            }
+            savePicture(file, picture, Picture::fromBitmap(picture));
+            EXPECT_EQ(samplesOf(readPicture(file).bitmap), expected);
         }
-        savePicture(file, colour, Picture::fromBitmap(colour));
-        EXPECT_EQ(samplesOf(readPicture(file).bitmap), gray);
     }
     const auto tif = dir.path() / "colour.tif";
     savePicture(tif, colour, Picture::fromBitmap(colour));
