@@ -16,11 +16,12 @@
 #include <filesystem>
 
 #include "codecs/Readers.h"
+#include "commands/GrayLevel.h"
 #include "dialogs/BusyCursor.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogOpening.h"
-#include "dialogs/EnhancedEdit.h"
+#include "dialogs/GrayLevelEdit.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
 #include "dialogs/PictureView.h"
@@ -87,7 +88,7 @@ void TMaskendaten::createControls() {
     openbut->setFocusPolicy(Qt::NoFocus);
 
     auto* label2 = makeLabel(GroupBox1, "Label2", QStringLiteral("Vergleich:"));
-    vergleich_ = new TEnhancedEdit(GroupBox1);
+    vergleich_ = new GrayLevelEdit(GroupBox1);
     vergleich_->setObjectName(QStringLiteral("vergleich"));
     keepDesignedWidth(*vergleich_, {50, 21});
     vergleich_->setValueInt(kStartComparison);
@@ -262,8 +263,9 @@ void TMaskendaten::takeReference(Picture picture) {
 void TMaskendaten::Helpbutclick() {
     const BusyCursor busy;
     const int comparison = vergleich_->ValueInt();
-    Bmp = buildMask(Orig, comparison);
+    Bmp = buildMask(Orig, commands::scaledGray(comparison, whiteLevel(), Orig.whiteLevel()));
     origin_ = MaskOrigin{.comparison = comparison,
+                         .whiteLevel = whiteLevel(),
                          .presses = 0,
                          .reference = std::make_shared<const Bitmap>(Orig),
                          .file = referenceFile_,
@@ -290,7 +292,13 @@ int TMaskendaten::vergleich() const {
     return vergleich_->ValueInt();
 }
 void TMaskendaten::setVergleich(int value) {
-    vergleich_->setValueInt(value);
+    vergleich_->setHeld({value, whiteLevel()});
+}
+int TMaskendaten::whiteLevel() const {
+    return vergleich_->whiteLevel();
+}
+void TMaskendaten::setWhiteLevel(int whiteLevel) {
+    vergleich_->setWhiteLevel(whiteLevel);
 }
 const Picture& TMaskendaten::shownPicture() const {
     return Image1->picture();
