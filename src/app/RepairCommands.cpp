@@ -212,7 +212,7 @@ void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
     const int answer = Maskendaten->exec();
     disconnect(pictures);
     if (answer != QDialog::Accepted) return;
-    if (!Maskendaten->vorschau()) Maskendaten->Helpbutclick();
+    if (!Maskendaten->vorschau()) Maskendaten->buildUnseen();
     commands::MaskParams params = maskJob(handedOver);
     // The mask as the dialog built and grew it.
     params.marks = std::make_shared<const MaskMarks>(Maskendaten->mask().marks());

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <exception>
 #include <filesystem>
@@ -252,6 +253,7 @@ void TMaskendaten::takeReference(Picture picture) {
                            ? asWorkingFrame(picture.bitmap)
                            : picture.bitmap;
     Image1->setPicture(std::move(picture), ViewOnChange::Reset);
+    maskUnshown_ = false;
     Orig = std::move(reference);
     ++referenceNumber_;
     if (Orig.width() != Origwidth || Orig.height() != Origheight) {
@@ -260,18 +262,40 @@ void TMaskendaten::takeReference(Picture picture) {
     Vorschau = false;
 }
 
-void TMaskendaten::Helpbutclick() {
-    const BusyCursor busy;
-    const int comparison = vergleich_->ValueInt();
-    Bmp = buildMask(Orig, commands::scaledGray(comparison, whiteLevel(), Orig.whiteLevel()));
+void TMaskendaten::takeMask(Mask mask, int comparison) {
+    Bmp = std::move(mask);
     origin_ = MaskOrigin{.comparison = comparison,
                          .whiteLevel = whiteLevel(),
                          .presses = 0,
                          .reference = std::make_shared<const Bitmap>(Orig),
                          .file = referenceFile_,
                          .referenceNumber = referenceNumber_};
-    Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
     Vorschau = true;
+}
+
+void TMaskendaten::Helpbutclick() {
+    const BusyCursor busy;
+    const int comparison = vergleich_->ValueInt();
+    takeMask(buildMask(Orig, commands::scaledGray(comparison, whiteLevel(), Orig.whiteLevel())),
+             comparison);
+    Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
+    maskUnshown_ = false;
+}
+
+void TMaskendaten::buildUnseen() {
+    const int comparison = vergleich_->ValueInt();
+    takeMask(
+        buildUnpaintedMask(Orig, commands::scaledGray(comparison, whiteLevel(), Orig.whiteLevel())),
+        comparison);
+    maskUnshown_ = true;
+}
+
+void TMaskendaten::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (maskUnshown_) {
+        Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
+        maskUnshown_ = false;
+    }
 }
 
 void TMaskendaten::Plusbutclick() {
@@ -279,6 +303,7 @@ void TMaskendaten::Plusbutclick() {
     growMask(Bmp);
     if (origin_) ++origin_->presses;
     Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
+    maskUnshown_ = false;
     Vorschau = true;
 }
 

@@ -56,6 +56,10 @@ class TMaskendaten : public QDialog {
     void describeReference(const Bitmap& workingImage);
     // Builds the mask from the reference and the comparison value and shows it.
     void Helpbutclick();
+    // Builds it as Helpbutclick does while the dialog is closed (OK without
+    // Vorschau): its picture is made and shown only when the dialog opens
+    // again, so a removal nobody looked at never holds a 24-bit mask.
+    void buildUnseen();
     // Grows the mask by one pixel in all eight directions and shows it.
     void Plusbutclick();
 
@@ -100,6 +104,7 @@ class TMaskendaten : public QDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void createControls();
@@ -107,10 +112,13 @@ class TMaskendaten : public QDialog {
     void createFileDialog();
     void runReporting(void (TMaskendaten::*handler)());
     void takeReference(Picture picture);
+    void takeMask(Mask mask, int comparison);
 
     Bitmap Orig;
     Mask Bmp;
     bool Vorschau = false;
+    // Bmp is built but `Image1` does not show it yet.
+    bool maskUnshown_ = false;
     QString referenceFile_;
     // What `dateiname` says of a reference in memory; no file name.
     QString description_;

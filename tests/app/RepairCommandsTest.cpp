@@ -401,6 +401,28 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(driver.messages, QStringList{"Soll dieses Bild als Vorlage genommen werden"});
     }
 
+    // OK without Vorschau builds the mask unseen; opened again on the same
+    // reference, the dialog shows that mask, as if it had been shown at OK.
+    void maskBuiltAtOkShowsWhenTheDialogOpensAgain() {
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({userFile()});
+        const Bitmap first = window.workingImage();
+        driver.queueDialog([](QDialog& dialog) {
+            typeInto(dialog, "vergleich", 32);
+            clickOk(dialog, "okbbut");
+        });
+        window.action("Maskeentfernen")->trigger();
+
+        Bitmap shown;
+        driver.queueButton(QMessageBox::No);
+        driver.queueDialog([&](QDialog& dialog) {
+            shown = static_cast<TMaskendaten&>(dialog).shownPicture().bitmap;
+            dialog.reject();
+        });
+        window.action("Maskeentfernen")->trigger();
+        QVERIFY(testing::samePixels(shown, buildMask(first, 32).picture()));
+    }
+
     void maskAfterVorschauIgnoresALaterComparisonValue() {
         const QString file = userFile();
         ModalDriver driver;
