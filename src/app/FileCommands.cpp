@@ -123,7 +123,7 @@ void TOrlentaRuzaruVazovizadud::Oeffnenclick() {
     const QString name = OpenDialog->selectedFiles().value(0);
     if (!isInTemporaryFolder(name)) lastFolder_ = QFileInfo(name).absolutePath();
     if (!mayReplaceWith(name)) return;
-    currentFileName_ = name;
+    // Bildladen names the file current only once it is shown.
     Bildladen(name);
     filelist.AddItem(name);
     rebuildRecentFilesMenu();

@@ -150,6 +150,22 @@ class FileCommandsTest : public QObject {
         driver.queueFileName({});
         window.action("oeffnen")->trigger();
         QCOMPARE(window.currentFileName(), name);
+
+        // Nor does a file that cannot be loaded, or one that is gone: the
+        // title and a later save still name the picture shown.
+        const QString title = window.windowTitle();
+        const QString damaged = newFolder() + "kaputt.bmp";
+        {
+            QFile file(damaged);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("BM kein Bild");
+        }
+        for (const QString& other : {damaged, newFolder() + "fehlt.bmp"}) {
+            driver.queueFileName(other);
+            window.action("oeffnen")->trigger();
+            QCOMPARE(window.currentFileName(), name);
+            QCOMPARE(window.windowTitle(), title);
+        }
     }
 
     // How the picture came, the name typed (empty: Enter on the proposal),
