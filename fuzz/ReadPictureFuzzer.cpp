@@ -1,8 +1,9 @@
 // Picture files as the program opens them from disk. Each input is written
 // to one file in a folder in memory that carries every extension (hard
-// links), and read under each. Bitmap files are read in place from the file,
-// so their result must be the in-memory decoder's, and the bytes kept as the
-// picture's source must give back the file.
+// links), and read under each. Bitmap and binary PGM files are read in place
+// from the file, so their result must be the in-memory decoder's; the bytes
+// kept as a bitmap's source must give back the file, and no other format
+// keeps them.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codecs/Readers.h"
@@ -65,24 +67,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     input.write(bytes);
     for (const char* extension : kExtensions) {
+        const std::string_view name = extension;
+        const auto decoded = [&] {
+            return name == "bmp" ? orlenta::decodeBmp(bytes) : orlenta::decodePgm(bytes);
+        };
+        const bool readInPlace = name == "bmp" || name == "pgm";
         try {
             const orlenta::Picture picture = orlenta::readPicture(input.file(extension));
-            if (picture.bitmap.isEmpty() || !picture.source) __builtin_trap();
-            if (orlenta::sourceFileBytes(picture).joined() !=
-                std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+            if (picture.bitmap.isEmpty()) __builtin_trap();
+            // Only a bitmap file keeps its bytes.
+            if (picture.source.has_value() != (name == "bmp")) __builtin_trap();
+            if (name == "bmp" && orlenta::sourceFileBytes(picture).joined() !=
+                                     std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
                 __builtin_trap();
-            if (extension == kExtensions[0]) {
-                const orlenta::Picture decoded = orlenta::decodeBmp(bytes);
-                if (!(decoded.bitmap == picture.bitmap) ||
-                    decoded.bitsPerPixel != picture.bitsPerPixel)
+            if (readInPlace) {
+                const orlenta::Picture expected = decoded();
+                if (!(expected.bitmap == picture.bitmap) ||
+                    expected.bitsPerPixel != picture.bitsPerPixel)
                     __builtin_trap();
             }
         } catch (const orlenta::LoadError&) {
             // The file reader refuses what the decoder refuses, and no more.
-            if (extension != kExtensions[0] || size == 0) continue;
+            if (!readInPlace || size == 0) continue;
             bool decoderRefuses = false;
             try {
-                orlenta::decodeBmp(bytes);
+                decoded();
             } catch (const orlenta::LoadError&) {
                 decoderRefuses = true;
             }

@@ -61,18 +61,14 @@ std::uint64_t PreviewRunner::request(Compute compute) {
             problem = kFailed.arg(QString::fromLocal8Bit(error.what()));
         }
         if (stop.stop_requested() || state->newest != number) return;
-        // Back on the user interface thread, where the worker lives.
-        QMetaObject::invokeMethod(
-            &worker,
-            [state, number, result = std::move(result), problem]() mutable {
-                if (state->gone || state->newest != number) return;
-                if (result) {
-                    state->ready(number, std::move(*result));
-                } else {
-                    state->failed(problem);
-                }
-            },
-            Qt::QueuedConnection);
+        worker.deliver([state, number, result = std::move(result), problem]() mutable {
+            if (state->gone || state->newest != number) return;
+            if (result) {
+                state->ready(number, std::move(*result));
+            } else {
+                state->failed(problem);
+            }
+        });
     });
     return number;
 }

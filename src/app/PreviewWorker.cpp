@@ -20,6 +20,25 @@ void PreviewWorker::submit(Job job) {
     wake_.notify_one();
 }
 
+void PreviewWorker::deliver(std::function<void()> delivery) {
+    {
+        const std::lock_guard lock(mutex_);
+        deliveries_.push_back(std::move(delivery));
+    }
+    QMetaObject::invokeMethod(this, "deliverNext", Qt::QueuedConnection);
+}
+
+void PreviewWorker::deliverNext() {
+    std::function<void()> delivery;
+    {
+        const std::lock_guard lock(mutex_);
+        if (deliveries_.empty()) return;
+        delivery = std::move(deliveries_.front());
+        deliveries_.pop_front();
+    }
+    delivery();
+}
+
 void PreviewWorker::work(std::stop_token stop) {
     while (true) {
         Job job;

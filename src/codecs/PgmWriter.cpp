@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "codecs/GrayOutput.h"
@@ -7,6 +9,25 @@ namespace orlenta {
 
 namespace {
 constexpr const char* kEmpty = "Das PGM-Bild kann nicht erzeugt werden: das Bild hat keine Pixel";
+// Bytes [offset, offset + out.size()) of a row as the file holds it.
+void fileSamples(const std::uint16_t* row, std::size_t sampleBytes, std::size_t offset,
+                 std::span<std::uint8_t> out) {
+    std::uint8_t* o = out.data();
+    std::uint8_t* const end = o + out.size();
+    if (sampleBytes == 1) {
+        for (const std::uint16_t* in = row + offset; o != end; ++o, ++in)
+            *o = static_cast<std::uint8_t>(*in);
+        return;
+    }
+    const std::uint16_t* in = row + offset / 2;
+    if (offset % 2 == 1) *o++ = static_cast<std::uint8_t>(*in++);
+    for (; end - o >= 2; o += 2, ++in) {
+        o[0] = static_cast<std::uint8_t>(*in >> 8);
+        o[1] = static_cast<std::uint8_t>(*in);
+    }
+    if (o != end) *o = static_cast<std::uint8_t>(*in >> 8);
+}
+
 }  // namespace
 
 FileBytes pgmFileBytes(const Bitmap& bitmap) {
@@ -22,25 +43,16 @@ FileBytes pgmFileBytes(const Bitmap& bitmap) {
         file.append(frame.bytes());
         return file;
     }
-    const auto width = static_cast<std::size_t>(frame.width());
-    // A frame-sized buffer of pixel memory (not zero-filled) for the file's samples.
-    Bitmap raster = Bitmap::forOverwrite(frame.width(), frame.height(),
-                                         white > 255 ? PixelFormat::Gray16 : PixelFormat::Gray8);
+    // Deeper rows are made while they are written, two bytes a sample, most
+    // significant first (one byte where the white level allows it).
+    const std::size_t sampleBytes = white > 255 ? 2 : 1;
+    const std::size_t rowBytes = sampleBytes * static_cast<std::size_t>(frame.width());
     for (int y = 0; y < frame.height(); ++y) {
-        const std::uint16_t* in = frame.samples<std::uint16_t>(y);
-        std::uint8_t* out = raster.row(y);
-        if (white > 255) {
-            // Two bytes a sample, most significant first.
-            for (std::size_t x = 0; x < width; ++x) {
-                out[2 * x] = static_cast<std::uint8_t>(in[x] >> 8);
-                out[2 * x + 1] = static_cast<std::uint8_t>(in[x]);
-            }
-        } else {
-            for (std::size_t x = 0; x < width; ++x)
-                out[x] = static_cast<std::uint8_t>(in[x]);
-        }
+        file.appendMade(rowBytes, [row = frame.samples<std::uint16_t>(y), sampleBytes](
+                                      std::size_t offset, std::span<std::uint8_t> out) {
+            fileSamples(row, sampleBytes, offset, out);
+        });
     }
-    file.append(file.keep(raster).bytes());
     return file;
 }
 

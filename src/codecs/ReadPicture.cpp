@@ -9,6 +9,7 @@
 
 #include "codecs/BmpFileReader.h"
 #include "codecs/InputFile.h"
+#include "codecs/PgmFileReader.h"
 #include "codecs/Readers.h"
 
 namespace orlenta {
@@ -86,9 +87,21 @@ Picture readPicture(const std::filesystem::path& file) {
                 return std::move(*picture);
             }
         }
+        // A camera's frame, read into its rows; the file's bytes are not
+        // needed again, only a bitmap's are written back.
+        if (*format == FileFormat::Pgm) {
+            if (std::optional<Picture> picture = codec::readBinaryPgmFile(in)) {
+                return std::move(*picture);
+            }
+        }
         std::vector<std::uint8_t> bytes = in.readAll();
         Picture picture = decodePicture(*format, bytes);
-        picture.source = SourceFile{*format, std::move(bytes), std::nullopt};
+        // Only a bitmap file's own bytes are ever written back (saved
+        // unchanged as .bmp); any other file's would be held beside its
+        // frame for nothing, a 16-bit one as large as the frame.
+        if (*format == FileFormat::Bmp) {
+            picture.source = SourceFile{*format, std::move(bytes), std::nullopt};
+        }
         return picture;
     } catch (const std::bad_alloc&) {
         throw LoadError("Zu wenig Speicher für " + file.string());

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include "TestEnvironment.h"
 #include "app/FilePath.h"
@@ -320,6 +321,42 @@ class LivePreviewTest : public QObject {
         window.action("Maskeentfernen")->trigger();
         QVERIFY(testing::samePixels(window.workingImage(), after));
         QCOMPARE(window.statusText(), other_ + " wurde geladen");
+    }
+
+    // Dialogs closed in the middle of a burst of changes, and the window
+    // closed right after the last: nothing of a closed dialog shows, and the
+    // end waits only for the job still running.
+    void closingInTheMiddleOfABurst() {
+        const QString file = root_.path() + "/gross.bmp";
+        Bitmap large(512, 384);
+        for (int y = 0; y < large.height(); ++y) {
+            for (int x = 0; x < large.width(); ++x)
+                large.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>((x * 7 + y * 13) % 200)));
+        }
+        writeFileAtomically(toFilePath(file), encodeBmp24(large));
+        ModalDriver driver;
+        auto window = std::make_unique<TOrlentaRuzaruVazovizadud>(QStringList{file});
+        const Bitmap loaded = window->workingImage();
+        const Bitmap shownBefore = window->displayedPicture().bitmap;
+        const auto burstThenCancel = [&](int mode) {
+            driver.queueDialog([mode](QDialog& dialog) {
+                chooseMode(dialog, mode);
+                for (int value = 5; value <= 60; value += 5)
+                    type(dialog, "abweichung", value);
+                dialog.findChild<QPushButton*>("BitBtn2")->click();
+            });
+            window->action("Pixelfehlereliminieren1")->trigger();
+        };
+        for (int round = 0; round < 6; ++round) {
+            burstThenCancel(round % 3);
+            QVERIFY(testing::samePixels(viewOf(*window).shown(), shownBefore));
+            QCOMPARE(window->pixelfehlerform->previewText(), QString());
+        }
+        QTest::qWait(50);  // the results of closed dialogs arrive and go nowhere
+        QVERIFY(testing::samePixels(viewOf(*window).shown(), shownBefore));
+        QVERIFY(window->workingImage() == loaded);
+        burstThenCancel(2);
+        window.reset();
     }
 
   private:

@@ -10,6 +10,7 @@
 #include "app/PreviewRunner.h"
 #include "app/PreviewWorker.h"
 #include "image/Errors.h"
+#include "image/PixelErrorElimination.h"
 
 using namespace orlenta;
 
@@ -17,6 +18,18 @@ namespace {
 
 Repaired counted(int count) {
     return {Bitmap(1, 1), count};
+}
+
+Bitmap noise(int width, int height) {
+    Bitmap bitmap(width, height);
+    std::uint32_t state = 7;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            bitmap.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>(state >> 24)));
+        }
+    }
+    return bitmap;
 }
 
 }  // namespace
@@ -96,6 +109,44 @@ class PreviewRunnerTest : public QObject {
             [](const QString&) {});
         again.request([] { return counted(8); });
         QTRY_COMPARE(next, std::optional<int>(8));
+        QVERIFY(!delivered);
+    }
+
+    // Dialogs closing while their requests pile up: each request reads the
+    // working image on the worker while the user interface changes it after
+    // the close; nothing of a closed dialog comes back, and the next one
+    // gets its own result.
+    void manyRequestsWhileDialogsClose() {
+        PreviewWorker worker;
+        Bitmap working = noise(96, 64);
+        bool delivered = false;
+        for (int round = 0; round < 20; ++round) {
+            {
+                PreviewRunner runner(
+                    worker, [&](std::uint64_t, Repaired) { delivered = true; },
+                    [&](const QString&) { delivered = true; });
+                for (int i = 0; i < 30; ++i) {
+                    // The request's own copy shares the pixels, as a dialog's does.
+                    runner.request([input = working, i] {
+                        return eliminatePixelErrors(input, {.abweichung = 10 + i});
+                    });
+                }
+            }
+            // A commit writes a row: in place, or into a copy while a job still reads.
+            for (int x = 0; x < working.width(); ++x)
+                working.setPixel(x, round, Graufarbe(255));
+            QCoreApplication::processEvents();
+        }
+        const Repaired expected = eliminatePixelErrors(working, {.abweichung = 20});
+        std::optional<Repaired> next;
+        PreviewRunner again(
+            worker, [&](std::uint64_t, Repaired result) { next = std::move(result); },
+            [](const QString&) {});
+        again.request(
+            [input = working] { return eliminatePixelErrors(input, {.abweichung = 20}); });
+        QTRY_VERIFY(next.has_value());
+        QCOMPARE(next->count, expected.count);
+        QVERIFY(next->image == expected.image);
         QVERIFY(!delivered);
     }
 };

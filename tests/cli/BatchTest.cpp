@@ -61,6 +61,63 @@ TEST(Batch, OneJobAndFourJobsGiveTheSameFilesAndReport) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "aus4"), fs::directory_iterator()), 6);
 }
 
+// Four jobs in this process over small files of four formats and two frames
+// large enough that their pages come from the populating thread; the steps
+// share what was loaded once for the run (a defect list, a reference).
+TEST(Batch, FourJobsInOneProcessMatchOneJob) {
+    const TempDir dir;
+    writeInputs(dir.path());
+    writeText(dir / "liste.txt", "4 1 0\nzeile 3\nspalte 8\n");
+    writeText(dir / "r.txt",
+              "orlenta-rezept 1\n"
+              "defekte-entfernen --liste liste.txt\n"
+              "pixelfehler --mittelwert 2 --abweichung 30\n"
+              "maske --vorlage reference.bmp --wachsen 1\n"
+              "farbpalette --seed 5 --grenzwert 60\n");
+    const Bitmap small = grayImage(9, {120, 120, 250, 120, 120, 120, 0,   120, 120,  //
+                                       100, 100, 100, 100, 100, 100, 100, 100, 100,  //
+                                       3,   2,   4,   1,   0,   2,   250, 253, 5});
+    Bitmap large(1024, 800);
+    for (int y = 0; y < large.height(); ++y) {
+        for (int x = 0; x < large.width(); ++x)
+            large.setPixel(x, y, Graufarbe(static_cast<std::uint8_t>((x * 3 + y * 5) % 251)));
+    }
+    std::vector<std::string> inputs;
+    const auto add = [&](const std::string& name, const Bytes& bytes) {
+        writeFile(dir / name, bytes);
+        inputs.push_back((dir / name).string());
+    };
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i);
+        add("klein" + n + ".bmp", encodeBmp24(small));
+        add("klein" + n + ".png", encodePng(small));
+        add("klein" + n + ".jpg", encodeJpegGray(small));
+        add("klein" + n + ".gif", encodeGif216(small));
+    }
+    add("gross0.bmp", encodeBmp24(large));
+    add("gross1.png", encodePng(large));
+
+    std::vector<std::string> reports;
+    for (const std::string jobs : {"1", "4"}) {
+        const fs::path out = dir / ("aus" + jobs);
+        fs::create_directory(out);
+        std::vector<std::string> arguments = {
+            "rezept", (dir / "r.txt").string(), "--jobs", jobs, "--ausgabe", out.string()};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        std::ostringstream stdOut;
+        std::ostringstream stdErr;
+        EXPECT_EQ(runCommandLine(arguments, stdOut, stdErr), kExitSuccess) << stdErr.str();
+        reports.push_back(stdOut.str() + "\n" + stdErr.str());
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    EXPECT_NE(reports[0].find("14 Bilder fertig, 0 fehlgeschlagen\n"), std::string::npos)
+        << reports[0];
+    for (const std::string& input : inputs) {
+        const std::string name = fs::path(input).filename().string();
+        EXPECT_EQ(readFile(dir / "aus1" / name), readFile(dir / "aus4" / name)) << name;
+    }
+}
+
 TEST(Batch, ShowsProgressOnlyOnATerminal) {
     const TempDir dir;
     writeInputs(dir.path());

@@ -35,11 +35,13 @@ TEST(OutputFormat, ExtensionChoosesTheWriter) {
 
     run("out.jpeg");
     const Picture jpeg = readPicture(dir / "out.jpeg");
-    EXPECT_EQ(jpeg.source->format, FileFormat::Jpeg);
+    const Bytes jpegFile = readFile(dir / "out.jpeg");
+    EXPECT_EQ(Bytes(jpegFile.begin(), jpegFile.begin() + 2), Bytes({0xFF, 0xD8}));
     EXPECT_EQ(jpeg.bitsPerPixel, 8) << "JPEG is written gray";
 
     run("out.gif");
-    EXPECT_EQ(readPicture(dir / "out.gif").source->format, FileFormat::Gif);
+    const Bytes gif = readFile(dir / "out.gif");
+    EXPECT_EQ(Bytes(gif.begin(), gif.begin() + 3), Bytes({'G', 'I', 'F'}));
 
     run("out.tif");
     EXPECT_EQ(readPicture(dir / "out.tif").bitmap, coloured) << "TIFF keeps the colours";

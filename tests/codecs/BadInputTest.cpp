@@ -173,9 +173,7 @@ TEST(BadInput, TheSameBytesLoadUnderTheRightExtension) {
         SCOPED_TRACE(name);
         const Picture picture = readPicture(folder.write(name, png));
         EXPECT_EQ(picture.bitmap, patternBitmap(4, 4));
-        ASSERT_TRUE(picture.source.has_value());
-        EXPECT_EQ(picture.source->format, FileFormat::Png);
-        EXPECT_EQ(picture.source->bytes, png);
+        EXPECT_FALSE(picture.source.has_value()) << "only a bitmap file keeps its bytes";
     }
 }
 

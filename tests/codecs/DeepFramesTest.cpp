@@ -308,6 +308,13 @@ Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
+// A PGM as the decoder reads it in memory and as a file from disk, where a
+// binary raster goes straight into the frame.
+std::vector<Picture> bothWays(const Bytes& file) {
+    const TempDir folder;
+    return {decodePgm(file), readPicture(folder.write("bild.pgm", file))};
+}
+
 TEST(PgmReader, ReadsTextAndBinaryOfEveryMaxval) {
     struct Case {
         const char* what;
@@ -320,6 +327,9 @@ TEST(PgmReader, ReadsTextAndBinaryOfEveryMaxval) {
     binary8.insert(binary8.end(), {0, 128, 255});
     Bytes maxval100 = text("P5\n# Kamera 3\n2 1\n# Tiefe\n100\n");
     maxval100.insert(maxval100.end(), {100, 0});
+    // More header than the file reader looks at first: it reads the whole file.
+    Bytes longComment = text("P5\n#" + std::string(70000, 'x') + "\n1 2\n65535\n");
+    longComment.insert(longComment.end(), {0xFF, 0xFE, 0x00, 0x01});
     // clang-format off
     const Case cases[] = {
         {"P5, 8 bits", binary8, {PixelFormat::Gray8, 3, 1, 255, {0, 128, 255}}},
@@ -331,11 +341,35 @@ TEST(PgmReader, ReadsTextAndBinaryOfEveryMaxval) {
          {PixelFormat::Gray16, 3, 2, 1000, {0, 1000, 5, 999, 1, 2}}},
         {"P2, maxval 65535", text("P2\n1 1\n65535\n65535"),
          {PixelFormat::Gray16, 1, 1, 65535, {65535}}},
+        {"P5 whose comment runs past 64 KiB", longComment,
+         {PixelFormat::Gray16, 1, 2, 65535, {65534, 1}}},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        expectPicture(decodePgm(c.file), c.expected);
+        for (const Picture& picture : bothWays(c.file))
+            expectPicture(picture, c.expected);
+    }
+}
+
+TEST(PgmReader, ReadsBackWhatItsWriterWrote) {
+    // Odd sizes and every byte value in both halves of a sample.
+    for (const int white : {255, 1023, 4095, 65535}) {
+        SCOPED_TRACE(white);
+        Bitmap frame(7, 5, white > 255 ? PixelFormat::Gray16 : PixelFormat::Gray8);
+        frame.setWhiteLevel(white);
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const int v = (y * 7919 + x * 104729) % (white + 1);
+                if (white > 255) {
+                    frame.samples<std::uint16_t>(y)[x] = static_cast<std::uint16_t>(v);
+                } else {
+                    frame.samples<std::uint8_t>(y)[x] = static_cast<std::uint8_t>(v);
+                }
+            }
+        }
+        for (const Picture& picture : bothWays(pgmFileBytes(frame).joined()))
+            EXPECT_EQ(picture.bitmap, frame);
     }
 }
 
@@ -355,9 +389,11 @@ TEST(PgmReader, RefusesDamagedFiles) {
         {"zero width", text("P2\n0 1\n255\n")},
         {"larger than any picture", text("P5\n100000 100000\n255\n")},
     };
+    const TempDir folder;
     for (const auto& [what, file] : cases) {
         SCOPED_TRACE(what);
         EXPECT_THROW(decodePgm(file), LoadError);
+        EXPECT_THROW(readPicture(folder.write("bild.pgm", file)), LoadError);
     }
 }
 
@@ -717,7 +753,11 @@ TEST(GrayWriters, RoundTripEveryWhiteLevelLosslessly) {
             const std::filesystem::path file =
                 dir.path() / ("frame-" + std::to_string(white) + extension);
             savePicture(file, frame, Picture::fromBitmap(frame));
-            const Bitmap back = asGrayFrame(readPicture(file).bitmap);
+            const Picture read = readPicture(file);
+            // Only a bitmap's own bytes are written back; a deep file's would
+            // sit beside its frame, as large as it.
+            EXPECT_FALSE(read.source.has_value());
+            const Bitmap back = asGrayFrame(read.bitmap);
             ASSERT_TRUE(back.isGray());
             EXPECT_EQ(samplesOf(back), samplesOf(frame));
             // PNG says a white level only as a count of bits: 2^n - 1 of the fewest n holding it.
@@ -766,16 +806,28 @@ TEST(GrayWriters, TakeColourPicturesAsTheirGrayOrKeepColour) {
     const TempDir dir;
     // libjpeg's luminance, as the gray JPEG holds it: 0.299 R + 0.587 G + 0.114 B.
     const std::vector<int> gray = {76, 124};
-    for (const char* extension : {".pgm", ".fits", ".png"}) {
-        SCOPED_TRACE(extension);
-        const auto file = dir.path() / (std::string("colour") + extension);
-        if (std::string(extension) == ".png") {
-            // A colour PNG stays colour; only a gray frame goes to the gray writer.
-            EXPECT_EQ(samplesOf(decodePng(encodePngGray(colour)).bitmap), gray);
-            continue;
+    // The same colours as a palette picture (a coloured result of
+    // orlenta-cli), and an index past its table's end, black.
+    Bitmap palette(3, 1, PixelFormat::Indexed8);
+    palette.setColourTable({kRed, rgbColour(10, 200, 30)});
+    palette.row(0)[0] = 0;
+    palette.row(0)[1] = 1;
+    palette.row(0)[2] = 7;
+    const std::vector<int> paletteGray = {76, 124, 0};
+    for (const auto& [picture, expected] :
+         {std::pair{colour, gray}, std::pair{palette, paletteGray}}) {
+        SCOPED_TRACE(picture.format() == PixelFormat::Indexed8 ? "palette" : "24 bits");
+        for (const char* extension : {".pgm", ".fits", ".png"}) {
+            SCOPED_TRACE(extension);
+            const auto file = dir.path() / (std::string("colour") + extension);
+            if (std::string(extension) == ".png") {
+                // A colour PNG stays colour; only a gray frame goes to the gray writer.
+                EXPECT_EQ(samplesOf(decodePng(encodePngGray(picture)).bitmap), expected);
+                continue;
+            }
+            savePicture(file, picture, Picture::fromBitmap(picture));
+            EXPECT_EQ(samplesOf(readPicture(file).bitmap), expected);
         }
-        savePicture(file, colour, Picture::fromBitmap(colour));
-        EXPECT_EQ(samplesOf(readPicture(file).bitmap), gray);
     }
     const auto tif = dir.path() / "colour.tif";
     savePicture(tif, colour, Picture::fromBitmap(colour));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "codecs/CodecTestSupport.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
@@ -20,6 +22,18 @@ struct BmpCase {
     int height;
     std::vector<Colour> expected;  // from the top row down
 };
+
+void expectDecoded(std::span<const BmpCase> cases) {
+    for (const BmpCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Picture picture = decodeBmp(bmpFile(c.layout));
+        EXPECT_EQ(picture.bitmap.format(), c.format);
+        EXPECT_EQ(picture.bitsPerPixel, c.bitsPerPixel);
+        ASSERT_EQ(picture.bitmap.width(), c.width);
+        ASSERT_EQ(picture.bitmap.height(), c.height);
+        EXPECT_EQ(coloursOf(picture.bitmap), c.expected);
+    }
+}
 
 TEST(BmpReader, DecodesEveryStoredLayout) {
     const Colour k = kBlack, w = kWhite, r = kRed, g = kGreen, b = kBlue;
@@ -81,15 +95,42 @@ TEST(BmpReader, DecodesEveryStoredLayout) {
          PixelFormat::Bgr24, 32, 2, 1, {rgbColour(254, 1, 255), rgbColour(2, 0, 128)}},
     };
     // clang-format on
-    for (const BmpCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Picture picture = decodeBmp(bmpFile(c.layout));
-        EXPECT_EQ(picture.bitmap.format(), c.format);
-        EXPECT_EQ(picture.bitsPerPixel, c.bitsPerPixel);
-        ASSERT_EQ(picture.bitmap.width(), c.width);
-        ASSERT_EQ(picture.bitmap.height(), c.height);
-        EXPECT_EQ(coloursOf(picture.bitmap), c.expected);
-    }
+    expectDecoded(cases);
+}
+
+// Rows are packed, so a pixel put one past the right edge lands on the first
+// pixel of the row above in memory (seen in the colours), or, from the top
+// row, past the end of the pixels (seen by the address sanitizer).
+TEST(BmpReader, RunLengthRowsStopAtTheRightEdge) {
+    const Colour k = kBlack, r = kRed, g = kGreen, b = kBlue;
+    // clang-format off
+    const BmpCase cases[] = {
+        {"RLE8: a run, a literal and two runs that end exactly at the width",
+         {.width = 3, .height = 3, .bitCount = 8, .compression = 1, .palette = {k, r, g, b},
+          .pixels = {3, 1, 0, 0,            // bottom row: R R R
+                     0, 3, 2, 3, 1, 0, 0, 0, // G B R literally
+                     1, 2, 2, 3, 0, 1}},     // G, B B, end
+         PixelFormat::Indexed8, 8, 3, 3, {g, b, b, g, b, r, r, r, r}},
+        {"RLE8: a run and a literal past the width, bottom-up",
+         {.width = 3, .height = 3, .bitCount = 8, .compression = 1, .palette = {k, r, g, b},
+          .pixels = {5, 1, 0, 0,             // R R R, two past: the last row in memory
+                     0, 4, 2, 3, 1, 2, 0, 0,  // G B R literally, G past
+                     4, 3, 0, 1}},            // B B B, one past, end
+         PixelFormat::Indexed8, 8, 3, 3, {b, b, b, g, b, r, r, r, r}},
+        {"RLE4: a run and an odd literal that end exactly at the width",
+         {.width = 3, .height = 2, .bitCount = 4, .compression = 2, .palette = {k, r, g, b},
+          .pixels = {3, 0x12, 0, 0,           // bottom row: R G R
+                     0, 3, 0x23, 0x10, 0, 1}}, // G B R literally, end
+         PixelFormat::Indexed8, 4, 3, 2, {g, b, r, r, g, r}},
+        {"RLE4: a run and a literal past the width, top-down, a row left blank",
+         {.width = 3, .height = -3, .bitCount = 4, .compression = 2, .palette = {k, r, g, b},
+          .pixels = {4, 0x12, 0, 0,                      // R G R, G past
+                     0, 0,                               // blank row
+                     0, 5, 0x31, 0x23, 0x00, 0x00, 0, 1}}, // B R G, B K past: the end of memory
+         PixelFormat::Indexed8, 4, 3, 3, {r, g, r, k, k, k, b, r, g}},
+    };
+    // clang-format on
+    expectDecoded(cases);
 }
 
 TEST(BmpReader, KeepsTheColourTableOfIndexedPictures) {

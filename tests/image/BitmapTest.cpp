@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <numeric>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "image/Errors.h"
 #include "image/MissingPixelCompletion.h"
+#include "image/PixelBuffer.h"
 #include "image/PixelMemory.h"
 
 namespace orlenta {
@@ -174,6 +180,83 @@ TEST(PixelMemory, BlocksFreedWhileTheirPagesAreMadeStayWhole) {
     }
     for (std::thread& thread : threads)
         thread.join();
+}
+
+// Fresh blocks handed to other threads, which free them at once, while
+// their pages may still be made, or after writing them whole, and then take
+// blocks of their own from what they kept.
+TEST(PixelMemory, BlocksFreedOnOtherThreadsThanTheirOwn) {
+    const std::size_t size = PixelMemory::kLargeSize * 4 + 1;
+    std::mutex mutex;
+    std::condition_variable handedOver;
+    std::deque<PixelMemory> handed;
+    bool allHanded = false;
+    std::vector<std::thread> takers;
+    for (int t = 0; t < 3; ++t) {
+        takers.emplace_back([&, t] {
+            for (int i = 0;; ++i) {
+                PixelMemory block;
+                {
+                    std::unique_lock lock(mutex);
+                    handedOver.wait(lock, [&] { return allHanded || !handed.empty(); });
+                    if (handed.empty()) break;
+                    block = std::move(handed.front());
+                    handed.pop_front();
+                }
+                if (i % 2 == 0) {
+                    std::memset(block.data(), t + 1, size);
+                    ASSERT_EQ(block.data()[size - 1], static_cast<std::uint8_t>(t + 1));
+                }
+                block = PixelMemory();
+                const PixelMemory own(size, PixelMemory::Start::Zeroed);
+                ASSERT_EQ(std::count(own.data(), own.data() + size, 0),
+                          static_cast<std::ptrdiff_t>(size));
+            }
+            PixelMemory::releaseKeptBlocks();
+        });
+    }
+    for (int i = 0; i < 30; ++i) {
+        PixelMemory fresh(size, PixelMemory::Start::ForOverwrite);
+        {
+            const std::lock_guard lock(mutex);
+            handed.push_back(std::move(fresh));
+        }
+        handedOver.notify_one();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        allHanded = true;
+    }
+    handedOver.notify_all();
+    for (std::thread& taker : takers)
+        taker.join();
+    PixelMemory::releaseKeptBlocks();
+}
+
+// As the live preview's job holds a copy of the working image: the copy is
+// read on another thread and let go there, and the next write here goes to
+// the same bytes, unshared by then.
+TEST(PixelsAcrossThreads, WrittenInPlaceAfterAnotherThreadLetItsCopyGo) {
+    for (const std::size_t size : {std::size_t{25}, PixelMemory::kLargeSize * 2}) {
+        SCOPED_TRACE(size);
+        for (int round = 0; round < 20; ++round) {
+            PixelBuffer pixels(size, PixelBuffer::Start::Zeroed);
+            std::uint8_t* const bytes = pixels.data();
+            bytes[size - 1] = 9;
+            int seen = 0;
+            std::thread reader([copy = pixels, &seen]() mutable {
+                const PixelBuffer& read = copy;
+                seen = std::accumulate(read.data(), read.data() + read.size(), 0);
+                copy = PixelBuffer();
+            });
+            while (pixels.isShared()) {
+            }
+            std::fill(pixels.data(), pixels.data() + size, 77);  // as an operation in place
+            EXPECT_EQ(pixels.data(), bytes) << "copied although no longer shared";
+            reader.join();
+            EXPECT_EQ(seen, 9);
+        }
+    }
 }
 
 }  // namespace
