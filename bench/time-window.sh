@@ -5,7 +5,7 @@
 # and size; then the program's start with a file as a whole process, next to
 # `cat in > out` on the same file, also on an X server (Xvfb) when installed.
 #
-#   bench/time-window.sh BUILD WORK [RUNS]
+#   bench/time-window.sh BUILD WORK [RUNS] [KIND]
 #
 # BUILD: a Release build of the window benchmark and the image maker:
 #   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORLENTA_BUILD_BENCH=ON -DORLENTA_BUILD_TESTS=OFF
@@ -13,6 +13,8 @@
 # WORK: a folder for the images (kept for later runs; about 0.2 GB) and the
 # raw figures.
 # RUNS: timed runs per command after the first (7), and processes per start.
+# KIND: the image file: bmp (24-bit bitmap, the default), or pgm16 (a 16-bit
+# PGM of the same scene, each sample 257 times the 8-bit one).
 #
 # The program keeps settings, recent files and temporary files in folders of
 # its own here: HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR, TMPDIR and the other
@@ -26,7 +28,7 @@
 set -euo pipefail
 export LC_ALL=C
 
-if (($# < 2 || $# > 3)); then
+if (($# < 2 || $# > 4)); then
     sed -n '2,/^set/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
     exit 2
 fi
@@ -35,6 +37,12 @@ build=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
 runs=${3:-7}
+kind=${4:-bmp}
+case $kind in
+    bmp) stem=synthetic suffix=bmp maker_option=() ;;
+    pgm16) stem=synthetic16 suffix=pgm maker_option=(--grau16) ;;
+    *) echo "KIND ist bmp oder pgm16" >&2; exit 2 ;;
+esac
 bench=$build/bench/orlenta-window-bench
 maker=$build/bench/make-synthetic-image
 # shellcheck source-path=SCRIPTDIR source=process-timing.sh
@@ -61,9 +69,10 @@ quiet() {
 }
 
 sizes=(2049 8192)
+image_of() { echo "$work/$stem-$1.$suffix"; }
 for size in "${sizes[@]}"; do
-    image=$work/synthetic-$size.bmp
-    [[ -f $image ]] || "$maker" "$size" "$image"
+    image=$(image_of "$size")
+    [[ -f $image ]] || "$maker" "${maker_option[@]}" "$size" "$image"
 done
 
 lines=$work/window-commands.tsv
@@ -71,14 +80,14 @@ lines=$work/window-commands.tsv
 for size in "${sizes[@]}"; do
     for command in $("$bench" --commands); do
         echo "$size: $command" >&2
-        quiet "$bench" "$command" "$work/synthetic-$size.bmp" "$runs" >>"$lines"
+        quiet "$bench" "$command" "$(image_of "$size")" "$runs" >>"$lines"
     done
 done
 
 samples=$work/window-start-samples.tsv
 : >"$samples"
 for size in "${sizes[@]}"; do
-    image=$work/synthetic-$size.bmp
+    image=$(image_of "$size")
     by_turns "start, empty window" "$size" "$image" "$work/none" "$bench" --open-and-exit
     by_turns "start with the file" "$size" "$image" "$work/none" "$bench" --open-and-exit "$image"
 done
@@ -100,7 +109,7 @@ if [[ -x /usr/bin/Xvfb ]]; then
         DISPLAY=:$(<"$scratch/display")
         export DISPLAY
         for size in "${sizes[@]}"; do
-            image=$work/synthetic-$size.bmp
+            image=$(image_of "$size")
             QT_QPA_PLATFORM=xcb by_turns "start with the file, Xvfb" "$size" "$image" \
                 "$work/none" "$bench" --open-and-exit "$image"
         done

@@ -123,7 +123,7 @@ void TOrlentaRuzaruVazovizadud::Oeffnenclick() {
     const QString name = OpenDialog->selectedFiles().value(0);
     if (!isInTemporaryFolder(name)) lastFolder_ = QFileInfo(name).absolutePath();
     if (!mayReplaceWith(name)) return;
-    currentFileName_ = name;
+    // Bildladen names the file current only once it is shown.
     Bildladen(name);
     filelist.AddItem(name);
     rebuildRecentFilesMenu();
@@ -158,10 +158,13 @@ bool TOrlentaRuzaruVazovizadud::saveWithDialog() {
     lastFolder_ = QFileInfo(name).absolutePath();
     filelist.AddItem(name);
     rebuildRecentFilesMenu();
-    savePicture(toFilePath(name), Bmp, img->picture());
+    const SaveOutcome saved = savePicture(toFilePath(name), Bmp, img->picture());
     history_.markSaved();
     updateTitle();
-    setStatusText(name + kSaved);
+    const QString text = name + kSaved;
+    setStatusText(saved.reducedToEightBits
+                      ? QString::fromStdString(withReductionNote(text.toStdString()))
+                      : text);
     return true;
 }
 

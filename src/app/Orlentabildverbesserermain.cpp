@@ -50,6 +50,9 @@ const QString kUnsavedChanges =
 
 const QString kFont = QStringLiteral("MS Sans Serif");
 const QString kLoaded = QStringLiteral(" wurde geladen");
+// After it, how the reader made the samples: "(Gleitkommawerte von 0 bis 1
+// auf 0 bis 65535 skaliert)".
+const QString kLoadNote = QStringLiteral(" (%1)");
 const QString kCannotLoad = QStringLiteral(" kann nicht geladen werden !");
 const QString kErrorTitle = QStringLiteral("Fehler");
 const QString kPreviewHint = QStringLiteral("Veränderte Bildteile in Weiss darstellen");
@@ -359,8 +362,10 @@ bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
         rebuildRecentFilesMenu();
         return false;
     }
+    QString note;
     try {
         Picture picture = readPicture(toFilePath(name));
+        if (!picture.note.empty()) note = kLoadNote.arg(QString::fromStdString(picture.note));
         Bitmap working = asWorkingFrame(picture.bitmap);
         endBeforeView();
         loadedFormat_ = picture.bitmap.format();
@@ -373,7 +378,7 @@ bool TOrlentaRuzaruVazovizadud::Bildladen(const QString& name) {
     enableImageCommands(true);
     currentFileName_ = name;
     startNewSteps();
-    setStatusText(name + kLoaded);
+    setStatusText(name + kLoaded + note);
     emit workingImageReplaced();
     return true;
 }

@@ -30,6 +30,8 @@ class QMenu;
 
 namespace orlenta {
 
+class HistogramCounter;
+class HistogramDialog;
 class PictureSaveDialog;
 class PictureView;
 class PreviewWorker;
@@ -125,6 +127,13 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     void endBeforeView();
     // "x  y  Grau" of the pixel under the mouse, at the right of the status line.
     void showPointedPixel();
+    // "Anzeige strecken" and "Histogramm": both follow the working image,
+    // whose gray values are counted only while one of them is on.
+    void AnzeigeStreckenClick(bool on);
+    void HistogrammClick();
+    bool histogramWanted() const;
+    void followHistogram();
+    void showHistogram();
     void createStatusBar();
     void enableImageCommands(bool enabled);
     void createFileDialogs();
@@ -171,6 +180,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     // The repair items of "Bearbeiten" from "Bis zum Grenzwert einfärben" on.
     void createRepairCommands(QMenu* bearbeiten);
     void createDialogs();
+    // The dialogs' gray levels in the scale of the working image.
+    void followWhiteLevel();
     // Runs a repair step as its definition says, records it and reports;
     // shown: its result as the live preview worked it out, if any.
     void runCommand(const commands::Operation& step, std::optional<Repaired> shown = {});
@@ -238,6 +249,9 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     QAction* Beenden1 = nullptr;
     QAction* Vorschau = nullptr;
     QAction* Vorher = nullptr;
+    QAction* AnzeigeStrecken = nullptr;
+    HistogramDialog* histogramDialog_ = nullptr;  // made when first asked for
+    HistogramCounter* histogramCounter_ = nullptr;
     QAction* NeueVersionholen1 = nullptr;
     // Works out the repair dialogs' live previews.
     PreviewWorker* previewWorker_ = nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 
-// The one thread that works out the live previews of the repair dialogs, one
-// job at a time; a job asked for while another runs waits, and a newer one
-// replaces it. The user interface never waits for it: a job nobody wants any
-// more runs to its end and its result goes nowhere (PreviewRunner). Only the
-// end of the program waits for a running job.
+// A thread that works out jobs one at a time: the live previews of the
+// repair dialogs have one, the histogram another. A job asked for while
+// another runs waits, and a newer one replaces it. The user interface never waits for it: a job
+// nobody wants any more runs to its end and its result goes nowhere (PreviewRunner). Only the end
+// of the program waits for a running job.
 
 #include <QObject>
 #include <condition_variable>

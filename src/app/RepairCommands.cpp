@@ -11,6 +11,7 @@
 #include "app/FilePath.h"
 #include "app/LivePreview.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "commands/GrayLevel.h"
 #include "commands/RunOperation.h"
 #include "dialogs/BusyCursor.h"
 #include "dialogs/DesktopOpen.h"
@@ -71,6 +72,19 @@ void TOrlentaRuzaruVazovizadud::createDialogs() {
     Zeilenkorrekturform = new TZeilenkorrekturform(this);
     createInfoDialog();
     pixelfehlerform = new Tpixelfehlerform(this);
+    // Before any live preview reads them: connected first, this runs first.
+    connect(this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, this,
+            [this] { followWhiteLevel(); });
+    followWhiteLevel();  // a picture named on the command line came before them
+}
+
+void TOrlentaRuzaruVazovizadud::followWhiteLevel() {
+    // A colour picture's gray levels are 8-bit ones.
+    const int whiteLevel = Bmp.whiteLevel();
+    Einstellungsformular->setWhiteLevel(whiteLevel);
+    pixelfehlerform->setWhiteLevel(whiteLevel);
+    Zeilenkorrekturform->setWhiteLevel(whiteLevel);
+    Maskendaten->setWhiteLevel(whiteLevel);
 }
 
 void TOrlentaRuzaruVazovizadud::runCommand(const commands::Operation& step,
@@ -198,7 +212,7 @@ void TOrlentaRuzaruVazovizadud::Maskeentfernen1Click() {
     const int answer = Maskendaten->exec();
     disconnect(pictures);
     if (answer != QDialog::Accepted) return;
-    if (!Maskendaten->vorschau()) Maskendaten->Helpbutclick();
+    if (!Maskendaten->vorschau()) Maskendaten->buildUnseen();
     commands::MaskParams params = maskJob(handedOver);
     // The mask as the dialog built and grew it.
     params.marks = std::make_shared<const MaskMarks>(Maskendaten->mask().marks());
@@ -209,7 +223,10 @@ commands::MaskParams TOrlentaRuzaruVazovizadud::maskJob(int handedOver) const {
     const std::optional<TMaskendaten::MaskOrigin>& origin = Maskendaten->maskOrigin();
     // "1 Pixel" before any mask grows nothing: no gray value lies below 0.
     if (!origin) return {.vergleich = 0};
-    commands::MaskParams job{.vergleich = origin->comparison, .wachsen = origin->presses};
+    // Built for an earlier working image, perhaps of another white level.
+    commands::MaskParams job{
+        .vergleich = commands::scaledGray(origin->comparison, origin->whiteLevel, Bmp.whiteLevel()),
+        .wachsen = origin->presses};
     if (origin->referenceNumber == handedOver) return job;  // the working image itself
     if (!origin->file.isEmpty()) job.vorlage = toFilePath(origin->file);
     // The reference as it was read: taking a step back repeats it even when

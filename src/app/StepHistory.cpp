@@ -118,7 +118,9 @@ Bitmap StepHistory::redo(const Bitmap& current,
 }
 
 void StepHistory::keepWithinBudget() {
-    const std::size_t budget = recorded_.bytes().size();
+    // Read only: a write access would give recorded_ a copy of its own
+    // beside the working image it shares its pixels with.
+    const std::size_t budget = std::as_const(recorded_).bytes().size();
     std::size_t kept = 0;
     for (const Way& way : back_)
         kept += way.size();

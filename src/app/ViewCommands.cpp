@@ -8,9 +8,12 @@
 #include <QMenuBar>
 #include <QSignalBlocker>
 
+#include "app/ErrorReport.h"
 #include "app/FilePath.h"
+#include "app/HistogramCounter.h"
 #include "app/Orlentabildverbesserermain.h"
 #include "codecs/Readers.h"
+#include "dialogs/HistogramDialog.h"
 #include "dialogs/PictureView.h"
 
 namespace orlenta {
@@ -18,8 +21,14 @@ namespace orlenta {
 namespace {
 
 const QString kBeforeCaption = QStringLiteral("&Vorher zeigen (Taste halten)");
+const QString kStretchCaption = QStringLiteral("Anzeige &strecken");
+const QString kStretchHint = QStringLiteral(
+    "Die hellsten und dunkelsten 0,1 % als Weiß und Schwarz zeigen; das Bild bleibt");
+const QString kHistogramCaption = QStringLiteral("&Histogramm");
 constexpr Qt::Key kBeforeKey = Qt::Key_B;
 const QString kReadout = QStringLiteral("x %1  y %2  Grau %3");
+// A gray frame of another white level than 255 gives its sample and the level.
+const QString kDeepReadout = QStringLiteral("x %1  y %2  Grau %3 / %4");
 
 }  // namespace
 
@@ -56,6 +65,77 @@ void TOrlentaRuzaruVazovizadud::createViewMenu() {
     Vorher->setAutoRepeat(false);
     connect(Vorher, &QAction::toggled, this, [this](bool on) { showBefore(on); });
     viewCommands_.push_back(Vorher);
+
+    ansicht->addSeparator();
+    ansicht->setToolTipsVisible(true);
+    AnzeigeStrecken = addItem(ansicht, "AnzeigeStrecken1", kStretchCaption, {}, false);
+    AnzeigeStrecken->setCheckable(true);
+    AnzeigeStrecken->setToolTip(kStretchHint);
+    connect(AnzeigeStrecken, &QAction::toggled, this,
+            [this](bool on) { runHandler(this, [this, on] { AnzeigeStreckenClick(on); }); });
+    viewCommands_.push_back(AnzeigeStrecken);
+    QAction* histogramm = addItem(ansicht, "Histogramm1", kHistogramCaption, {}, false);
+    connect(histogramm, &QAction::triggered, this,
+            [this] { runHandler(this, [this] { HistogrammClick(); }); });
+    viewCommands_.push_back(histogramm);
+
+    histogramCounter_ = new HistogramCounter(this);
+    connect(histogramCounter_, &HistogramCounter::counted, this, [this] { showHistogram(); });
+    connect(this, &TOrlentaRuzaruVazovizadud::workingImageReplaced, this,
+            [this] { runHandler(this, [this] { followHistogram(); }); });
+}
+
+bool TOrlentaRuzaruVazovizadud::histogramWanted() const {
+    return AnzeigeStrecken->isChecked() ||
+           (histogramDialog_ != nullptr && histogramDialog_->isVisible());
+}
+
+void TOrlentaRuzaruVazovizadud::followHistogram() {
+    // Until the new count is in, the view and the dialog show the last one.
+    if (histogramWanted()) {
+        histogramCounter_->count(Bmp);
+    } else {
+        histogramCounter_->forget();
+    }
+}
+
+// Wanted now: the count held, or one made.
+void TOrlentaRuzaruVazovizadud::showHistogram() {
+    const std::optional<Histogram>& histogram = histogramCounter_->histogram();
+    if (!histogram) {
+        if (!histogramCounter_->counting()) histogramCounter_->count(Bmp);
+        return;
+    }
+    if (AnzeigeStrecken->isChecked()) {
+        const std::optional<StretchLevels> levels = stretchLevels(*histogram);
+        // A picture of one gray has nothing to stretch: 0 .. W.
+        img->setStretch(levels ? std::optional<ViewStretch>(
+                                     ViewStretch{levels->low, levels->high, histogram->whiteLevel})
+                               : std::nullopt);
+    }
+    if (histogramDialog_ != nullptr && histogramDialog_->isVisible()) {
+        histogramDialog_->setHistogram(*histogram);
+    }
+}
+
+void TOrlentaRuzaruVazovizadud::AnzeigeStreckenClick(bool on) {
+    if (!on) {
+        img->setStretch(std::nullopt);
+        return;
+    }
+    showHistogram();
+}
+
+void TOrlentaRuzaruVazovizadud::HistogrammClick() {
+    if (histogramDialog_ == nullptr) {
+        histogramDialog_ = new HistogramDialog(this);
+        connect(histogramDialog_, &HistogramDialog::visibilityChanged, this, [this](bool shown) {
+            if (shown) runHandler(this, [this] { showHistogram(); });
+        });
+    }
+    histogramDialog_->show();
+    histogramDialog_->raise();
+    histogramDialog_->activateWindow();
 }
 
 void TOrlentaRuzaruVazovizadud::showBefore(bool on) {
@@ -94,9 +174,16 @@ void TOrlentaRuzaruVazovizadud::showPointedPixel() {
         readout->clear();
         return;
     }
-    readout->setText(kReadout.arg(pixel->x())
-                         .arg(pixel->y())
-                         .arg(redOf(img->shown().pixel(pixel->x(), pixel->y()))));
+    const Bitmap& shown = img->shown();
+    if (shown.isGray() && shown.whiteLevel() != kEightBitWhite) {
+        readout->setText(kDeepReadout.arg(pixel->x())
+                             .arg(pixel->y())
+                             .arg(shown.gray(pixel->x(), pixel->y()))
+                             .arg(shown.whiteLevel()));
+        return;
+    }
+    readout->setText(
+        kReadout.arg(pixel->x()).arg(pixel->y()).arg(redOf(shown.pixel(pixel->x(), pixel->y()))));
 }
 
 }  // namespace orlenta

@@ -129,7 +129,10 @@ Defektlisten:
 Ausgabe:
   Auf der Standardausgabe steht der Text der Statuszeile, etwa
   "3 Pixel korrigiert" oder "Farbpalette ersetzt", sobald die AUSGABE
-  geschrieben ist; helligkeit-strecken und rotieren melden nichts.
+  geschrieben ist; helligkeit-strecken und rotieren melden nichts. Kommt
+  ein Bild mit mehr als 8 Bit in eine Datei mit 8 Bit (.bmp, .jpg, .gif),
+  folgt der Zusatz (auf 8 Bit reduziert); bei helligkeit-strecken und
+  rotieren steht "auf 8 Bit reduziert" allein.
   Mit --ausgabe ORDNER wird jede EINGABE als ORDNER/<Dateiname der EINGABE>
   geschrieben (gleiche Endung, also gleiches Format), und jede Zeile auf der
   Standardausgabe und der Standardfehlerausgabe beginnt mit dem Namen der

@@ -93,8 +93,9 @@ void processFile(const fs::path& input, const fs::path& output, const Work& work
     // needs both, and one bitmap serves as either. A batch writes each input
     // under its own name, also those the program reads but does not write.
     const Picture shown = Picture::fromBitmap(std::move(outcome.image));
-    savePicture(output, shown.bitmap, shown, OtherNames::AsBitmap);
-    reporter.status(outcome.status);
+    const SaveOutcome saved = savePicture(output, shown.bitmap, shown, OtherNames::AsBitmap);
+    // A command without a status text of its own still says it.
+    reporter.status(saved.reducedToEightBits ? withReductionNote(outcome.status) : outcome.status);
 }
 
 InputReport processInput(const Request& request, const Work& work, const fs::path& input) {

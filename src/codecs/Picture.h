@@ -28,8 +28,8 @@ struct CutRows {
     friend bool operator==(const CutRows&, const CutRows&) = default;
 };
 
-// The file a picture was read from, kept so that saving it unchanged under
-// any other extension writes the file's own bytes.
+// The bitmap file a picture was read from, kept so that saving it unchanged
+// as a bitmap writes the file's own bytes.
 struct SourceFile {
     FileFormat format = FileFormat::Bmp;
     // The file's bytes, without the rows where cutRows is set.
@@ -52,7 +52,7 @@ struct Picture {
     // (1, 4, 8, 16, 24, 32; a PNG of 16-bit samples up to 64); 24 for a
     // bitmap of Bgr24 that did not come from a file.
     int bitsPerPixel = 24;
-    // Present while the picture is still the one read from a file.
+    // Present while the picture is still the one read from a bitmap file.
     std::optional<SourceFile> source;
     // How the samples were made from values the file holds in another
     // scale (floating point, 32-bit integers), in the user's words for the

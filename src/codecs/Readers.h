@@ -36,8 +36,8 @@ inline constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{8} * kMaxPixelCoun
 std::optional<FileFormat> readerFor(const std::filesystem::path& file);
 
 // Throws LoadError for a missing reader, unreadable or damaged data, or a
-// picture of more than kMaxPixelCount pixels. The result keeps the file's bytes
-// as its source.
+// picture of more than kMaxPixelCount pixels. The picture of a bitmap file
+// keeps the file's bytes as its source; no other needs them.
 Picture readPicture(const std::filesystem::path& file);
 
 // Decoders over bytes in memory (for tests and fuzzing); each throws LoadError.

@@ -36,17 +36,19 @@ FileBytes pngFile(const Bitmap& workingImage, const Picture&) {
 }
 
 const std::vector<PictureWriter> kWriters = {
-    {"Bitmaps", {"bmp"}, bitmapFile},
+    {"Bitmaps", {"bmp"}, bitmapFile, true},
     {"JPEG-Bilder",
      {"jpg", "jpeg"},
      [](const Bitmap& workingImage, const Picture&) {
          return FileBytes(encodeJpegGray(workingImage));
-     }},
+     },
+     true},
     {"GIF-Bilder",
      {"gif"},
      [](const Bitmap& workingImage, const Picture&) {
          return FileBytes(encodeGif216(workingImage));
-     }},
+     },
+     true},
     {"PNG-Bilder", {"png"}, pngFile},
     {"TIFF-Bilder",
      {"tif", "tiff"},
@@ -84,8 +86,13 @@ std::string cannotSaveFormatText(const std::string& name) {
     return "In diesem Format kann nicht gespeichert werden: " + name;
 }
 
-void savePicture(const std::filesystem::path& file, const Bitmap& workingImage,
-                 const Picture& displayed, OtherNames other) {
+std::string withReductionNote(const std::string& text) {
+    static const std::string reduced = "auf 8 Bit reduziert";
+    return text.empty() ? reduced : text + " (" + reduced + ")";
+}
+
+SaveOutcome savePicture(const std::filesystem::path& file, const Bitmap& workingImage,
+                        const Picture& displayed, OtherNames other) {
     const PictureWriter* writer = writerFor(file);
     if (writer == nullptr && other == OtherNames::Refused) {
         throw SaveError(cannotSaveFormatText(file.string()));
@@ -96,6 +103,9 @@ void savePicture(const std::filesystem::path& file, const Bitmap& workingImage,
     } catch (const std::bad_alloc&) {
         throw SaveError("Zu wenig Speicher, um " + file.string() + " zu speichern");
     }
+    const bool eightBits = writer == nullptr || writer->eightBits;
+    return {.reducedToEightBits =
+                eightBits && workingImage.isGray() && workingImage.whiteLevel() > kEightBitWhite};
 }
 
 }  // namespace orlenta

@@ -128,6 +128,9 @@ struct PictureWriter {
     std::vector<std::string_view> extensions;
     // The file's bytes, from the working image and the displayed picture.
     FileBytes (*encode)(const Bitmap& workingImage, const Picture& displayed);
+    // The format holds 8 bits a sample: a deeper frame is reduced,
+    // round(v * 255 / W).
+    bool eightBits = false;
 };
 
 // Every writer, in the order the save dialog lists them:
@@ -152,8 +155,18 @@ enum class OtherNames : std::uint8_t {
     AsBitmap,  // the working image as a 24-bit bitmap (the command-line tool's output)
 };
 
+struct SaveOutcome {
+    // A frame of white level above 255 went into 8 bits a sample (.bmp,
+    // .jpg, .gif, or a name without a writer written as a bitmap).
+    bool reducedToEightBits = false;
+};
+
 // Saves with the writer of the name's extension. Throws SaveError.
-void savePicture(const std::filesystem::path& file, const Bitmap& workingImage,
-                 const Picture& displayed, OtherNames other = OtherNames::Refused);
+SaveOutcome savePicture(const std::filesystem::path& file, const Bitmap& workingImage,
+                        const Picture& displayed, OtherNames other = OtherNames::Refused);
+
+// What a status line says of a save that reduced the frame: text followed
+// by " (auf 8 Bit reduziert)", or without a text "auf 8 Bit reduziert".
+std::string withReductionNote(const std::string& text);
 
 }  // namespace orlenta

@@ -9,10 +9,11 @@
 #include <exception>
 #include <utility>
 
+#include "commands/GrayLevel.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogOpening.h"
-#include "dialogs/EnhancedEdit.h"
+#include "dialogs/GrayLevelEdit.h"
 #include "dialogs/MessageBoxes.h"
 #include "env/Environment.h"
 #include "env/FileLock.h"
@@ -30,6 +31,9 @@ const QString kDifferenz = QStringLiteral("Differenz");
 const QString kGanzeZeile = QStringLiteral("Ganze Zeile");
 const QString kAnstiegskriterium = QStringLiteral("Anstiegskriterium");
 const QString kLinksrechts = QStringLiteral("Linksrechts");
+// Beside a gray level's key: the level set in another scale, and its white level.
+const QString kExactSuffix = QStringLiteral(" genau");
+const QString kWhiteLevelSuffix = QStringLiteral(" Weisswert");
 
 constexpr int kDefaultGrenzwert = 32;
 constexpr int kDefaultAnstieg = 8;
@@ -43,15 +47,42 @@ constexpr int kRowGap = 15;
 constexpr int kCaptionColumn = 72;
 
 constexpr int kLowestGray = 0;
-constexpr int kHighestGray = 255;
 
 const QString kErrorTitle = QStringLiteral("Orlenta Ruzaruvazovizadud");
 
-TEnhancedEdit* makeEdit(QWidget* parent, const char* objectName) {
-    auto* edit = new TEnhancedEdit(parent);
+GrayLevelEdit* makeEdit(QWidget* parent, const char* objectName) {
+    auto* edit = new GrayLevelEdit(parent);
     edit->setObjectName(QString::fromLatin1(objectName));
     keepDesignedWidth(*edit, {60, 21});
     return edit;
+}
+
+// The level stored under key: its exact value where the keys beside it
+// still agree with it, else the 8-bit level itself.
+GrayLevelEdit::Held readGrayLevel(const env::IniFile& ini, const QString& key, int defaultValue) {
+    const int eightBit = ini.readInteger(kSection, key, defaultValue);
+    const int white = ini.readInteger(kSection, key + kWhiteLevelSuffix, 0);
+    if (white >= 1 && white <= kMaxWhiteLevel && white != kEightBitWhite) {
+        const QString exactText = ini.readString(kSection, key + kExactSuffix, QString());
+        bool ok = false;
+        const int exact = exactText.toInt(&ok);
+        if (ok && commands::scaledGray(exact, white, kEightBitWhite) == eightBit) {
+            return {exact, white};
+        }
+    }
+    return {eightBit, kEightBitWhite};
+}
+
+void writeGrayLevel(env::IniFile& ini, const QString& key, const GrayLevelEdit::Held& level) {
+    ini.writeInteger(kSection, key,
+                     commands::scaledGray(level.value, level.whiteLevel, kEightBitWhite));
+    if (level.whiteLevel == kEightBitWhite) {
+        ini.eraseKey(kSection, key + kExactSuffix);
+        ini.eraseKey(kSection, key + kWhiteLevelSuffix);
+        return;
+    }
+    ini.writeInteger(kSection, key + kExactSuffix, level.value);
+    ini.writeInteger(kSection, key + kWhiteLevelSuffix, level.whiteLevel);
 }
 
 QCheckBox* makeCheckBox(QWidget* parent, const char* objectName, const QString& caption) {
@@ -111,7 +142,7 @@ void TEinstellungsformular::createControls() {
     setTabOrder(anstiegskriterium, gesamte_zeile);
     setTabOrder(gesamte_zeile, linksrechts);
 
-    for (TEnhancedEdit* edit : {helligkeitsgrenzwert, helligkeitsanstieg, Helligkeitsdifferenz}) {
+    for (GrayLevelEdit* edit : {helligkeitsgrenzwert, helligkeitsanstieg, Helligkeitsdifferenz}) {
         connect(edit, &TEnhancedEdit::entered, this,
                 [this, edit] { Helligkeitsgrenzwertcheck(*edit); });
         connect(edit, &TEnhancedEdit::exited, this,
@@ -131,7 +162,7 @@ void TEinstellungsformular::createControls() {
     values->setHorizontalSpacing(8);
     values->setVerticalSpacing(kRowGap);
     values->setColumnMinimumWidth(0, kCaptionColumn);
-    const std::pair<QLabel*, TEnhancedEdit*> rows[] = {{label1, helligkeitsgrenzwert},
+    const std::pair<QLabel*, GrayLevelEdit*> rows[] = {{label1, helligkeitsgrenzwert},
                                                        {label2, helligkeitsanstieg},
                                                        {label3, Helligkeitsdifferenz}};
     for (int row = 0; const auto& [label, edit] : rows) {
@@ -152,7 +183,7 @@ void TEinstellungsformular::createControls() {
     form->addWidget(vorschau_);
     form->addStretch();
 
-    for (TEnhancedEdit* edit : {helligkeitsgrenzwert, helligkeitsanstieg, Helligkeitsdifferenz})
+    for (GrayLevelEdit* edit : {helligkeitsgrenzwert, helligkeitsanstieg, Helligkeitsdifferenz})
         connect(edit, &QLineEdit::textChanged, this, &TEinstellungsformular::valuesChanged);
     for (QCheckBox* box : {anstiegskriterium, gesamte_zeile, linksrechts})
         connect(box, &QCheckBox::toggled, this, &TEinstellungsformular::valuesChanged);
@@ -162,9 +193,9 @@ void TEinstellungsformular::FormCreate() {
     {
         const env::IniFile ini(env::environment().programIniFile());
         // Taken as stored: the clamp belongs to the edits' focus changes only.
-        helligkeitsgrenzwert->setValueInt(ini.readInteger(kSection, kGrenzwert, kDefaultGrenzwert));
-        helligkeitsanstieg->setValueInt(ini.readInteger(kSection, kAnstieg, kDefaultAnstieg));
-        Helligkeitsdifferenz->setValueInt(ini.readInteger(kSection, kDifferenz, kDefaultDifferenz));
+        helligkeitsgrenzwert->setHeld(readGrayLevel(ini, kGrenzwert, kDefaultGrenzwert));
+        helligkeitsanstieg->setHeld(readGrayLevel(ini, kAnstieg, kDefaultAnstieg));
+        Helligkeitsdifferenz->setHeld(readGrayLevel(ini, kDifferenz, kDefaultDifferenz));
         gesamte_zeile->setChecked(ini.readBool(kSection, kGanzeZeile, gesamte_zeile->isChecked()));
         anstiegskriterium->setChecked(
             ini.readBool(kSection, kAnstiegskriterium, anstiegskriterium->isChecked()));
@@ -179,9 +210,9 @@ void TEinstellungsformular::Formclose() {
     // Another copy may be storing its window places in the same file.
     const env::FileLock lock(env::environment().programIniFile());
     env::IniFile ini(env::environment().programIniFile());
-    ini.writeInteger(kSection, kGrenzwert, helligkeitsgrenzwert->ValueInt());
-    ini.writeInteger(kSection, kAnstieg, helligkeitsanstieg->ValueInt());
-    ini.writeInteger(kSection, kDifferenz, Helligkeitsdifferenz->ValueInt());
+    writeGrayLevel(ini, kGrenzwert, helligkeitsgrenzwert->held());
+    writeGrayLevel(ini, kAnstieg, helligkeitsanstieg->held());
+    writeGrayLevel(ini, kDifferenz, Helligkeitsdifferenz->held());
     ini.writeBool(kSection, kGanzeZeile, gesamte_zeile->isChecked());
     ini.writeBool(kSection, kAnstiegskriterium, anstiegskriterium->isChecked());
     ini.writeBool(kSection, kLinksrechts, linksrechts->isChecked());
@@ -224,13 +255,22 @@ void TEinstellungsformular::Anstiegskriteriumclick() {
     Helligkeitsdifferenz->setEnabled(!anstiegskriterium->isChecked());
 }
 
-void TEinstellungsformular::Helligkeitsgrenzwertcheck(TEnhancedEdit& sender) {
+void TEinstellungsformular::Helligkeitsgrenzwertcheck(GrayLevelEdit& sender) {
     const int value = sender.ValueInt();
     if (value < kLowestGray) {
         sender.setValueInt(kLowestGray);
-    } else if (value > kHighestGray) {
-        sender.setValueInt(kHighestGray);
+    } else if (value > sender.whiteLevel()) {
+        sender.setValueInt(sender.whiteLevel());
     }
+}
+
+int TEinstellungsformular::whiteLevel() const {
+    return helligkeitsgrenzwert->whiteLevel();
+}
+
+void TEinstellungsformular::setWhiteLevel(int whiteLevel) {
+    for (GrayLevelEdit* edit : {helligkeitsgrenzwert, helligkeitsanstieg, Helligkeitsdifferenz})
+        edit->setWhiteLevel(whiteLevel);
 }
 
 int TEinstellungsformular::grenzwert() const {
@@ -264,13 +304,13 @@ QString TEinstellungsformular::previewText() const {
 }
 
 void TEinstellungsformular::setGrenzwert(int value) {
-    helligkeitsgrenzwert->setValueInt(value);
+    helligkeitsgrenzwert->setHeld({value, whiteLevel()});
 }
 void TEinstellungsformular::setAnstieg(int value) {
-    helligkeitsanstieg->setValueInt(value);
+    helligkeitsanstieg->setHeld({value, whiteLevel()});
 }
 void TEinstellungsformular::setDifferenz(int value) {
-    Helligkeitsdifferenz->setValueInt(value);
+    Helligkeitsdifferenz->setHeld({value, whiteLevel()});
 }
 
 void TEinstellungsformular::setNurGrenzwert(bool on) {

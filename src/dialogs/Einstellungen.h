@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace orlenta {
 
-class TEnhancedEdit;
+class GrayLevelEdit;
 
 // The threshold settings: three gray levels and three switches that row
 // filling and palette colouring read when they run. Created once, hidden
@@ -18,6 +18,14 @@ class TEnhancedEdit;
 // dialog is made and written back every time it closes, however it closes
 // (there is no way to discard changes). The window's name,
 // "Einstellungsformular", names its geometry section.
+//
+// The gray levels are shown in the scale of the working image (0 .. its
+// white level, setWhiteLevel), and the INI file keeps them as 8-bit levels
+// under their old keys, so that older versions of the program read them
+// as before. A level set in another scale is kept exactly beside them, as
+// "NAME genau" (the level) and "NAME Weisswert" (its white level); these
+// are read only while NAME still holds their 8-bit level, so a change an
+// older version made wins.
 class TEinstellungsformular : public QDialog {
     Q_OBJECT
   public:
@@ -33,6 +41,11 @@ class TEinstellungsformular : public QDialog {
     bool nurGrenzwert() const;
     bool gesamteZeile() const;
     bool linksRechts() const;
+
+    // The white level of the working image, whose scale the gray levels are
+    // shown and clamped in; 255 until a picture is loaded.
+    int whiteLevel() const;
+    void setWhiteLevel(int whiteLevel);
 
     // As if typed: no clamp.
     void setGrenzwert(int value);
@@ -79,11 +92,11 @@ class TEinstellungsformular : public QDialog {
     void Bitbtn1Click();
     void Gesamte_Zeileclick();
     void Anstiegskriteriumclick();
-    void Helligkeitsgrenzwertcheck(TEnhancedEdit& sender);
+    void Helligkeitsgrenzwertcheck(GrayLevelEdit& sender);
 
-    TEnhancedEdit* helligkeitsgrenzwert = nullptr;
-    TEnhancedEdit* helligkeitsanstieg = nullptr;
-    TEnhancedEdit* Helligkeitsdifferenz = nullptr;
+    GrayLevelEdit* helligkeitsgrenzwert = nullptr;
+    GrayLevelEdit* helligkeitsanstieg = nullptr;
+    GrayLevelEdit* Helligkeitsdifferenz = nullptr;
     QCheckBox* anstiegskriterium = nullptr;
     QCheckBox* gesamte_zeile = nullptr;
     QCheckBox* linksrechts = nullptr;

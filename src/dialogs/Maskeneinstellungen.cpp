@@ -11,16 +11,18 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <exception>
 #include <filesystem>
 
 #include "codecs/Readers.h"
+#include "commands/GrayLevel.h"
 #include "dialogs/BusyCursor.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogOpening.h"
-#include "dialogs/EnhancedEdit.h"
+#include "dialogs/GrayLevelEdit.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
 #include "dialogs/PictureView.h"
@@ -87,7 +89,7 @@ void TMaskendaten::createControls() {
     openbut->setFocusPolicy(Qt::NoFocus);
 
     auto* label2 = makeLabel(GroupBox1, "Label2", QStringLiteral("Vergleich:"));
-    vergleich_ = new TEnhancedEdit(GroupBox1);
+    vergleich_ = new GrayLevelEdit(GroupBox1);
     vergleich_->setObjectName(QStringLiteral("vergleich"));
     keepDesignedWidth(*vergleich_, {50, 21});
     vergleich_->setValueInt(kStartComparison);
@@ -251,6 +253,7 @@ void TMaskendaten::takeReference(Picture picture) {
                            ? asWorkingFrame(picture.bitmap)
                            : picture.bitmap;
     Image1->setPicture(std::move(picture), ViewOnChange::Reset);
+    maskUnshown_ = false;
     Orig = std::move(reference);
     ++referenceNumber_;
     if (Orig.width() != Origwidth || Orig.height() != Origheight) {
@@ -259,17 +262,40 @@ void TMaskendaten::takeReference(Picture picture) {
     Vorschau = false;
 }
 
-void TMaskendaten::Helpbutclick() {
-    const BusyCursor busy;
-    const int comparison = vergleich_->ValueInt();
-    Bmp = buildMask(Orig, comparison);
+void TMaskendaten::takeMask(Mask mask, int comparison) {
+    Bmp = std::move(mask);
     origin_ = MaskOrigin{.comparison = comparison,
+                         .whiteLevel = whiteLevel(),
                          .presses = 0,
                          .reference = std::make_shared<const Bitmap>(Orig),
                          .file = referenceFile_,
                          .referenceNumber = referenceNumber_};
-    Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
     Vorschau = true;
+}
+
+void TMaskendaten::Helpbutclick() {
+    const BusyCursor busy;
+    const int comparison = vergleich_->ValueInt();
+    takeMask(buildMask(Orig, commands::scaledGray(comparison, whiteLevel(), Orig.whiteLevel())),
+             comparison);
+    Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
+    maskUnshown_ = false;
+}
+
+void TMaskendaten::buildUnseen() {
+    const int comparison = vergleich_->ValueInt();
+    takeMask(
+        buildUnpaintedMask(Orig, commands::scaledGray(comparison, whiteLevel(), Orig.whiteLevel())),
+        comparison);
+    maskUnshown_ = true;
+}
+
+void TMaskendaten::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (maskUnshown_) {
+        Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
+        maskUnshown_ = false;
+    }
 }
 
 void TMaskendaten::Plusbutclick() {
@@ -277,6 +303,7 @@ void TMaskendaten::Plusbutclick() {
     growMask(Bmp);
     if (origin_) ++origin_->presses;
     Image1->setPicture(Picture::fromBitmap(Bmp.picture()), ViewOnChange::Keep);
+    maskUnshown_ = false;
     Vorschau = true;
 }
 
@@ -290,7 +317,13 @@ int TMaskendaten::vergleich() const {
     return vergleich_->ValueInt();
 }
 void TMaskendaten::setVergleich(int value) {
-    vergleich_->setValueInt(value);
+    vergleich_->setHeld({value, whiteLevel()});
+}
+int TMaskendaten::whiteLevel() const {
+    return vergleich_->whiteLevel();
+}
+void TMaskendaten::setWhiteLevel(int whiteLevel) {
+    vergleich_->setWhiteLevel(whiteLevel);
 }
 const Picture& TMaskendaten::shownPicture() const {
     return Image1->picture();

@@ -18,14 +18,18 @@ class QToolButton;
 
 namespace orlenta {
 
+class GrayLevelEdit;
 class PictureView;
-class TEnhancedEdit;
 
 // The mask of mask removal: a reference picture, the comparison value below
 // which its pixels are marked, and the mask built from them, shown in the
 // dialog and grown pixel by pixel on request. Created once and only hidden
 // after use, so reference, mask and values last for the run; nothing is
 // stored. OK accepts, "Abbrechen" and the close box reject.
+//
+// The comparison value is a gray level of the working image, in its scale
+// (setWhiteLevel; it starts at 32 of 255); a reference of another white
+// level is compared in its own scale, the value scaled by the ratio.
 class TMaskendaten : public QDialog {
     Q_OBJECT
   public:
@@ -52,6 +56,10 @@ class TMaskendaten : public QDialog {
     void describeReference(const Bitmap& workingImage);
     // Builds the mask from the reference and the comparison value and shows it.
     void Helpbutclick();
+    // Builds it as Helpbutclick does while the dialog is closed (OK without
+    // Vorschau): its picture is made and shown only when the dialog opens
+    // again, so a removal nobody looked at never holds a 24-bit mask.
+    void buildUnseen();
     // Grows the mask by one pixel in all eight directions and shows it.
     void Plusbutclick();
 
@@ -59,6 +67,9 @@ class TMaskendaten : public QDialog {
     void setDateiname(const QString& name);
     int vergleich() const;
     void setVergleich(int value);
+    // The working image's white level, the scale of the comparison value.
+    int whiteLevel() const;
+    void setWhiteLevel(int whiteLevel);
 
     // The reference as last loaded, 24 bits per pixel.
     const Bitmap& reference() const { return Orig; }
@@ -69,8 +80,9 @@ class TMaskendaten : public QDialog {
     bool vorschau() const { return Vorschau; }
     // How the mask came about, so that the command can be repeated.
     struct MaskOrigin {
-        int comparison = 0;  // the value it was built with
-        int presses = 0;     // of "1 Pixel" since
+        int comparison = 0;               // the value it was built with
+        int whiteLevel = kEightBitWhite;  // of the working image, the value's scale
+        int presses = 0;                  // of "1 Pixel" since
         // The reference it was built from, and the file that was read from
         // (absolute; empty when the reference was handed over in memory).
         std::shared_ptr<const Bitmap> reference;
@@ -92,6 +104,7 @@ class TMaskendaten : public QDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void createControls();
@@ -99,10 +112,13 @@ class TMaskendaten : public QDialog {
     void createFileDialog();
     void runReporting(void (TMaskendaten::*handler)());
     void takeReference(Picture picture);
+    void takeMask(Mask mask, int comparison);
 
     Bitmap Orig;
     Mask Bmp;
     bool Vorschau = false;
+    // Bmp is built but `Image1` does not show it yet.
+    bool maskUnshown_ = false;
     QString referenceFile_;
     // What `dateiname` says of a reference in memory; no file name.
     QString description_;
@@ -112,7 +128,7 @@ class TMaskendaten : public QDialog {
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* dateiname_ = nullptr;
     QToolButton* openbut = nullptr;
-    TEnhancedEdit* vergleich_ = nullptr;
+    GrayLevelEdit* vergleich_ = nullptr;
     QPushButton* okbbut = nullptr;
     QPushButton* cancelbut = nullptr;
     QPushButton* helpbut = nullptr;

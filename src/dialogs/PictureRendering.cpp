@@ -45,6 +45,40 @@ std::uint32_t word32(const std::uint8_t* p) {
     return word;
 }
 
+// What each level of 0 .. size - 1 shows: round((v - low) * 255 / (high -
+// low)), 0 below low, 255 above high; step by step without a division, as
+// this runs at every paint.
+std::vector<std::uint8_t> levelTable(const ShownLevels& levels, std::size_t size) {
+    std::vector<std::uint8_t> shown(size, 255);
+    const auto low = static_cast<std::size_t>(std::max(levels.low, 0));
+    std::fill_n(shown.begin(), std::min(low, size), 0);
+    const int range = levels.high - levels.low;
+    if (range <= 0) return shown;  // no range: a step at low
+    const int divisor = 2 * range;
+    int quotient = 0;
+    int remainder = range;
+    const auto top = std::min(size - 1, static_cast<std::size_t>(std::max(levels.high, 0)));
+    for (std::size_t v = low; v <= top; ++v, remainder += 2 * 255) {
+        while (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+        shown[v] = static_cast<std::uint8_t>(quotient);
+    }
+    return shown;
+}
+
+bool isIdentity(const std::vector<std::uint8_t>& shown) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] != i) return false;
+    }
+    return true;
+}
+
+Colour shownColour(Colour c, const std::vector<std::uint8_t>& shown) {
+    return rgbColour(shown[redOf(c)], shown[greenOf(c)], shown[blueOf(c)]);
+}
+
 // Blue, green, red in memory, read as one little-endian word, are 0x..RRGGBB.
 struct Bgr24Pixels {
     std::uint32_t operator()(const std::uint8_t* row, int x) const {
@@ -74,35 +108,24 @@ struct GrayPixels {
     std::vector<std::uint8_t> grays;  // entries past a table are black
     bool indexIsGray = true;          // the bytes are the grays themselves
 
-    static std::optional<GrayPixels> ofTable(const std::vector<Colour>& table) {
+    static std::optional<GrayPixels> ofTable(const std::vector<Colour>& table,
+                                             const std::vector<std::uint8_t>& shown) {
         GrayPixels pixels;
         pixels.grays.assign(256, 0);
         for (std::size_t i = 0; i < table.size() && i < pixels.grays.size(); ++i) {
             const Colour c = table[i];
             if (redOf(c) != greenOf(c) || greenOf(c) != blueOf(c)) return std::nullopt;
-            pixels.grays[i] = redOf(c);
+            pixels.grays[i] = shown[redOf(c)];
         }
         pixels.checkIdentity();
         return pixels;
     }
 
-    // Samples above the white level show white.
-    static GrayPixels ofFrame(int white) {
+    // Samples above the level shown white show white, those below the
+    // one shown black black.
+    static GrayPixels ofLevels(const ShownLevels& levels) {
         GrayPixels pixels;
-        pixels.grays.assign(std::size_t{1} << (8 * sizeof(Sample)), 255);
-        // eightBitGray(v, white) = (510 v + white) div 2 white, step by step
-        // without a division: this runs at every paint.
-        const auto top = std::min(pixels.grays.size() - 1, static_cast<std::size_t>(white));
-        const int divisor = 2 * white;
-        int quotient = 0;
-        int remainder = white;
-        for (std::size_t v = 0; v <= top; ++v, remainder += 2 * 255) {
-            while (remainder >= divisor) {
-                remainder -= divisor;
-                ++quotient;
-            }
-            pixels.grays[v] = static_cast<std::uint8_t>(quotient);
-        }
+        pixels.grays = levelTable(levels, std::size_t{1} << (8 * sizeof(Sample)));
         pixels.checkIdentity();
         return pixels;
     }
@@ -345,28 +368,49 @@ void render(const Bitmap& source, const Pixels& pixels, double scale, const Scal
 }  // namespace
 
 void renderPicture(const Bitmap& source, double scale, const ScaledArea& area, std::uint32_t* out,
-                   std::ptrdiff_t outStride) {
+                   std::ptrdiff_t outStride, std::optional<ShownLevels> levels) {
     if (source.isEmpty() || area.width <= 0 || area.height <= 0) return;
     switch (source.format()) {
-        case PixelFormat::Bgr24:
-            render(source, Bgr24Pixels{}, scale, area, out, outStride);
-            return;
         case PixelFormat::Gray8:
-            render(source, GrayPixels<std::uint8_t>::ofFrame(source.whiteLevel()), scale, area, out,
-                   outStride);
+            render(source,
+                   GrayPixels<std::uint8_t>::ofLevels(
+                       levels.value_or(ShownLevels{0, source.whiteLevel()})),
+                   scale, area, out, outStride);
             return;
         case PixelFormat::Gray16:
-            render(source, GrayPixels<std::uint16_t>::ofFrame(source.whiteLevel()), scale, area,
-                   out, outStride);
+            render(source,
+                   GrayPixels<std::uint16_t>::ofLevels(
+                       levels.value_or(ShownLevels{0, source.whiteLevel()})),
+                   scale, area, out, outStride);
             return;
+        case PixelFormat::Bgr24:
         case PixelFormat::Indexed8:
             break;
     }
-    if (const auto gray = GrayPixels<std::uint8_t>::ofTable(source.colourTable())) {
-        render(source, *gray, scale, area, out, outStride);
-    } else {
-        render(source, IndexedPixels(source.colourTable()), scale, area, out, outStride);
+    const std::vector<std::uint8_t> shown = levelTable(levels.value_or(ShownLevels{}), 256);
+    if (source.format() == PixelFormat::Bgr24) {
+        render(source, Bgr24Pixels{}, scale, area, out, outStride);
+        if (isIdentity(shown)) return;
+        // Mixed first and mapped then, as a gray frame's levels are mapped
+        // before mixing; both are monotone, and the view only looks.
+        for (int j = 0; j < area.height; ++j) {
+            std::uint32_t* row = out + j * outStride;
+            for (int i = 0; i < area.width; ++i) {
+                const std::uint32_t p = row[i];
+                row[i] = kOpaque | (std::uint32_t{shown[(p >> 16) & 0xFF]} << 16) |
+                         (std::uint32_t{shown[(p >> 8) & 0xFF]} << 8) | shown[p & 0xFF];
+            }
+        }
+        return;
     }
+    if (const auto gray = GrayPixels<std::uint8_t>::ofTable(source.colourTable(), shown)) {
+        render(source, *gray, scale, area, out, outStride);
+        return;
+    }
+    std::vector<Colour> table = source.colourTable();
+    for (Colour& c : table)
+        c = shownColour(c, shown);
+    render(source, IndexedPixels(table), scale, area, out, outStride);
 }
 
 }  // namespace orlenta

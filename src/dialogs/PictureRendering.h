@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "image/Bitmap.h"
 
@@ -23,12 +24,24 @@ struct ScaledArea {
     int height = 0;
 };
 
+// The levels shown as black and white instead of 0 .. W: a gray frame's
+// sample v as round((v - low) * 255 / (high - low)), black at low and
+// below, white at high and above; every other picture's red, green and blue
+// the same way over 0 .. 255. low < high.
+struct ShownLevels {
+    int low = 0;
+    int high = kEightBitWhite;
+
+    friend bool operator==(const ShownLevels&, const ShownLevels&) = default;
+};
+
 // Writes area of source drawn at scale into out (0xFFRRGGBB, rows outStride
 // pixels apart, out[0] the area's top-left pixel). The pixel at (cx, cy)
 // shows the source at ((cx + 0.5) / scale, (cy + 0.5) / scale): from scale 1
 // on the nearest source pixel, so each is a sharp square; below 1 the four
 // nearest, weighted by distance. Pixels past the source's edges repeat it.
+// levels: none for 0 .. W.
 void renderPicture(const Bitmap& source, double scale, const ScaledArea& area, std::uint32_t* out,
-                   std::ptrdiff_t outStride);
+                   std::ptrdiff_t outStride, std::optional<ShownLevels> levels = std::nullopt);
 
 }  // namespace orlenta

@@ -72,6 +72,25 @@ void PictureView::setPicture(Picture picture, ViewOnChange view) {
     emit pointerChanged();
 }
 
+void PictureView::setStretch(std::optional<ViewStretch> stretch) {
+    if (stretch == stretch_) return;
+    stretch_ = stretch;
+    viewport()->update();
+}
+
+std::optional<ShownLevels> PictureView::levelsFor(const Bitmap& painted) const {
+    if (!stretch_) return std::nullopt;
+    const int white = painted.isGray() ? painted.whiteLevel() : kEightBitWhite;
+    if (white == stretch_->whiteLevel) return ShownLevels{stretch_->low, stretch_->high};
+    // round(v * white / from); the view only looks, so a rounding of its own serves.
+    const auto scaled = [&](int v) {
+        return static_cast<int>((std::int64_t{2} * v * white + stretch_->whiteLevel) /
+                                (std::int64_t{2} * stretch_->whiteLevel));
+    };
+    const int low = scaled(stretch_->low);
+    return ShownLevels{low, std::max(scaled(stretch_->high), low + 1)};
+}
+
 void PictureView::showInstead(Bitmap bitmap) {
     instead_ = std::move(bitmap);
     shownChanged();
@@ -293,7 +312,8 @@ void PictureView::paintPicture(QPainter& painter, const QRect& exposed) {
     const QPoint scaled = exposed.topLeft() + scrollPosition();
     renderPicture(*source, zoom_ * (1 << level),
                   {scaled.x(), scaled.y(), exposed.width(), exposed.height()},
-                  reinterpret_cast<std::uint32_t*>(frame_.bits()), frame_.bytesPerLine() / 4);
+                  reinterpret_cast<std::uint32_t*>(frame_.bits()), frame_.bytesPerLine() / 4,
+                  levelsFor(*source));
     painter.drawImage(exposed.topLeft(), frame_, QRect(QPoint(0, 0), exposed.size()));
 }
 

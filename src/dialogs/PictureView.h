@@ -6,9 +6,20 @@
 #include <optional>
 
 #include "codecs/Picture.h"
+#include "dialogs/PictureRendering.h"
 #include "dialogs/ReducedCopies.h"
 
 namespace orlenta {
+
+// The gray levels the view shows as black and white, in the scale of white
+// level whiteLevel; low < high.
+struct ViewStretch {
+    int low = 0;
+    int high = kEightBitWhite;
+    int whiteLevel = kEightBitWhite;
+
+    friend bool operator==(const ViewStretch&, const ViewStretch&) = default;
+};
 
 // What a new picture does to the view.
 enum class ViewOnChange : std::uint8_t {
@@ -39,6 +50,14 @@ class PictureView : public QAbstractScrollArea {
     void showPicture();
     // What the view shows: the picture's bitmap, or what stands in for it.
     const Bitmap& shown() const { return instead_ ? *instead_ : picture_.bitmap; }
+
+    // Shows the levels from low to high as black to white, whatever is shown
+    // (in its own scale when its white level is another); none: 0 .. W.
+    // The pixels stay as they are.
+    void setStretch(std::optional<ViewStretch> stretch);
+    const std::optional<ViewStretch>& stretch() const { return stretch_; }
+    // The levels that a bitmap is painted with; none for 0 .. W.
+    std::optional<ShownLevels> levelsFor(const Bitmap& painted) const;
 
     // View pixels per picture pixel.
     double zoom() const { return zoom_; }
@@ -87,6 +106,7 @@ class PictureView : public QAbstractScrollArea {
     Picture picture_;
     std::optional<Bitmap> instead_;
     double zoom_ = 1;
+    std::optional<ViewStretch> stretch_;
     ReducedCopies reduced_;
     // The pixels of one exposed rectangle on their way to the screen; kept
     // between paints so no paint takes fresh memory.

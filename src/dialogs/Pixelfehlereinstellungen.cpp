@@ -9,6 +9,7 @@
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogOpening.h"
 #include "dialogs/EnhancedEdit.h"
+#include "dialogs/GrayLevelEdit.h"
 #include "dialogs/RadioGroup.h"
 #include "env/HelpPages.h"
 
@@ -48,7 +49,7 @@ void Tpixelfehlerform::createControls() {
     keepDesignedSize(*mittelwert, {229, 115});
 
     auto* label1 = makeLabel(this, "Label1", QStringLiteral("Max. Abweichung:"));
-    abweichung_ = new TEnhancedEdit(this);
+    abweichung_ = new GrayLevelEdit(this);
     abweichung_->setObjectName(QStringLiteral("abweichung"));
     keepDesignedWidth(*abweichung_, {73, 24});
     abweichung_->setValueInt(64);
@@ -101,7 +102,7 @@ void Tpixelfehlerform::createControls() {
     form->addStretch();
 
     connect(mittelwert, &TRadioGroup::itemClicked, this, [this] { Mittelwertclick(); });
-    for (TEnhancedEdit* edit : {abweichung_, radius_})
+    for (TEnhancedEdit* edit : {static_cast<TEnhancedEdit*>(abweichung_), radius_})
         connect(edit, &QLineEdit::textChanged, this, &Tpixelfehlerform::valuesChanged);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -138,7 +139,13 @@ void Tpixelfehlerform::setMittelwertIndex(int index) {
 }
 
 void Tpixelfehlerform::setAbweichung(int value) {
-    abweichung_->setValueInt(value);
+    abweichung_->setHeld({value, whiteLevel()});
+}
+int Tpixelfehlerform::whiteLevel() const {
+    return abweichung_->whiteLevel();
+}
+void Tpixelfehlerform::setWhiteLevel(int whiteLevel) {
+    abweichung_->setWhiteLevel(whiteLevel);
 }
 void Tpixelfehlerform::setRadius(int value) {
     radius_->setValueInt(value);

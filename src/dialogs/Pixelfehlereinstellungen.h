@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace orlenta {
 
+class GrayLevelEdit;
 class TEnhancedEdit;
 class TRadioGroup;
 
@@ -14,7 +15,8 @@ class TRadioGroup;
 // the maximum deviation and the radius. Created once and only hidden after
 // use, so the values last for the run; nothing is stored. OK accepts,
 // "Abbrechen" and the close box reject, "Hilfe" opens the local help page and
-// leaves the dialog open.
+// leaves the dialog open. The maximum deviation is a gray level in the
+// scale of the working image (setWhiteLevel); it starts at 64 of 255.
 class Tpixelfehlerform : public CommandDialog {
     Q_OBJECT
   public:
@@ -26,6 +28,8 @@ class Tpixelfehlerform : public CommandDialog {
     int abweichung() const;
     int radius() const;
     bool radiusEnabled() const;
+    int whiteLevel() const;
+    void setWhiteLevel(int whiteLevel);
 
     // As if clicked: the radius edit's enabled state follows.
     void setMittelwertIndex(int index);
@@ -49,7 +53,7 @@ class Tpixelfehlerform : public CommandDialog {
     void Bitbtn3Click();
 
     TRadioGroup* mittelwert = nullptr;
-    TEnhancedEdit* abweichung_ = nullptr;
+    GrayLevelEdit* abweichung_ = nullptr;
     TEnhancedEdit* radius_ = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;

@@ -9,7 +9,7 @@
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogOpening.h"
-#include "dialogs/EnhancedEdit.h"
+#include "dialogs/GrayLevelEdit.h"
 #include "env/HelpPages.h"
 
 namespace orlenta {
@@ -21,8 +21,9 @@ const QString kCountSuffix = QStringLiteral(" Zeilen würden korrigiert");
 // As wide as any count a picture can give (at most 2^28 pixels: nine digits).
 constexpr int kLargestCount = 999999999;
 
-TEnhancedEdit* makeEdit(QWidget* parent, const char* objectName, int value) {
-    auto* edit = new TEnhancedEdit(parent);
+template <typename Edit>
+Edit* makeEdit(QWidget* parent, const char* objectName, int value) {
+    auto* edit = new Edit(parent);
     edit->setObjectName(QString::fromLatin1(objectName));
     keepDesignedWidth(*edit, {50, 20});
     edit->setValueInt(value);
@@ -43,10 +44,10 @@ TZeilenkorrekturform::TZeilenkorrekturform(QWidget* parent) : CommandDialog(pare
 
 void TZeilenkorrekturform::createControls() {
     auto* label1 = makeLabel(this, "Label1", QStringLiteral("Eine Leerzeile ist eine Zeile mit:"));
-    maxpixels_ = makeEdit(this, "maxpixels", 800);
+    maxpixels_ = makeEdit<TEnhancedEdit>(this, "maxpixels", 800);
     auto* label2 = makeLabel(this, "Label2", QStringLiteral("Pixels einer Farbe"));
     auto* label4 = makeLabel(this, "Label4", QStringLiteral("deren Wert nicht mehr als "));
-    abweichung_ = makeEdit(this, "abweichung", 10);
+    abweichung_ = makeEdit<GrayLevelEdit>(this, "abweichung", 10);
     auto* label3 = makeLabel(this, "Label3", QStringLiteral("von Weiss oder Schwarz abweicht"));
 
     okbut = makeButton(this, "okbut", kOkCaption, QStyle::SP_DialogOkButton);
@@ -92,7 +93,7 @@ void TZeilenkorrekturform::createControls() {
     form->addWidget(vorschau_);
     form->addStretch();
 
-    for (TEnhancedEdit* edit : {maxpixels_, abweichung_})
+    for (TEnhancedEdit* edit : {maxpixels_, static_cast<TEnhancedEdit*>(abweichung_)})
         connect(edit, &QLineEdit::textChanged, this, &TZeilenkorrekturform::valuesChanged);
     connect(okbut, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelbut, &QPushButton::clicked, this, &QDialog::reject);
@@ -113,7 +114,13 @@ void TZeilenkorrekturform::setMaxpixels(int value) {
     maxpixels_->setValueInt(value);
 }
 void TZeilenkorrekturform::setAbweichung(int value) {
-    abweichung_->setValueInt(value);
+    abweichung_->setHeld({value, whiteLevel()});
+}
+int TZeilenkorrekturform::whiteLevel() const {
+    return abweichung_->whiteLevel();
+}
+void TZeilenkorrekturform::setWhiteLevel(int whiteLevel) {
+    abweichung_->setWhiteLevel(whiteLevel);
 }
 
 QString TZeilenkorrekturform::countText(int count) {

@@ -7,12 +7,15 @@ class QPushButton;
 
 namespace orlenta {
 
+class GrayLevelEdit;
 class TEnhancedEdit;
 
 // The limits that make a row blank for line error elimination. Created once
 // and only hidden after use, so the values last for the run; nothing is
 // stored. OK accepts, "Abbrechen" and the close box reject, "Hilfe" opens the
-// help page on the maker's web site and leaves the dialog open.
+// help page on the maker's web site and leaves the dialog open. The
+// deviation is a gray level in the scale of the working image
+// (setWhiteLevel); it starts at 10 of 255.
 class TZeilenkorrekturform : public CommandDialog {
     Q_OBJECT
   public:
@@ -20,8 +23,10 @@ class TZeilenkorrekturform : public CommandDialog {
 
     // A row is blank when more than this many consecutive pixels are extreme.
     int maxpixels() const;
-    // A gray value below it, or above 255 less it, is extreme.
+    // A gray value below it, or above the white level less it, is extreme.
     int abweichung() const;
+    int whiteLevel() const;
+    void setWhiteLevel(int whiteLevel);
 
     void setMaxpixels(int value);
     void setAbweichung(int value);
@@ -41,7 +46,7 @@ class TZeilenkorrekturform : public CommandDialog {
     void Helpbutclick();
 
     TEnhancedEdit* maxpixels_ = nullptr;
-    TEnhancedEdit* abweichung_ = nullptr;
+    GrayLevelEdit* abweichung_ = nullptr;
     QPushButton* okbut = nullptr;
     QPushButton* cancelbut = nullptr;
     QPushButton* helpbut = nullptr;

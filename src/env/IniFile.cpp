@@ -210,6 +210,13 @@ void IniFile::eraseSection(const QString& section) {
                   [&](const Section& s) { return s.hasHeader && sameName(s.name, wanted); });
 }
 
+void IniFile::eraseKey(const QString& section, const QString& key) {
+    Section* s = findSection(section);
+    if (!s) return;
+    const QString wanted = key.trimmed();
+    std::erase_if(s->lines, [&](const Line& l) { return l.isEntry && sameName(l.key, wanted); });
+}
+
 QStringList IniFile::sectionKeys(const QString& section) const {
     QStringList keys;
     for (const auto& [key, value] : sectionValues(section))

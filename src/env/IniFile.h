@@ -48,6 +48,8 @@ class IniFile {
     bool hasSection(const QString& section) const;
     // Removes every section of that name with all its lines.
     void eraseSection(const QString& section);
+    // Removes every line of that key in the section; nothing else changes.
+    void eraseKey(const QString& section, const QString& key);
     QStringList sectionKeys(const QString& section) const;
     QList<std::pair<QString, QString>> sectionValues(const QString& section) const;
 

@@ -159,6 +159,18 @@ Mask buildMask(const Bitmap& reference, int comparison) {
     return Mask(std::move(picture), std::move(marks));
 }
 
+Mask buildUnpaintedMask(const Bitmap& reference, int comparison) {
+    Mask mask({}, findMarks(reference, comparison));
+    mask.unpainted_ = Mask::Unpainted{reference, comparison};
+    return mask;
+}
+
+void Mask::paintPicture() const {
+    // The marks are those made at the build; growing keeps its own.
+    findMarks(unpainted_->reference, unpainted_->comparison, &picture_);
+    unpainted_.reset();
+}
+
 void growMask(Mask& mask) {
     MaskMarks more = grown(mask.marks_);
     if (!mask.shown_) mask.shown_ = std::move(mask.marks_);

@@ -43,33 +43,51 @@ class Mask {
     explicit Mask(Bitmap picture);
 
     const Bitmap& picture() const {
+        if (unpainted_) paintPicture();
         if (shown_) paintGrownMarks();
         return picture_;
     }
     const MaskMarks& marks() const noexcept { return marks_; }
-    bool isEmpty() const noexcept { return picture_.isEmpty(); }
+    bool isEmpty() const noexcept {
+        return unpainted_ ? unpainted_->reference.isEmpty() : picture_.isEmpty();
+    }
 
     // The marks follow from the picture.
     friend bool operator==(const Mask& a, const Mask& b) { return a.picture() == b.picture(); }
 
   private:
     friend Mask buildMask(const Bitmap& reference, int comparison);
+    // The same mask, its picture made only when first asked for: until then it
+    // costs its marks and a share of the reference, not a 24-bit picture.
+    Mask buildUnpaintedMask(const Bitmap& reference, int comparison);
+    friend Mask buildUnpaintedMask(const Bitmap& reference, int comparison);
     friend void growMask(Mask& mask);
+
+    // How the picture is made when it is first asked for.
+    struct Unpainted {
+        Bitmap reference;
+        int comparison = 0;
+    };
 
     Mask(Bitmap picture, MaskMarks marks)
         : picture_(std::move(picture)), marks_(std::move(marks)) {}
 
+    void paintPicture() const;
     void paintGrownMarks() const;
 
     // Logically const: painting what growing left to do changes nothing a
     // caller can tell.
     mutable Bitmap picture_;
     MaskMarks marks_;
+    mutable std::optional<Unpainted> unpainted_;
     // The marks the picture shows while growing has added some it does not.
     mutable std::optional<MaskMarks> shown_;
 };
 
 Mask buildMask(const Bitmap& reference, int comparison);
+// The same mask, its picture made only when first asked for: until then it
+// costs its marks and a share of the reference, not a 24-bit picture.
+Mask buildUnpaintedMask(const Bitmap& reference, int comparison);
 
 // One press of "1 Pixel"; an empty mask stays empty. When it throws (out of
 // memory), the mask is unchanged.

@@ -58,6 +58,40 @@ QByteArray contents(const QString& name) {
     return file.readAll();
 }
 
+// A 12-bit frame: every sample differs from its 8-bit reduction's.
+Bitmap twelveBitFrame(int width, int height) {
+    Bitmap frame(width, height, PixelFormat::Gray16);
+    frame.setWhiteLevel(4095);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            frame.setGray(x, y, (x * 613 + y * 97 + 5) % 4096);
+    }
+    return frame;
+}
+
+// A FITS file of signed 16-bit samples (no BZERO), which the reader moves
+// up by 32768 and says so.
+QByteArray signedFits(int width, int height) {
+    QByteArray header;
+    const auto card = [&header](const char* key, const QString& value) {
+        header += QString("%1= %2").arg(key, -8).arg(value, 20).leftJustified(80).toLatin1();
+    };
+    card("SIMPLE", "T");
+    card("BITPIX", "16");
+    card("NAXIS", "2");
+    card("NAXIS1", QString::number(width));
+    card("NAXIS2", QString::number(height));
+    header += QByteArray("END").leftJustified(80);
+    header = header.leftJustified(2880);
+    QByteArray data;
+    for (int i = 0; i < width * height; ++i) {
+        const auto v = static_cast<std::int16_t>(i * 1000 - 20000);
+        data += static_cast<char>(static_cast<std::uint16_t>(v) >> 8);
+        data += static_cast<char>(v & 0xFF);
+    }
+    return header + data.leftJustified(2880, '\0');
+}
+
 QStringList recentMenuCaptions(const TOrlentaRuzaruVazovizadud& window) {
     QStringList captions;
     for (QAction* item : window.findChild<QMenu*>("Datei1")->actions()) {
@@ -116,6 +150,22 @@ class FileCommandsTest : public QObject {
         driver.queueFileName({});
         window.action("oeffnen")->trigger();
         QCOMPARE(window.currentFileName(), name);
+
+        // Nor does a file that cannot be loaded, or one that is gone: the
+        // title and a later save still name the picture shown.
+        const QString title = window.windowTitle();
+        const QString damaged = newFolder() + "kaputt.bmp";
+        {
+            QFile file(damaged);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("BM kein Bild");
+        }
+        for (const QString& other : {damaged, newFolder() + "fehlt.bmp"}) {
+            driver.queueFileName(other);
+            window.action("oeffnen")->trigger();
+            QCOMPARE(window.currentFileName(), name);
+            QCOMPARE(window.windowTitle(), title);
+        }
     }
 
     // How the picture came, the name typed (empty: Enter on the proposal),
@@ -249,6 +299,59 @@ class FileCommandsTest : public QObject {
         QCOMPARE(contents(file), QByteArray(reinterpret_cast<const char*>(want.data()),
                                             static_cast<qsizetype>(want.size())));
         QVERIFY(!window.isWindowModified());
+    }
+
+    // A deep frame keeps its samples in PNG, TIFF, PGM and FITS; the 8-bit
+    // formats reduce it, and the status line says so.
+    void deepFramesSavedWithTheirDepthOrSaidReduced_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("keepsSamples");
+        for (const char* name : {"b.png", "b.tif", "b.pgm", "b.fits"})
+            QTest::newRow(name) << name << true;
+        for (const char* name : {"b.bmp", "b.jpg", "b.gif"})
+            QTest::newRow(name) << name << false;
+    }
+    void deepFramesSavedWithTheirDepthOrSaidReduced() {
+        QFETCH(QString, name);
+        QFETCH(bool, keepsSamples);
+        const QString folder = newFolder();
+        const QString opened = folder + "a.pgm";
+        writeFileAtomically(toFilePath(opened), pgmFileBytes(twelveBitFrame(7, 5)));
+        testing::ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({opened});
+        QCOMPARE(window.statusText(), opened + " wurde geladen");
+        const QString file = folder + name;
+        driver.queueFileName(file);
+        window.action("Speichern1")->trigger();
+        QCOMPARE(driver.messages, QStringList());
+        const Picture read = readPicture(toFilePath(file));
+        if (keepsSamples) {
+            QCOMPARE(window.statusText(), file + " wurde gespeichert");
+            QVERIFY(read.bitmap == twelveBitFrame(7, 5));
+        } else {
+            QCOMPARE(window.statusText(), file + " wurde gespeichert (auf 8 Bit reduziert)");
+            QVERIFY(!(read.bitmap.whiteLevel() > 255));
+        }
+
+        // An 8-bit picture saved as a bitmap is no reduction.
+        window.action("Farbpalette1")->trigger();
+        const QString colour = folder + "farbe.bmp";
+        driver.queueFileName(colour);
+        window.action("Speichern1")->trigger();
+        QCOMPARE(window.statusText(), colour + " wurde gespeichert");
+    }
+
+    // What the reader had to do to the values follows the name.
+    void aLoadSaysHowTheSamplesWereMade() {
+        const QString file = newFolder() + "vorzeichen.fits";
+        QFile fits(file);
+        QVERIFY(fits.open(QIODevice::WriteOnly));
+        fits.write(signedFits(4, 3));
+        fits.close();
+        const TOrlentaRuzaruVazovizadud window({file});
+        QCOMPARE(window.statusText(),
+                 file + " wurde geladen (Werte mit Vorzeichen um 32768 verschoben)");
+        QCOMPARE(window.workingImage().gray(0, 2), 12768);  // -20000, the bottom row first
     }
 
     // The dialogs start where the user's pictures are: the current file's

@@ -29,8 +29,10 @@
 #include "dialogs/Maskeneinstellungen.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/Zeilenfehlereinstellung.h"
 #include "env/Environment.h"
 #include "image/BrightnessStretch.h"
+#include "image/GrayFrames.h"
 #include "image/LineErrorElimination.h"
 #include "image/Mask.h"
 #include "image/MissingPixelCompletion.h"
@@ -210,6 +212,55 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(driver.messages, QStringList());
     }
 
+    // The dialogs' gray levels are in the scale of the working image: start
+    // values scaled from 8 bits, used as shown, and rescaled when a picture
+    // of another white level comes.
+    void dialogValuesFollowTheWorkingImagesWhiteLevel() {
+        const Bitmap eightBit = reducedToEightBits(asGrayFrame(damagedPicture()));
+        Bitmap deep(kWidth, kHeight, PixelFormat::Gray16);
+        deep.setWhiteLevel(4095);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                deep.setGray(x, y, eightBit.gray(x, y) * 16 + x % 16);
+        }
+        const QString file = pictures_ + "zwoelf.pgm";
+        writeFileAtomically(toFilePath(file), pgmFileBytes(deep));
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({file});
+        const auto values = [&window] {
+            return QList<int>{
+                window.pixelfehlerform->abweichung(),   window.Zeilenkorrekturform->abweichung(),
+                window.Maskendaten->vergleich(),        window.Einstellungsformular->grenzwert(),
+                window.Einstellungsformular->anstieg(), window.Einstellungsformular->differenz()};
+        };
+        QCOMPARE(values(), (QList<int>{1028, 161, 514, 514, 128, 257}));
+
+        driver.queueDialog([](QDialog& dialog) {
+            dialog.findChild<TRadioGroup*>("mittelwert")
+                ->findChildren<QRadioButton*>()
+                .at(0)
+                ->click();
+            clickOk(dialog, "BitBtn1");
+        });
+        window.action("Pixelfehlereliminieren1")->trigger();
+        const Repaired expected =
+            eliminatePixelErrors(deep, {.abweichung = 1028, .averaging = Averaging::LeftRight});
+        QVERIFY(expected.count > 0);
+        QVERIFY(window.workingImage() == expected.image);
+        QCOMPARE(window.statusText(), QString::number(expected.count) + " Pixels korrigiert");
+
+        window.action("Farbpalette1")->trigger();  // colour, of 8 bits
+        QCOMPARE(values(), (QList<int>{64, 10, 32, 32, 8, 16}));
+        window.Bildladen(file);
+        QCOMPARE(values(), (QList<int>{1028, 161, 514, 514, 128, 257}));
+        window.pixelfehlerform->setAbweichung(1000);
+        window.action("Farbpalette1")->trigger();
+        QCOMPARE(window.pixelfehlerform->abweichung(), 62);
+        window.Bildladen(file);
+        QCOMPARE(window.pixelfehlerform->abweichung(), 1000);
+        QCOMPARE(driver.messages, QStringList());
+    }
+
     void pixelErrorsCancelledOrWithoutModeChangeNothing_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("button");
@@ -348,6 +399,28 @@ class RepairCommandsTest : public QObject {
         QCOMPARE(shown, QStringList({"(aktuelles Arbeitsbild)", "(früheres Arbeitsbild)"}));
         QVERIFY(testing::samePixels(window.Maskendaten->reference(), first));
         QCOMPARE(driver.messages, QStringList{"Soll dieses Bild als Vorlage genommen werden"});
+    }
+
+    // OK without Vorschau builds the mask unseen; opened again on the same
+    // reference, the dialog shows that mask, as if it had been shown at OK.
+    void maskBuiltAtOkShowsWhenTheDialogOpensAgain() {
+        ModalDriver driver;
+        TOrlentaRuzaruVazovizadud window({userFile()});
+        const Bitmap first = window.workingImage();
+        driver.queueDialog([](QDialog& dialog) {
+            typeInto(dialog, "vergleich", 32);
+            clickOk(dialog, "okbbut");
+        });
+        window.action("Maskeentfernen")->trigger();
+
+        Bitmap shown;
+        driver.queueButton(QMessageBox::No);
+        driver.queueDialog([&](QDialog& dialog) {
+            shown = static_cast<TMaskendaten&>(dialog).shownPicture().bitmap;
+            dialog.reject();
+        });
+        window.action("Maskeentfernen")->trigger();
+        QVERIFY(testing::samePixels(shown, buildMask(first, 32).picture()));
     }
 
     void maskAfterVorschauIgnoresALaterComparisonValue() {

@@ -20,6 +20,7 @@
 #include "codecs/Writers.h"
 #include "commands/Recipe.h"
 #include "dialogs/Maskeneinstellungen.h"
+#include "image/GrayFrames.h"
 
 using namespace orlenta;
 using namespace orlenta::testing;
@@ -146,8 +147,8 @@ class SeriesCommandsTest : public QObject {
     }
 
     // What orlenta-cli rezept makes of the file.
-    Bitmap replayed(const QString& recipe, const QString& input) {
-        const QString output = next("ergebnis", "bmp");
+    Bitmap replayed(const QString& recipe, const QString& input, const QString& type = "bmp") {
+        const QString output = next("ergebnis", type);
         QProcess cli;
         cli.start(ORLENTA_CLI, {"rezept", recipe, input, output});
         if (!cli.waitForFinished(30000) || cli.exitCode() != 0) {
@@ -254,6 +255,53 @@ class SeriesCommandsTest : public QObject {
         QCOMPARE(commands::readRecipe(toFilePath(recipe2)).steps.size(),
                  static_cast<std::size_t>(steps.size()));
         QVERIFY(testing::samePixels(replayed(recipe2, file), window.workingImage()));
+    }
+
+    // A session on a 12-bit frame: its recipe is at 12 bits, with the
+    // dialogs' start values scaled to them, and replays bit for bit; after
+    // a colour result the later steps' levels are 8-bit ones, converted.
+    void aTwelveBitSessionReplaysBitForBit() {
+        const Bitmap eightBit = reducedToEightBits(asGrayFrame(damagedPicture()));
+        Bitmap deep(kWidth, kHeight, PixelFormat::Gray16);
+        deep.setWhiteLevel(4095);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                deep.setGray(x, y, eightBit.gray(x, y) * 16 + (x * 5 + y) % 16);
+        }
+        const QString file = next("zwoelf", "pgm");
+        writeFileAtomically(toFilePath(file), pgmFileBytes(deep));
+        ModalDriver driver;
+        Window window({file});
+        // The start deviation, as the dialog shows it.
+        const auto pixelErrors = [&] {
+            driver.queueDialog([](QDialog& dialog) {
+                dialog.findChild<TRadioGroup*>("mittelwert")
+                    ->findChildren<QRadioButton*>()
+                    .at(2)
+                    ->click();
+                typeInto(dialog, "radius", 3);
+                clickOk(dialog, "BitBtn1");
+            });
+            window.action("Pixelfehlereliminieren1")->trigger();
+        };
+        pixelErrors();
+        userSteps().at("rotation")(driver, window);
+        userSteps().at("stretch")(driver, window);
+        QCOMPARE(window.workingImage().whiteLevel(), 4095);
+        const QString recipe = saveRecipe(driver, window);
+        QCOMPARE(readText(recipe),
+                 QByteArray("orlenta-rezept 1\nweisswert 4095\n"
+                            "pixelfehler --mittelwert 2 --radius 3 "
+                            "--abweichung 1028\nrotieren\nhelligkeit-strecken\n"));
+        QVERIFY(replayed(recipe, file, "pgm") == window.workingImage());
+
+        userSteps().at("palette")(driver, window);
+        pixelErrors();  // at 64 of 255 now
+        const QString longer = saveRecipe(driver, window);
+        QVERIFY(
+            readText(longer).endsWith("pixelfehler --mittelwert 2 --radius 3 --abweichung 1028\n"));
+        QVERIFY(testing::samePixels(replayed(longer, file), window.workingImage()));
+        QCOMPARE(driver.messages, QStringList());
     }
 
     // A recipe run in the window gives orlenta-cli's pixels, and its steps

@@ -14,6 +14,7 @@
 #include "cli/CommandLine.h"
 #include "cli/FindDefects.h"
 #include "cli/Inputs.h"
+#include "codecs/Writers.h"
 #include "commands/RunOperation.h"
 
 namespace orlenta::cli::test {
@@ -70,6 +71,51 @@ TEST(CommandLineGrayLevels, DefaultsScaleToTheFrameGivenValuesDoNot) {
         const commands::Outcome direct = commands::runOperation(Picture::fromBitmap(frame), used);
         EXPECT_EQ(outcome.image, direct.image) << c.whiteLevel;
         EXPECT_EQ(outcome.status, direct.status) << c.whiteLevel;
+    }
+}
+
+// The line for an input says when its deep frame went into an 8-bit format.
+TEST(SavedDepth, TheLineSaysAReductionToEightBits) {
+    const TempDir dir;
+    writeFile(dir / "tief.pgm", pgmFileBytes(deepFrame(9, 7, 4095)).joined());
+    writeFile(dir / "acht.pgm", pgmFileBytes(deepFrame(9, 7, 255)).joined());
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;  // after the count, or the whole line
+    };
+    const Case cases[] = {
+        {{"pixelfehler", "--mittelwert", "0", "tief.pgm", "out.bmp"},
+         " Pixels korrigiert (auf 8 Bit reduziert)\n"},
+        {{"pixelfehler", "--mittelwert", "0", "tief.pgm", "out.jpg"},
+         " Pixels korrigiert (auf 8 Bit reduziert)\n"},
+        {{"pixelfehler", "--mittelwert", "0", "tief.pgm", "out.gif"},
+         " Pixels korrigiert (auf 8 Bit reduziert)\n"},
+        {{"pixelfehler", "--mittelwert", "0", "tief.pgm", "out.xyz"},
+         " Pixels korrigiert (auf 8 Bit reduziert)\n"},
+        {{"pixelfehler", "--mittelwert", "0", "tief.pgm", "out.png"}, " Pixels korrigiert\n"},
+        {{"pixelfehler", "--mittelwert", "0", "tief.pgm", "out.tif"}, " Pixels korrigiert\n"},
+        {{"pixelfehler", "--mittelwert", "0", "tief.pgm", "out.pgm"}, " Pixels korrigiert\n"},
+        {{"pixelfehler", "--mittelwert", "0", "tief.pgm", "out.fits"}, " Pixels korrigiert\n"},
+        {{"pixelfehler", "--mittelwert", "0", "acht.pgm", "out.bmp"}, " Pixels korrigiert\n"},
+        {{"pixelfehler", "--mittelwert", "0", "--tiefe", "8", "tief.pgm", "out.bmp"},
+         " Pixels korrigiert\n"},
+        // No status text of its own: the reduction alone.
+        {{"rotieren", "tief.pgm", "out.bmp"}, "auf 8 Bit reduziert\n"},
+        {{"rotieren", "tief.pgm", "out.png"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const CliResult result = runCli(c.arguments, dir.path());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        if (c.arguments.front() == "pixelfehler") {
+            // The count, then the rest.
+            const auto digits = result.out.find_first_not_of("0123456789");
+            EXPECT_GT(digits, 0u) << result.out;
+            EXPECT_EQ(result.out.substr(digits), c.line);
+        } else {
+            EXPECT_EQ(result.out, c.line);
+        }
     }
 }
 

@@ -642,7 +642,11 @@ TEST(GrayWriters, RoundTripEveryWhiteLevelLosslessly) {
             const std::filesystem::path file =
                 dir.path() / ("frame-" + std::to_string(white) + extension);
             savePicture(file, frame, Picture::fromBitmap(frame));
-            const Bitmap back = asGrayFrame(readPicture(file).bitmap);
+            const Picture read = readPicture(file);
+            // Only a bitmap's own bytes are written back; a deep file's would
+            // sit beside its frame, as large as it.
+            EXPECT_FALSE(read.source.has_value());
+            const Bitmap back = asGrayFrame(read.bitmap);
             ASSERT_TRUE(back.isGray());
             EXPECT_EQ(samplesOf(back), samplesOf(frame));
             // PNG says a white level only as a count of bits: 2^n - 1 of the fewest n holding it.

@@ -222,20 +222,30 @@ class EinstellungenTest : public QObject {
 
     void clampsWhenTheFocusLeaves_data() {
         QTest::addColumn<QByteArray>("edit");
+        QTest::addColumn<int>("white");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("kept");
-        QTest::newRow("below 0") << QByteArray("helligkeitsgrenzwert") << "-5" << 0;
-        QTest::newRow("above 255") << QByteArray("helligkeitsgrenzwert") << "300" << 255;
-        QTest::newRow("0 stays") << QByteArray("helligkeitsgrenzwert") << "0" << 0;
-        QTest::newRow("255 stays") << QByteArray("helligkeitsgrenzwert") << "255" << 255;
-        QTest::newRow("Anstieg") << QByteArray("helligkeitsanstieg") << "256" << 255;
-        QTest::newRow("Differenz") << QByteArray("Helligkeitsdifferenz") << "-1" << 0;
+        QTest::newRow("below 0") << QByteArray("helligkeitsgrenzwert") << 255 << "-5" << 0;
+        QTest::newRow("above 255") << QByteArray("helligkeitsgrenzwert") << 255 << "300" << 255;
+        QTest::newRow("0 stays") << QByteArray("helligkeitsgrenzwert") << 255 << "0" << 0;
+        QTest::newRow("255 stays") << QByteArray("helligkeitsgrenzwert") << 255 << "255" << 255;
+        QTest::newRow("Anstieg") << QByteArray("helligkeitsanstieg") << 255 << "256" << 255;
+        QTest::newRow("Differenz") << QByteArray("Helligkeitsdifferenz") << 255 << "-1" << 0;
+        // The range is that of the working image's white level.
+        QTest::newRow("12 bits: 300 stays")
+            << QByteArray("helligkeitsgrenzwert") << 4095 << "300" << 300;
+        QTest::newRow("12 bits: above 4095")
+            << QByteArray("Helligkeitsdifferenz") << 4095 << "5000" << 4095;
+        QTest::newRow("16 bits: below 0") << QByteArray("helligkeitsanstieg") << 65535 << "-9"
+                                          << 0;
     }
     void clampsWhenTheFocusLeaves() {
         QFETCH(QByteArray, edit);
+        QFETCH(int, white);
         QFETCH(QString, typed);
         QFETCH(int, kept);
         TEinstellungsformular dialog;
+        dialog.setWhiteLevel(white);
         dialog.setGesamteZeile(true);
         QVERIFY(showActive(dialog));
         TEnhancedEdit* target = ::edit(dialog, edit.constData());
@@ -245,6 +255,67 @@ class EinstellungenTest : public QObject {
         QCOMPARE(target->ValueInt(), typed.toInt());
         child<QCheckBox>(dialog, "linksrechts")->setFocus(Qt::TabFocusReason);
         QCOMPARE(target->ValueInt(), kept);
+    }
+
+    // The INI file keeps the 8-bit levels under their keys, for older
+    // versions of the program; a level set at another white level is kept
+    // exactly beside them, as long as the 8-bit key still agrees with it.
+    void levelsOfAnotherScaleAreStoredExactlyBesideTheOldKeys() {
+        {
+            TEinstellungsformular dialog;
+            dialog.setWhiteLevel(4095);
+            dialog.setGrenzwert(500);  // 31 of 255
+            QCOMPARE(dialog.anstieg(), 128);
+            dialog.show();
+            QVERIFY(dialog.close());
+        }
+        const env::IniFile ini(iniFile());
+        QCOMPARE(ini.sectionValues(kSection),
+                 (QList<std::pair<QString, QString>>{{"Grenzwert", "31"},
+                                                     {"Grenzwert genau", "500"},
+                                                     {"Grenzwert Weisswert", "4095"},
+                                                     {"Anstieg", "8"},
+                                                     {"Differenz", "16"},
+                                                     {"Ganze Zeile", "0"},
+                                                     {"Anstiegskriterium", "0"},
+                                                     {"Linksrechts", "0"}}));
+        {
+            TEinstellungsformular next;
+            QCOMPARE(next.grenzwert(), 31);  // no picture yet: 8 bits
+            next.setWhiteLevel(4095);
+            QCOMPARE(next.grenzwert(), 500);
+            // Set at 8 bits again: the exact keys go.
+            next.setWhiteLevel(255);
+            next.setGrenzwert(33);
+            next.show();
+            QVERIFY(next.close());
+        }
+        QCOMPARE(env::IniFile(iniFile()).sectionKeys(kSection),
+                 QStringList({"Grenzwert", "Anstieg", "Differenz", "Ganze Zeile",
+                              "Anstiegskriterium", "Linksrechts"}));
+    }
+
+    void anOlderVersionsChangeWins_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<int>("at4095");
+        QTest::newRow("the exact level agrees") << QByteArray(
+            "Grenzwert=31\nGrenzwert genau=500\nGrenzwert Weisswert=4095\n") << 500;
+        QTest::newRow("Grenzwert changed since") << QByteArray(
+            "Grenzwert=40\nGrenzwert genau=500\nGrenzwert Weisswert=4095\n") << 642;
+        QTest::newRow("no white level") << QByteArray("Grenzwert=31\nGrenzwert genau=500\n")
+                                        << 498;
+        QTest::newRow("a white level out of range") << QByteArray(
+            "Grenzwert=31\nGrenzwert genau=500\nGrenzwert Weisswert=70000\n") << 498;
+        QTest::newRow("no whole number") << QByteArray(
+            "Grenzwert=31\nGrenzwert genau=viel\nGrenzwert Weisswert=4095\n") << 498;
+    }
+    void anOlderVersionsChangeWins() {
+        QFETCH(QByteArray, section);
+        QFETCH(int, at4095);
+        writeIni("[Einstellungen]\n" + section);
+        TEinstellungsformular dialog;
+        dialog.setWhiteLevel(4095);
+        QCOMPARE(dialog.grenzwert(), at4095);
     }
 
     void clampsWhenTheFocusEnters() {

@@ -98,6 +98,57 @@ class MaskeneinstellungenTest : public QObject {
         QCOMPARE(view.zoom(), 1.0);
     }
 
+    // The comparison value is a gray level of the working image; a reference
+    // of another white level is compared in its own scale.
+    void aReferenceIsComparedInItsOwnScale_data() {
+        QTest::addColumn<int>("workingWhite");
+        QTest::addColumn<int>("referenceWhite");
+        QTest::addColumn<int>("vergleich");
+        QTest::addColumn<QList<int>>("samples");
+        QTest::addColumn<QList<bool>>("marked");
+        // 514 of 4095 is 32 of 255 and 8226 of 65535, 1027 of 4095 is 64 of 255.
+        QTest::newRow("12-bit picture, 16-bit reference")
+            << 4095 << 65535 << 514 << QList<int>{8225, 8226, 100, 65535}
+            << QList<bool>{true, false, true, false};
+        QTest::newRow("8-bit picture, 12-bit reference")
+            << 255 << 4095 << 32 << QList<int>{513, 514, 0, 4095}
+            << QList<bool>{true, false, true, false};
+        QTest::newRow("12 bits both: as it is")
+            << 4095 << 4095 << 514 << QList<int>{513, 514, 0, 4095}
+            << QList<bool>{true, false, true, false};
+        QTest::newRow("12-bit picture, 8-bit reference")
+            << 4095 << 255 << 514 << QList<int>{31, 32, 0, 255}
+            << QList<bool>{true, false, true, false};
+        QTest::newRow("12-bit picture, 8-bit reference, rounded")
+            << 4095 << 255 << 1027 << QList<int>{63, 64, 65, 255}
+            << QList<bool>{true, false, false, false};
+        QTest::newRow("the same scale: as it is")
+            << 255 << 255 << 32 << QList<int>{31, 32, 0, 255}
+            << QList<bool>{true, false, true, false};
+    }
+    void aReferenceIsComparedInItsOwnScale() {
+        QFETCH(int, workingWhite);
+        QFETCH(int, referenceWhite);
+        QFETCH(int, vergleich);
+        QFETCH(QList<int>, samples);
+        QFETCH(QList<bool>, marked);
+        TMaskendaten dialog;
+        dialog.Origwidth = 4;
+        dialog.Origheight = 1;
+        dialog.setWhiteLevel(workingWhite);
+        dialog.setVergleich(vergleich);
+        Bitmap reference(4, 1, referenceWhite > 255 ? PixelFormat::Gray16 : PixelFormat::Gray8);
+        reference.setWhiteLevel(referenceWhite);
+        for (int x = 0; x < 4; ++x)
+            reference.setGray(x, 0, samples[x]);
+        dialog.setReference(Picture::fromBitmap(reference));
+        dialog.Helpbutclick();
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(dialog.mask().picture().pixel(x, 0) == kMaskColour, marked[x]);
+        QCOMPARE(dialog.maskOrigin()->comparison, vergleich);
+        QCOMPARE(dialog.maskOrigin()->whiteLevel, workingWhite);
+    }
+
     // A reference in memory is named for what it is, and leaving the field
     // does not take that for a file name.
     void aReferenceInMemoryIsNoFileName() {

@@ -139,6 +139,13 @@ QRgb meanOf(const Bitmap& picture, int x, int y, int factor) {
                             : blockMean(picture, x, y, factor);
 }
 
+// What a level shows with low shown black and high white.
+int stretched(int v, int low, int high) {
+    if (v <= low) return 0;
+    if (v >= high) return 255;
+    return (2 * 255 * (v - low) + (high - low)) / (2 * (high - low));
+}
+
 QImage shown(PictureView& view) {
     return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -342,6 +349,66 @@ class PictureViewTest : public QObject {
                     QFAIL(qPrintable(QString("view pixel %1, %2").arg(x).arg(y)));
             }
         }
+    }
+
+    // "Anzeige strecken": the levels given show black and white, in the
+    // scale of what is shown; the picture keeps its pixels.
+    void stretchShowsItsLevelsAsBlackAndWhite_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("factor");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        // 1000 .. 3000 of 4095 are 62 .. 187 of 255.
+        QTest::newRow("12-bit frame, 100 %") << int(Kind::Gray16Frame) << 1 << 1000 << 3000;
+        QTest::newRow("12-bit frame, its copy at 1/4")
+            << int(Kind::Gray16Frame) << 4 << 1000 << 3000;
+        QTest::newRow("gray frame") << int(Kind::Gray8Frame) << 1 << 62 << 187;
+        QTest::newRow("colour, each channel") << int(Kind::Colour) << 1 << 62 << 187;
+        QTest::newRow("colour, 1/2") << int(Kind::Colour) << 2 << 62 << 187;
+        QTest::newRow("palette") << int(Kind::Indexed) << 1 << 62 << 187;
+        QTest::newRow("palette of grays") << int(Kind::IndexedGray) << 1 << 62 << 187;
+    }
+    void stretchShowsItsLevelsAsBlackAndWhite() {
+        QFETCH(int, kind);
+        QFETCH(int, factor);
+        QFETCH(int, low);
+        QFETCH(int, high);
+        const Bitmap picture = pictureOf(static_cast<Kind>(kind), 203, 151);
+        ShownView shownView(picture);
+        PictureView& view = shownView.view;
+        view.zoomTo(1.0 / factor, {0, 0});
+        const QImage plain = shown(view);
+        view.setStretch(ViewStretch{1000, 3000, 4095});
+        const QImage image = shown(view);
+        for (int y = 0; y < std::min(image.height(), picture.height() / factor); ++y) {
+            for (int x = 0; x < std::min(image.width(), picture.width() / factor); ++x) {
+                QRgb expected;
+                if (picture.isGray()) {
+                    const int wide = picture.whiteLevel() == 4095 ? 4095 : 255;
+                    long long sum = 0;
+                    for (int j = 0; j < factor; ++j) {
+                        for (int i = 0; i < factor; ++i)
+                            sum += picture.gray(x * factor + i, y * factor + j);
+                    }
+                    const int mean =
+                        static_cast<int>((sum + factor * factor / 2) / (factor * factor));
+                    const int gray =
+                        wide == 4095 ? stretched(mean, 1000, 3000) : stretched(mean, low, high);
+                    expected = qRgb(gray, gray, gray);
+                } else {
+                    const QRgb unstretched =
+                        factor == 1 ? qtColour(picture.pixel(x, y)) : meanOf(picture, x, y, factor);
+                    expected = qRgb(stretched(qRed(unstretched), low, high),
+                                    stretched(qGreen(unstretched), low, high),
+                                    stretched(qBlue(unstretched), low, high));
+                }
+                if (image.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QString("view pixel %1, %2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(view.picture().bitmap == picture);
+        view.setStretch(std::nullopt);
+        QCOMPARE(shown(view), plain);
     }
 
     void scrollBarsOnlyWhenThePictureIsLarger_data() {

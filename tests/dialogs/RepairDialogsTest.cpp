@@ -1,5 +1,6 @@
 // The dialogs of pixel and line error elimination: start values, the radius
-// rule, the buttons' results and the help pages.
+// rule, the buttons' results and the help pages; and every dialog's gray
+// levels in the scale of the working image.
 
 #include <QDesktopServices>
 #include <QPushButton>
@@ -9,8 +10,12 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <functional>
+
 #include "TestEnvironment.h"
+#include "dialogs/Einstellungen.h"
 #include "dialogs/EnhancedEdit.h"
+#include "dialogs/Maskeneinstellungen.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/RadioGroup.h"
 #include "dialogs/Zeilenfehlereinstellung.h"
@@ -151,6 +156,69 @@ class RepairDialogsTest : public QObject {
         QCOMPARE(execClicking(dialog, "okbut"), int(QDialog::Accepted));
         QCOMPARE(execClicking(dialog, "cancelbut"), int(QDialog::Rejected));
         QCOMPARE(dialog.maxpixels(), 5);
+    }
+
+    // Start values are the 8-bit ones scaled by W / 255, rounded; a value
+    // keeps the scale it was set in, so it comes back unchanged.
+    void grayLevelsInTheWorkingImagesScale() {
+        Tpixelfehlerform pixels;
+        TZeilenkorrekturform lines;
+        TMaskendaten mask;
+        TEinstellungsformular settings;
+        struct Level {
+            const char* name;
+            std::function<int()> value;
+            std::function<void(int)> set;
+            std::function<void(int)> setWhiteLevel;
+            int start;
+            int at4095;
+            int at65535;
+        };
+        const Level levels[] = {
+            {"Abweichung (Pixelfehler)", [&] { return pixels.abweichung(); },
+             [&](int v) { pixels.setAbweichung(v); }, [&](int w) { pixels.setWhiteLevel(w); }, 64,
+             1028, 16448},
+            {"Abweichung (Zeilenfehler)", [&] { return lines.abweichung(); },
+             [&](int v) { lines.setAbweichung(v); }, [&](int w) { lines.setWhiteLevel(w); }, 10,
+             161, 2570},
+            {"Vergleich", [&] { return mask.vergleich(); }, [&](int v) { mask.setVergleich(v); },
+             [&](int w) { mask.setWhiteLevel(w); }, 32, 514, 8224},
+            {"Grenzwert", [&] { return settings.grenzwert(); },
+             [&](int v) { settings.setGrenzwert(v); }, [&](int w) { settings.setWhiteLevel(w); },
+             32, 514, 8224},
+            {"Anstieg", [&] { return settings.anstieg(); }, [&](int v) { settings.setAnstieg(v); },
+             [&](int w) { settings.setWhiteLevel(w); }, 8, 128, 2056},
+            {"Differenz", [&] { return settings.differenz(); },
+             [&](int v) { settings.setDifferenz(v); }, [&](int w) { settings.setWhiteLevel(w); },
+             16, 257, 4112},
+        };
+        for (const Level& level : levels) {
+            level.setWhiteLevel(255);  // the settings' three share one
+            QCOMPARE(level.value(), level.start);
+            level.setWhiteLevel(4095);
+            QCOMPARE(level.value(), level.at4095);
+            level.setWhiteLevel(65535);
+            QCOMPARE(level.value(), level.at65535);  // from the 8-bit value, not the 12-bit one
+            level.setWhiteLevel(255);
+            QCOMPARE(level.value(), level.start);
+
+            level.setWhiteLevel(4095);
+            level.set(1000);
+            level.setWhiteLevel(65535);
+            QCOMPARE(level.value(), 16004);
+            level.setWhiteLevel(255);
+            QCOMPARE(level.value(), 62);
+            level.setWhiteLevel(4095);
+            QCOMPARE(level.value(), 1000);
+        }
+        // Typed, a value is in the scale shown.
+        auto* typed = pixels.findChild<TEnhancedEdit*>("abweichung");
+        typed->clear();
+        QTest::keyClicks(typed, "20");
+        pixels.setWhiteLevel(1023);
+        QCOMPARE(pixels.abweichung(), 5);
+        pixels.setWhiteLevel(4095);
+        QCOMPARE(pixels.abweichung(), 20);
     }
 
     void lineHelpOpensItsPageAndStaysOpen() {

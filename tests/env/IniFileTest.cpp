@@ -237,6 +237,17 @@ TEST_F(IniFileTest, EraseSectionRemovesEveryCopy) {
     EXPECT_EQ(readFile(path("a.ini")), "[B]\ny=2\nz=3\ny=4\n");
 }
 
+TEST_F(IniFileTest, EraseKeyRemovesItsLinesOnly) {
+    writeFile(path("a.ini"), "[A]\n; Notiz\nx=1\n Y = 2\nz=3\ny=4\n[B]\ny=5\n");
+    IniFile ini(path("a.ini"));
+    ini.eraseKey("a", "y");
+    ini.eraseKey("A", "fehlt");
+    ini.eraseKey("C", "y");
+    EXPECT_EQ(ini.readString("A", "y", "weg"), "weg");
+    ini.save();
+    EXPECT_EQ(readFile(path("a.ini")), "[A]\n; Notiz\nx=1\nz=3\n[B]\ny=5\n");
+}
+
 TEST_F(IniFileTest, FailedSaveThrowsAndLeavesNothing) {
     writeFile(path("datei"), "kein Ordner");
     IniFile ini(path("datei/a.ini"));

@@ -32,22 +32,31 @@ constexpr std::uint32_t kRed = colour(0x0000FF);
 // Builds the mask, grows it presses times and removes it, each stage compared
 // with the plain rules. The dialog's mask is compared after each press or,
 // as a grown mask's picture takes its new marks only when asked for, after
-// removal; the tool's marks alone must match it all along.
+// removal; the tool's marks alone must match it all along, and so must a
+// mask whose picture is made only when first asked for (after the presses,
+// unless each press is looked at).
 void checkAgainstPlainRules(const Bitmap& image, const Bitmap& reference, int comparison,
                             int presses, bool lookAtEachPress) {
     Mask fast = buildMask(reference, comparison);
+    Mask unpainted = buildUnpaintedMask(reference, comparison);
     MaskMarks marksOnly = findMarks(reference, comparison);
     Bitmap plain = plain::buildMask(reference, comparison);
     ASSERT_TRUE(sameBitmap(fast.picture(), plain));
     ASSERT_TRUE(marksOnly == fast.marks());
+    ASSERT_TRUE(marksOnly == unpainted.marks());
+    ASSERT_EQ(unpainted.isEmpty(), fast.isEmpty());
     for (int press = 0; press < presses; ++press) {
         growMask(fast);
+        growMask(unpainted);
         marksOnly = grown(marksOnly);
         plain::growMask(plain);
         if (lookAtEachPress) {
             ASSERT_TRUE(sameBitmap(fast.picture(), plain));
+            ASSERT_TRUE(sameBitmap(unpainted.picture(), plain));
         }
     }
+    EXPECT_TRUE(marksOnly == unpainted.marks());
+    EXPECT_TRUE(sameBitmap(unpainted.picture(), plain));
     const Repaired fastRemoved = removeMask(image, fast);
     const Repaired plainRemoved = plain::removeMask(image, plain);
     EXPECT_TRUE(sameFrame(fastRemoved.image, plainRemoved.image));
