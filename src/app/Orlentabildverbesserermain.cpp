@@ -26,6 +26,7 @@
 #include "commands/RunOperation.h"
 #include "dialogs/DesktopOpen.h"
 #include "dialogs/Einstellungen.h"
+#include "dialogs/FileDialogCompletion.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
 #include "dialogs/PictureSaveDialog.h"
@@ -180,6 +181,7 @@ void TOrlentaRuzaruVazovizadud::createFileDialogs() {
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
     OpenDialog->setNameFilters(pictureFileFilters());
+    closeCompletionWithDialog(*OpenDialog);
 
     SaveDialog =
         new PictureSaveDialog(this, [this](const QString& name) { return saveRefusal(name); });
