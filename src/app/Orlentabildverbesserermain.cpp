@@ -26,6 +26,7 @@
 #include "commands/RunOperation.h"
 #include "dialogs/DesktopOpen.h"
 #include "dialogs/Einstellungen.h"
+#include "dialogs/FileDialogCompletion.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
 #include "dialogs/PictureSaveDialog.h"
@@ -180,6 +181,7 @@ void TOrlentaRuzaruVazovizadud::createFileDialogs() {
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
     OpenDialog->setNameFilters(pictureFileFilters());
+    closeCompletionWithDialog(*OpenDialog);
 
     SaveDialog =
         new PictureSaveDialog(this, [this](const QString& name) { return saveRefusal(name); });
@@ -235,6 +237,7 @@ QString TOrlentaRuzaruVazovizadud::pasteFileName() const {
 void TOrlentaRuzaruVazovizadud::FormCreate(const QStringList& arguments, SingleInstance* Instance) {
     // The component was started in main(), before any window: a second start
     // ends there without one.
+    instance_ = Instance;
     if (Instance != nullptr) {
         Instance->setMainWindow(this);
         connect(Instance, &SingleInstance::Oninstancestarted, this,
@@ -253,7 +256,12 @@ void TOrlentaRuzaruVazovizadud::FormCreate(const QStringList& arguments, SingleI
 
 // Like a name on the command line: shown, not entered in the recent-files list.
 void TOrlentaRuzaruVazovizadud::Instanzgestartet(const QStringList& parameters) {
-    if (!parameters.isEmpty() && mayReplaceWith(parameters.first())) Bildladen(parameters.first());
+    if (parameters.isEmpty() || !mayReplaceWith(parameters.first())) return;
+    // A start whose wait ran out while the user answered shows the picture in
+    // a window of its own; loading it here too would show it twice and, after
+    // Nein, drop this copy's work for nothing.
+    if (instance_ != nullptr && instance_->startGaveUp()) return;
+    Bildladen(parameters.first());
 }
 
 void TOrlentaRuzaruVazovizadud::FormDestroy() {

@@ -260,6 +260,8 @@ class TOrlentaRuzaruVazovizadud : public QMainWindow {
     PictureSaveDialog* SaveDialog = nullptr;
     // The folder of the file last chosen in the open or save dialog.
     QString lastFolder_;
+    // The component handing over later starts, from FormCreate; it outlives the window.
+    SingleInstance* instance_ = nullptr;
     std::vector<QAction*> imageCommands_;
     // Zoom and fit: usable whenever a picture is shown, like the image commands.
     std::vector<QAction*> viewCommands_;

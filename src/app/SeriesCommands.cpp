@@ -22,6 +22,7 @@
 #include "commands/Recipe.h"
 #include "commands/RunOperation.h"
 #include "dialogs/BusyCursor.h"
+#include "dialogs/FileDialogCompletion.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureView.h"
 
@@ -55,6 +56,7 @@ QFileDialog& fileDialog(QFileDialog*& kept, QWidget* parent, const QString& titl
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
     dialog->setNameFilters({filter, kAllFiles});
+    closeCompletionWithDialog(*dialog);
     if (mode == QFileDialog::AcceptSave) {
         dialog->setDefaultSuffix(QStringLiteral("rezept"));
     } else {

@@ -50,7 +50,9 @@ bool sameFile(const QString& name, std::uint64_t device, std::uint64_t inode) {
 // make a whole message; garbage, or a sender too slow, and it is dropped.
 class PeerConnection : public QObject {
   public:
-    using Deliver = std::function<void(const InstanceMessage&)>;
+    // The second argument tells, while the message is handled, whether its
+    // start has stopped waiting.
+    using Deliver = std::function<void(const InstanceMessage&, const std::function<bool()>&)>;
 
     PeerConnection(QLocalSocket* socket, std::chrono::milliseconds timeout, Deliver deliver,
                    QObject* owner)
@@ -85,10 +87,7 @@ class PeerConnection : public QObject {
         timer_.stop();
         // A start that gave up waiting has opened its own window with the file;
         // loading it here too would replace this copy's work for nothing.
-        socket_->waitForReadyRead(0);
-        const bool waiting =
-            socket_->state() == QLocalSocket::ConnectedState && socket_->bytesAvailable() == 0;
-        if (waiting) deliver_(message);
+        if (peerWaits()) deliver_(message, [this] { return !peerWaits(); });
         if (socket_->state() == QLocalSocket::ConnectedState) {
             socket_->write(&kTaken, 1);
             socket_->flush();
@@ -96,6 +95,12 @@ class PeerConnection : public QObject {
         }
         state_ = State::Finished;
         deleteLater();
+    }
+
+    // A start that went on has closed its end, or sent more than it may.
+    bool peerWaits() {
+        socket_->waitForReadyRead(0);
+        return socket_->state() == QLocalSocket::ConnectedState && socket_->bytesAvailable() == 0;
     }
 
     void drop() {
@@ -208,12 +213,19 @@ void SingleInstance::serve() {
 void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         new PeerConnection(
-            socket, waits_.peer, [this](const InstanceMessage& message) { deliver(message); },
+            socket, waits_.peer,
+            [this](const InstanceMessage& message, const std::function<bool()>& gaveUp) {
+                deliver(message, gaveUp);
+            },
             this);
     }
 }
 
-void SingleInstance::deliver(const InstanceMessage& message) {
+bool SingleInstance::startGaveUp() const {
+    return startGaveUp_ && startGaveUp_();
+}
+
+void SingleInstance::deliver(const InstanceMessage& message, const std::function<bool()>& gaveUp) {
     const QString folder = QString::fromStdString(message.workingFolder);
     const bool resolve = QDir::isAbsolutePath(folder);
     QStringList parameters;
@@ -224,7 +236,10 @@ void SingleInstance::deliver(const InstanceMessage& message) {
         parameters.append(parameter);
     }
     if (showOnNewInstance_) bringWindowToFront();
+    // A start handed over while the handler waits for the user brings its own.
+    std::function<bool()> outer = std::exchange(startGaveUp_, gaveUp);
     emit Oninstancestarted(parameters);
+    startGaveUp_ = std::move(outer);
 }
 
 void SingleInstance::bringWindowToFront() {

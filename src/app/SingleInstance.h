@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -56,6 +57,11 @@ class SingleInstance : public QObject {
     // running copy against workingFolder.
     Start start(const QStringList& parameters, const QString& workingFolder);
 
+    // While Oninstancestarted is handled: whether the start that handed the
+    // parameters over has stopped waiting (its wait ran out, say while the
+    // handler asked the user) and shows them in a window of its own.
+    bool startGaveUp() const;
+
     // Where copies of the program file named key meet.
     static QString socketFileName(const QString& folder, const QString& key);
 
@@ -68,7 +74,7 @@ class SingleInstance : public QObject {
     bool handOver(QLocalSocket& peer, const QStringList& parameters, const QString& workingFolder);
     void serve();
     void acceptConnections();
-    void deliver(const InstanceMessage& message);
+    void deliver(const InstanceMessage& message, const std::function<bool()>& gaveUp);
     void bringWindowToFront();
 
     QString socketFile_;
@@ -76,6 +82,7 @@ class SingleInstance : public QObject {
     InstanceWaits waits_;
     bool showOnNewInstance_ = false;
     QPointer<QWidget> window_;
+    std::function<bool()> startGaveUp_;
     QLocalServer* server_ = nullptr;
     // The served socket file, to leave one alone that a later copy has put there.
     std::uint64_t servedDevice_ = 0;

@@ -22,6 +22,7 @@
 #include "dialogs/DialogLayout.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogOpening.h"
+#include "dialogs/FileDialogCompletion.h"
 #include "dialogs/GrayLevelEdit.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/PictureFilters.h"
@@ -185,6 +186,7 @@ void TMaskendaten::createFileDialog() {
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setNameFilters(pictureFileFilters());
+    closeCompletionWithDialog(*OpenDialog1);
 }
 
 bool TMaskendaten::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "codecs/Writers.h"
+#include "dialogs/FileDialogCompletion.h"
 #include "dialogs/MessageBoxes.h"
 
 namespace orlenta {
@@ -31,6 +32,7 @@ PictureSaveDialog::PictureSaveDialog(QWidget* parent, Refusal refusal)
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::DontConfirmOverwrite);
     setAcceptMode(QFileDialog::AcceptSave);
+    closeCompletionWithDialog(*this);
 
     QStringList filters;
     QStringList allPatterns;

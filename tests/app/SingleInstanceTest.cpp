@@ -2,6 +2,7 @@
 // process serves under the program's name in the temporary folder it shares
 // with its children, so it sees what a second start hands over.
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "app/FilePath.h"
 #include "app/InstanceMessage.h"
 #include "app/Orlentabildverbesserermain.h"
+#include "app/SamePixels.h"
 #include "app/SingleInstance.h"
 #include "codecs/Writers.h"
 #include "env/Environment.h"
@@ -240,6 +242,60 @@ class SingleInstanceTest : public QObject {
         QVERIFY(endsWithZero(child));
         QCOMPARE(shown, broken + " kann nicht geladen werden !");
         QVERIFY(runningWhileShown);
+    }
+
+    // The question about unsaved changes may outlast the start's wait; a start
+    // that went on meanwhile shows the picture itself, and this copy keeps its own.
+    void aStartThatGaveUpDuringTheQuestionIsNotLoaded_data() {
+        QTest::addColumn<bool>("startGivesUp");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("start waits, Nein") << false << int(QMessageBox::No) << true;
+        QTest::newRow("start gave up, Nein") << true << int(QMessageBox::No) << false;
+        QTest::newRow("start waits, Abbrechen") << false << int(QMessageBox::Cancel) << false;
+    }
+    void aStartThatGaveUpDuringTheQuestionIsNotLoaded() {
+        QFETCH(bool, startGivesUp);
+        QFETCH(int, answer);
+        QFETCH(bool, loads);
+        const QString opened = pictures_ + "offen.bmp";
+        writeFileAtomically(toFilePath(opened), encodeBmp24(ramp(6, 3)));
+
+        SingleInstance instance(kKey, temporaryFolder_, nullptr, kShortWaits);
+        QCOMPARE(instance.start({}, QDir::currentPath()), SingleInstance::Start::Serving);
+        TOrlentaRuzaruVazovizadud window({opened}, &instance);
+        window.show();
+        window.action("Rotierenum90Grad1")->trigger();
+        QVERIFY(window.isWindowModified());
+        const Bitmap rotated = window.workingImage();
+
+        QLocalSocket peer;
+        peer.connectToServer(SingleInstance::socketFileName(temporaryFolder_, kKey));
+        QVERIFY(peer.waitForConnected(1000));
+        peer.write(asBytes(encodeInstanceMessage({"/", {bild_.toStdString()}})));
+        QVERIFY(peer.waitForBytesWritten(1000));
+
+        QString asked;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !asked.isEmpty()) return;
+            asked = box->text();
+            if (startGivesUp) {
+                peer.abort();
+                QTest::qWait(50);
+            }
+            box->button(QMessageBox::StandardButton(answer))->click();
+        });
+        poll.start(10);
+        QTRY_VERIFY(!asked.isEmpty());
+        QCOMPARE(asked, QString("Die Änderungen an offen.bmp wurden nicht gespeichert. "
+                                "Jetzt speichern?"));
+        QTRY_VERIFY(startGivesUp || peer.bytesAvailable() > 0 ||
+                    peer.state() == QLocalSocket::UnconnectedState);
+        QCOMPARE(window.currentFileName(), loads ? bild_ : opened);
+        QCOMPARE(window.isWindowModified(), !loads);
+        if (!loads) QVERIFY(testing::samePixels(window.workingImage(), rotated));
     }
 
     void aCopyUnderAnotherNameRunsOnItsOwn() {

@@ -2,8 +2,14 @@
 // button however it was left, over its main window, inside the screen.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -16,6 +22,7 @@
 #include "TestEnvironment.h"
 #include "dialogs/DialogOpening.h"
 #include "dialogs/Einstellungen.h"
+#include "dialogs/FileDialogCompletion.h"
 #include "dialogs/Maskeneinstellungen.h"
 #include "dialogs/Pixelfehlereinstellungen.h"
 #include "dialogs/RadioGroup.h"
@@ -156,6 +163,40 @@ class DialogOpeningTest : public QObject {
                                                       .arg(shown.y())
                                                       .arg(shown.width())
                                                       .arg(shown.height())));
+    }
+
+    // A name typed while the list of completions is open and taken with
+    // Enter: the list goes with the dialog instead of staying on screen.
+    void aFileDialogsCompletionsCloseWithIt() {
+        const QString folder = root_.path() + "/Bilder";
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"alpha1.bmp", "alpha2.bmp", "beta.bmp"}) {
+            QFile file(folder + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QWidget main;
+        main.show();
+        QFileDialog dialog(&main, "Öffnen");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDirectory(folder);
+        closeCompletionWithDialog(dialog);
+        bool listShown = false;
+        execWith(dialog, [&] {
+            auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(edit != nullptr);
+            edit->setFocus();
+            QTest::keyClicks(edit, "alph");
+            QTRY_VERIFY(dialog.findChild<QCompleter*>()->popup()->isVisible());
+            listShown = true;
+            QTest::keyClicks(edit, "a1.bmp");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QVERIFY(listShown);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QTest::qWait(200);
+        for (const QCompleter* completer : dialog.findChildren<QCompleter*>())
+            QVERIFY(!completer->popup()->isVisible());
     }
 };
 
