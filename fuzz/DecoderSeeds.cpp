@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fitsio.h>
 #include <tiffio.h>
 
 #include "codecs/Writers.h"
@@ -183,7 +184,8 @@ Bytes floatFits(int width, int height) {
     card("SIMPLE  =                    T");
     card("BITPIX  =                  -32");
     card("NAXIS   =                    2");
-    card("NAXIS1  = " + std::string(20 - std::to_string(width).size(), ' ') + std::to_string(width));
+    card("NAXIS1  = " + std::string(20 - std::to_string(width).size(), ' ') +
+         std::to_string(width));
     card("NAXIS2  = " + std::string(20 - std::to_string(height).size(), ' ') +
          std::to_string(height));
     card("END");
@@ -198,6 +200,37 @@ Bytes floatFits(int width, int height) {
     }
     bytes.resize((bytes.size() + 2879) / 2880 * 2880, 0);
     return bytes;
+}
+
+// A FITS frame of 12-bit values in an image extension after an empty primary
+// image, or tile-compressed by cfitsio (a binary table extension), which the
+// reader refuses.
+void writeFitsExtension(const fs::path& file, int compression, int bitpix) {
+    fitsfile* fits = nullptr;
+    int status = 0;
+    fits_create_file(&fits, ("!" + file.string()).c_str(), &status);
+    fits_create_img(fits, BYTE_IMG, 0, nullptr, &status);
+    if (compression != 0) {
+        long tile[2] = {16, 4};
+        fits_set_compression_type(fits, compression, &status);
+        fits_set_tile_dim(fits, 2, tile, &status);
+    }
+    long axes[2] = {16, 8};
+    fits_create_img(fits, bitpix, 2, axes, &status);
+    // Compressed images take their own data type only.
+    if (bitpix == FLOAT_IMG) {
+        std::vector<float> values(16 * 8);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<float>(i % 13) / 13.0f;
+        fits_write_img(fits, TFLOAT, 1, 16 * 8, values.data(), &status);
+    } else {
+        std::vector<short> values(16 * 8);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<short>((i * 37) % 4096);
+        fits_write_img(fits, TSHORT, 1, 16 * 8, values.data(), &status);
+    }
+    fits_close_file(fits, &status);
+    if (status != 0) fits_report_error(stderr, status);
 }
 
 }  // namespace
@@ -229,15 +262,18 @@ int main(int argc, char** argv) {
                   {.bits = 12, .orientation = ORIENTATION_RIGHTTOP}, 9, 5);
     writeDeepTiff(folder / "seed-16bit-tiles.tif",
                   {.compression = COMPRESSION_ADOBE_DEFLATE, .tileSize = 16}, 20, 18);
-    writeDeepTiff(folder / "seed-float.tif",
-                  {.bits = 32, .sampleFormat = SAMPLEFORMAT_IEEEFP, .compression = COMPRESSION_NONE},
-                  6, 4);
+    writeDeepTiff(
+        folder / "seed-float.tif",
+        {.bits = 32, .sampleFormat = SAMPLEFORMAT_IEEEFP, .compression = COMPRESSION_NONE}, 6, 4);
     writeDeepTiff(folder / "seed-signed-white.tif",
-                  {.sampleFormat = SAMPLEFORMAT_INT, .photometric = PHOTOMETRIC_MINISWHITE,
+                  {.sampleFormat = SAMPLEFORMAT_INT,
+                   .photometric = PHOTOMETRIC_MINISWHITE,
                    .compression = COMPRESSION_PACKBITS},
                   7, 3);
     writeDeepTiff(folder / "seed-cmyk-planes.tif",
-                  {.bits = 8, .photometric = PHOTOMETRIC_SEPARATED, .samplesPerPixel = 4,
+                  {.bits = 8,
+                   .photometric = PHOTOMETRIC_SEPARATED,
+                   .samplesPerPixel = 4,
                    .separatePlanes = true},
                   5, 4);
     save(folder / "seed-12bit.png", orlenta::encodePngGray(grayRamp(11, 7, 4095)));
@@ -248,5 +284,7 @@ int main(int argc, char** argv) {
     save(folder / "seed-12bit.fits", orlenta::encodeFits(grayRamp(10, 6, 4095)));
     save(folder / "seed-8bit.fits", orlenta::encodeFits(grayRamp(6, 5, 255)));
     save(folder / "seed-float.fits", floatFits(5, 4));
+    writeFitsExtension(folder / "seed-extension.fits", 0, SHORT_IMG);
+    writeFitsExtension(folder / "seed-rice.fits", RICE_1, SHORT_IMG);
     return 0;
 }

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Runs fuzz targets, two at a time at the lowest priority, each for the same
-# time from a copy of its seed corpus, and appends to LOG each run's last
-# libFuzzer status line (executions, coverage, corpus size) and its outcome.
+# Runs fuzz targets, two at a time (FUZZ_JOBS at a time if set) at the lowest
+# priority, each for the same time from a copy of its seed corpus, and appends
+# to LOG each run's last libFuzzer status line (executions, coverage, corpus
+# size) and its outcome.
 #
 #   fuzz/run-targets.sh BUILD_DIR SECONDS LOG TARGET...
 #   fuzz/run-targets.sh build-fuzz 1800 fuzz-runs.log fuzz_decoders fuzz_read_picture
 #
 # Each run keeps its corpus, output and any crashing or hanging input in
-# BUILD_DIR/fuzz-runs/TARGET/.
+# BUILD_DIR/fuzz-runs/TARGET/: an input counts as a hang after 30 seconds
+# (-timeout), and a run fails above 4 GB (-rss_limit_mb). The runs inherit
+# the processors taskset gives: FUZZ_JOBS=7 taskset -c 8-14 fuzz/run-targets.sh ...
 set -uo pipefail
 if [ $# -lt 4 ]; then
-    sed -n '2,10p' "$0"
+    sed -n '2,13p' "$0"
     exit 2
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -53,4 +56,4 @@ run_one() {
 export -f run_one
 export root build seconds log timeout
 
-printf '%s\n' "$@" | xargs -P 2 -I{} bash -c 'run_one {}'
+printf '%s\n' "$@" | xargs -P "${FUZZ_JOBS:-2}" -I{} bash -c 'run_one {}'

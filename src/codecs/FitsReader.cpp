@@ -1,5 +1,6 @@
 // FITS through cfitsio: the first HDU that holds an image of at least two
-// axes (the primary one, else the first image extension), its first plane.
+// axes (the primary one, else the first image extension before any other
+// kind of extension), its first plane.
 //
 // FITS stores the bottom row first; the picture shows it at the bottom, as
 // astronomy viewers do. Physical values (BZERO and BSCALE applied) become
@@ -11,11 +12,16 @@
 //                       (floating point from [0, 1] or its range, integers
 //                       from their range), undefined values (BLANK, NaN) as 0.
 // A DATAMAX keyword below the white level, with no sample above it, is the
-// white level (our writer records it so).
+// white level (our writer records it so). Images after a table or another
+// kind of extension, and tile-compressed images, are not read (see
+// checkNextHeader), nor images with group parameters (checkNoGroups).
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +39,11 @@ using codec::FitsHandle;
 
 constexpr const char* kNotFits = "FITS: keine FITS-Datei";
 constexpr const char* kNoImage = "FITS: kein Bild mit zwei Achsen";
+constexpr const char* kTableFirst = "FITS: eine Tabelle vor dem ersten Bild";
+constexpr const char* kTileCompressed =
+    "FITS: kachelweise komprimierte Bilder werden nicht gelesen";
+constexpr const char* kGroups =
+    "FITS: Bilder mit Gruppenparametern (PCOUNT, GCOUNT) werden nicht gelesen";
 constexpr int kMaxAxes = 9;
 constexpr std::size_t kBlock = 2880;
 
@@ -67,10 +78,102 @@ bool imageHere(fitsfile* file, ImageHeader& header) {
     return status == 0;
 }
 
-ImageHeader findImage(fitsfile* file) {
+// The value a card gives its keyword ("NAME    = value / comment"), blanks
+// and comment removed; none for another keyword or a card without a value.
+std::optional<std::string_view> valueOf(std::string_view card, std::string_view keyword) {
+    if (card.size() < 10 || card.substr(8, 2) != "= ") return std::nullopt;
+    std::string_view name = card.substr(0, 8);
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    if (name != keyword) return std::nullopt;
+    std::string_view value = card.substr(10);
+    value = value.substr(0, value.find('/'));
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string_view();
+    return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+// Whether card is the first card of an image extension: XTENSION = 'IMAGE',
+// blanks where the format allows them, and nothing else but a comment.
+bool startsImageExtension(std::string_view card) {
+    const auto skipBlanks = [&] {
+        card.remove_prefix(std::min(card.find_first_not_of(' '), card.size()));
+    };
+    const auto take = [&](std::string_view part) {
+        if (!card.starts_with(part)) return false;
+        card.remove_prefix(part.size());
+        return true;
+    };
+    if (!take("XTENSION= ")) return false;
+    skipBlanks();
+    if (!take("'IMAGE")) return false;
+    skipBlanks();
+    if (!take("'")) return false;
+    skipBlanks();
+    return card.empty() || card.starts_with('/');
+}
+
+// Checks the header at start before cfitsio moves to it: the search goes on
+// only into an image extension. cfitsio's table code overruns its buffers on
+// damaged keywords and goes on with an unset column count where a size is
+// wrong, and its decompressors of tile-compressed images (which are tables)
+// read past their data and divide by zero on damaged tiles; so no other
+// header reaches it, however its first card is spelt.
+void checkNextHeader(std::span<const std::uint8_t> blocks, std::uint64_t start) {
+    constexpr std::size_t kCard = 80;
+    const auto cardAt = [&](std::uint64_t index) {
+        const std::uint64_t at = start + index * kCard;
+        if (at + kCard > blocks.size()) return std::string_view();
+        return std::string_view(reinterpret_cast<const char*>(blocks.data() + at), kCard);
+    };
+    const std::string_view first = cardAt(0);
+    // Past the end cfitsio reports the end of the file.
+    if (first.empty() || startsImageExtension(first)) return;
+    if (!first.starts_with("XTENSION") || first.find("TABLE") == std::string_view::npos) {
+        throw LoadError(kNoImage);
+    }
+    for (std::uint64_t i = 1;; ++i) {
+        const std::string_view card = cardAt(i);
+        if (card.empty() || card.substr(0, 8) == "END     ") break;
+        const std::optional<std::string_view> zimage = valueOf(card, "ZIMAGE");
+        if (zimage && zimage->starts_with('T')) throw LoadError(kTileCompressed);
+    }
+    throw LoadError(kTableFirst);
+}
+
+// cfitsio reads an image's pixels after PCOUNT parameters of each of GCOUNT
+// groups (random groups, a form no longer written) wherever the header names
+// them, also past the data it has; so only a plain image's values pass, in
+// the form writers give them, and every other card of those names is refused.
+void checkNoGroups(std::span<const std::uint8_t> blocks, std::uint64_t headerStart,
+                   std::uint64_t dataStart) {
+    constexpr std::size_t kCard = 80;
+    for (std::uint64_t at = headerStart; at + kCard <= dataStart && at + kCard <= blocks.size();
+         at += kCard) {
+        const std::string_view card(reinterpret_cast<const char*>(blocks.data() + at), kCard);
+        std::string name(card.substr(0, 8));
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (name != "PCOUNT" && name != "GCOUNT") continue;
+        if (valueOf(card, name) != std::string_view(name == "PCOUNT" ? "0" : "1")) {
+            throw LoadError(kGroups);
+        }
+    }
+}
+
+// The first image from the current HDU on, each further header checked
+// before cfitsio moves to it.
+ImageHeader findImage(fitsfile* file, std::span<const std::uint8_t> blocks) {
     ImageHeader header;
     while (!imageHere(file, header)) {
         int status = 0;
+        LONGLONG headerStart = 0;
+        LONGLONG dataStart = 0;
+        LONGLONG next = 0;
+        fits_get_hduaddrll(file, &headerStart, &dataStart, &next, &status);
+        check(status);
+        checkNextHeader(blocks, static_cast<std::uint64_t>(next));
         fits_movrel_hdu(file, 1, nullptr, &status);
         if (status == END_OF_FILE) {
             fits_clear_errmsg();
@@ -223,25 +326,26 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
     fits_open_memfile(&opened, "speicher.fits", READONLY, &buffer, &size, 0, nullptr, &status);
     const FitsHandle file(opened);
     check(status);
-    const ImageHeader header = findImage(file.get());
+    const ImageHeader header = findImage(file.get(), blocks);
     codec::checkPictureSize(header.width, header.height);
-    // The data must be in the file before any pixel memory is taken: all of
-    // an image's bytes, all blocks of a compressed one's table.
+    // All of the image's bytes must be in the file before any pixel memory is taken.
     LONGLONG headerStart = 0;
     LONGLONG dataStart = 0;
     LONGLONG dataEnd = 0;
     fits_get_hduaddrll(file.get(), &headerStart, &dataStart, &dataEnd, &status);
-    const int compressed = fits_is_compressed_image(file.get(), &status);
     check(status);
+    checkNoGroups(blocks, static_cast<std::uint64_t>(headerStart),
+                  static_cast<std::uint64_t>(dataStart));
+    // Nor may cfitsio take its data to reach past the bytes it reads from.
+    if (dataEnd < dataStart || static_cast<std::uint64_t>(dataEnd) > blocks.size()) {
+        codec::throwTruncated();
+    }
     const auto needed = static_cast<std::uint64_t>(header.width) *
                         static_cast<std::uint64_t>(header.height) *
                         static_cast<std::uint64_t>(std::abs(header.bitpix) / 8);
     const auto present = static_cast<std::uint64_t>(data.size());
     const auto start = static_cast<std::uint64_t>(dataStart);
-    if (compressed ? static_cast<std::uint64_t>(dataEnd) > blocks.size()
-                   : start > present || needed > present - start) {
-        codec::throwTruncated();
-    }
+    if (start > present || needed > present - start) codec::throwTruncated();
     switch (header.equivalentType) {
         case BYTE_IMG:
         case SBYTE_IMG:

@@ -171,6 +171,10 @@ Picture decodePng(std::span<const std::uint8_t> data) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     const ReadGuard guard(png, info);
     if (info == nullptr) throw LoadError("PNG: kein Speicher");
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
 
     MemorySource source{data};
     Header header;

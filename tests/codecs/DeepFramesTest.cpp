@@ -550,6 +550,117 @@ TEST(FitsReader, RefusesDamagedFiles) {
     }
 }
 
+TEST(FitsReader, RefusesGroupParametersAndDataPastTheFile) {
+    // Found by fuzzing: cfitsio read the pixels after PCOUNT parameters,
+    // past the end of the bytes it had.
+    const std::string groups =
+        "FITS: Bilder mit Gruppenparametern (PCOUNT, GCOUNT) werden nicht gelesen";
+    const auto primary = [](const std::string& extra) {
+        Bytes file = fitsFile(16, 1, 1, {card("BSCALE", "2"), extra}, bigEndian({7}, 2));
+        file.resize(2880 + 4);
+        return file;
+    };
+    const auto asIs = [](std::string c) {
+        c.resize(80, ' ');
+        return c;
+    };
+    // The second plane of a cube cut off: cfitsio's data would reach past the file.
+    Bytes cube = fitsHeader({card("SIMPLE", "T"), card("BITPIX", "8"), card("NAXIS", "3"),
+                             card("NAXIS1", "2880"), card("NAXIS2", "1"), card("NAXIS3", "2")});
+    cube.resize(2 * 2880, 1);
+    const std::pair<Bytes, std::string> cases[] = {
+        {primary(card("PCOUNT", "4095")), groups}, {primary(asIs("PCOUNT  =4095")), groups},
+        {primary(card("GCOUNT", "2")), groups},    {cube, "Die Datei ist abgeschnitten"},
+    };
+    for (const auto& [file, refusal] : cases) {
+        try {
+            decodeFits(file);
+            ADD_FAILURE() << "read";
+        } catch (const LoadError& e) {
+            EXPECT_EQ(std::string(e.what()), refusal);
+        }
+    }
+    expectPicture(decodeFits(primary(card("PCOUNT", "0"))),
+                  {PixelFormat::Gray16, 1, 1, 65535, {0}, "Werte von 14 bis 14"});
+}
+
+// A binary table of one 4-byte column and one row, its size cards replaced
+// or extended as given.
+Bytes fitsTable(const std::vector<std::pair<std::size_t, std::string>>& changed) {
+    std::vector<std::string> cards = {card("XTENSION", "'BINTABLE'"),
+                                      card("BITPIX", "8"),
+                                      card("NAXIS", "2"),
+                                      card("NAXIS1", "4"),
+                                      card("NAXIS2", "1"),
+                                      card("PCOUNT", "0"),
+                                      card("GCOUNT", "1"),
+                                      card("TFIELDS", "1"),
+                                      card("TFORM1", "'1J      '")};
+    for (const auto& [index, replacement] : changed) {
+        if (index < cards.size()) {
+            cards[index] = replacement;
+        } else {
+            cards.push_back(replacement);
+        }
+    }
+    Bytes table = fitsHeader(cards);
+    table.insert(table.end(), {0, 0, 0, 7});
+    padTo2880(table, 0);
+    return table;
+}
+
+// An empty primary HDU, then the parts in turn.
+Bytes fitsExtensions(const std::vector<Bytes>& parts) {
+    Bytes file = fitsHeader(
+        {card("SIMPLE", "T"), card("BITPIX", "8"), card("NAXIS", "0"), card("EXTEND", "T")});
+    for (const Bytes& part : parts)
+        file.insert(file.end(), part.begin(), part.end());
+    return file;
+}
+
+TEST(FitsReader, ReadsAnImageBeforeATableAndStopsAtATable) {
+    Bytes image = fitsHeader({card("XTENSION", "'IMAGE   '"), card("BITPIX", "8"),
+                              card("NAXIS", "2"), card("NAXIS1", "2"), card("NAXIS2", "1"),
+                              card("PCOUNT", "0"), card("GCOUNT", "1")});
+    image.insert(image.end(), {5, 6});
+    padTo2880(image, 0);
+    expectPicture(decodeFits(fitsExtensions({image, fitsTable({})})),
+                  {PixelFormat::Gray8, 2, 1, 255, {5, 6}});
+    // Found by fuzzing: cfitsio's table code overran its buffers on damaged
+    // keywords, went on with an unset column count where a size was wrong,
+    // and its decompressors read past damaged tiles and divided by zero.
+    const std::string tableFirst = "FITS: eine Tabelle vor dem ersten Bild";
+    const std::string tiles = "FITS: kachelweise komprimierte Bilder werden nicht gelesen";
+    const std::string noImage = "FITS: kein Bild mit zwei Achsen";
+    const auto asIs = [](std::string c) {
+        c.resize(80, ' ');
+        return c;
+    };
+    const std::pair<Bytes, std::string> cases[] = {
+        {fitsTable({}), tableFirst},
+        {fitsTable({{3, card("NAXIS1", "x")}}), tableFirst},
+        {fitsTable({{3, card("COMMENT", "")}}), tableFirst},
+        {fitsTable({{9, card("TTYPE1", std::string(70, '\xC8'))}}), tableFirst},
+        {fitsTable({{9, card("ZIMAGE", "T")}}), tiles},
+        // The search goes on only at the first card of an image extension,
+        // however a table's is spelt (cfitsio reads the first as a table).
+        {fitsTable(
+             {{0, asIs("XTENSION='BINTABLE'")}, {9, card("TTYPE1", std::string(70, '\xC8'))}}),
+         tableFirst},
+        {fitsTable({{0, asIs("XTENSION= 'IMAGE' 'BINTABLE'")}}), tableFirst},
+        {fitsTable({{0, card("XTENSION", "'FOREIGN '")}}), noImage},
+        {fitsTable({{0, asIs("XTENSION")}}), noImage},
+    };
+    for (const auto& [table, refusal] : cases) {
+        try {
+            decodeFits(fitsExtensions({table, image}));
+            ADD_FAILURE() << "read after a table";
+        } catch (const LoadError& e) {
+            EXPECT_EQ(std::string(e.what()), refusal);
+        }
+    }
+}
+
 // Left-bit replication of n bits to depth bits, as PNG writers scale samples.
 int replicated(int v, int bits, int depth) {
     int filled = 0;
