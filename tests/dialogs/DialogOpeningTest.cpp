@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -185,6 +186,11 @@ class DialogOpeningTest : public QObject {
         execWith(dialog, [&] {
             auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
             QVERIFY(edit != nullptr);
+            // The folder is read on a thread of the dialog's: the list of
+            // completions has names once the view has them.
+            const auto* files = dialog.findChild<QListView*>("listView");
+            QVERIFY(files != nullptr);
+            QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 3);
             edit->setFocus();
             QTest::keyClicks(edit, "alph");
             QTRY_VERIFY(dialog.findChild<QCompleter*>()->popup()->isVisible());
