@@ -30,7 +30,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window needs a platform plugin, and help pages, the web site and mail
 # reach the desktop's programs through xdg-open; the German standard buttons
 # come from Qt's translations.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, xdg-utils")
+# cfitsio is opened at run time, so no library reference names it:
+# libcfitsio.so.10 is Debian's libcfitsio10.
+string(REGEX REPLACE "^(lib.*)\\.so\\.([0-9]+)$" "\\1\\2" cfitsio_package "${ORLENTA_CFITSIO_SONAME}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, xdg-utils, ${cfitsio_package}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(ORLENTA_WEBSITE)

@@ -66,13 +66,13 @@ struct ImageHeader {
 bool imageHere(fitsfile* file, ImageHeader& header) {
     int status = 0;
     int type = 0;
-    fits_get_hdu_type(file, &type, &status);
+    codec::cfitsio().getHduType(file, &type, &status);
     if (status != 0 || type != IMAGE_HDU) return false;
     int axes = 0;
     long sizes[kMaxAxes] = {};
-    fits_get_img_param(file, kMaxAxes, &header.bitpix, &axes, sizes, &status);
+    codec::cfitsio().getImgParam(file, kMaxAxes, &header.bitpix, &axes, sizes, &status);
     if (status != 0 || axes < 2) return false;
-    fits_get_img_equivtype(file, &header.equivalentType, &status);
+    codec::cfitsio().getImgEquivtype(file, &header.equivalentType, &status);
     header.width = sizes[0];
     header.height = sizes[1];
     return status == 0;
@@ -171,12 +171,12 @@ ImageHeader findImage(fitsfile* file, std::span<const std::uint8_t> blocks) {
         LONGLONG headerStart = 0;
         LONGLONG dataStart = 0;
         LONGLONG next = 0;
-        fits_get_hduaddrll(file, &headerStart, &dataStart, &next, &status);
+        codec::cfitsio().getHduaddrll(file, &headerStart, &dataStart, &next, &status);
         check(status);
         checkNextHeader(blocks, static_cast<std::uint64_t>(next));
-        fits_movrel_hdu(file, 1, nullptr, &status);
+        codec::cfitsio().movrelHdu(file, 1, nullptr, &status);
         if (status == END_OF_FILE) {
-            fits_clear_errmsg();
+            codec::cfitsio().clearErrmsg();
             throw LoadError(kNoImage);
         }
         check(status);
@@ -201,7 +201,8 @@ void readRows(fitsfile* file, Bitmap& frame, int dataType, Sample offset) {
         FirstPixel first(frame.height() - y);
         int status = 0;
         Sample* row = frame.samples<Sample>(y);
-        fits_read_pix(file, dataType, first.at, frame.width(), nullptr, row, nullptr, &status);
+        codec::cfitsio().readPix(file, dataType, first.at, frame.width(), nullptr, row, nullptr,
+                                 &status);
         check(status);
         if (offset != 0) {
             for (int x = 0; x < frame.width(); ++x)
@@ -214,9 +215,9 @@ void readRows(fitsfile* file, Bitmap& frame, int dataType, Sample offset) {
 void applyDataMax(fitsfile* file, Bitmap& frame) {
     double dataMax = 0;
     int status = 0;
-    fits_read_key(file, TDOUBLE, "DATAMAX", &dataMax, nullptr, &status);
+    codec::cfitsio().readKey(file, TDOUBLE, "DATAMAX", &dataMax, nullptr, &status);
     if (status != 0) {
-        fits_clear_errmsg();
+        codec::cfitsio().clearErrmsg();
         return;
     }
     if (!(dataMax >= 1 && dataMax < frame.whiteLevel()) || dataMax != std::floor(dataMax)) return;
@@ -272,8 +273,8 @@ Picture readScaled(fitsfile* file, const ImageHeader& header) {
         FirstPixel first(fileRow);
         int status = 0;
         int anyUndefined = 0;  // cfitsio writes it whenever it checks for undefined values
-        fits_read_pix(file, TDOUBLE, first.at, width, &undefined, row.data(), &anyUndefined,
-                      &status);
+        codec::cfitsio().readPix(file, TDOUBLE, first.at, width, &undefined, row.data(),
+                                 &anyUndefined, &status);
         check(status);
     };
     codec::RangeFinder finder;
@@ -318,12 +319,14 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
         padded.resize((data.size() / kBlock + 1) * kBlock, 0);
         blocks = padded;
     }
+    codec::loadCfitsio<LoadError>();
     // Opened read-only: cfitsio reads the bytes and never changes them.
     void* buffer = const_cast<std::uint8_t*>(blocks.data());
     std::size_t size = blocks.size();
     fitsfile* opened = nullptr;
     int status = 0;
-    fits_open_memfile(&opened, "speicher.fits", READONLY, &buffer, &size, 0, nullptr, &status);
+    codec::cfitsio().openMemfile(&opened, "speicher.fits", READONLY, &buffer, &size, 0, nullptr,
+                                 &status);
     const FitsHandle file(opened);
     check(status);
     const ImageHeader header = findImage(file.get(), blocks);
@@ -332,7 +335,7 @@ Picture decodeFits(std::span<const std::uint8_t> data) {
     LONGLONG headerStart = 0;
     LONGLONG dataStart = 0;
     LONGLONG dataEnd = 0;
-    fits_get_hduaddrll(file.get(), &headerStart, &dataStart, &dataEnd, &status);
+    codec::cfitsio().getHduaddrll(file.get(), &headerStart, &dataStart, &dataEnd, &status);
     check(status);
     checkNoGroups(blocks, static_cast<std::uint64_t>(headerStart),
                   static_cast<std::uint64_t>(dataStart));

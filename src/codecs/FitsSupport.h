@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include <fitsio.h>
+#include "codecs/Cfitsio.h"
 
 namespace orlenta::codec {
 
 struct FitsCloser {
     void operator()(fitsfile* file) const noexcept {
         int status = 0;
-        fits_close_file(file, &status);
+        cfitsio().closeFile(file, &status);
     }
 };
 using FitsHandle = std::unique_ptr<fitsfile, FitsCloser>;
@@ -21,8 +21,8 @@ using FitsHandle = std::unique_ptr<fitsfile, FitsCloser>;
 // cfitsio's short text for a status, which also empties its message stack.
 inline std::string fitsStatusText(int status) {
     char text[FLEN_STATUS] = {};
-    fits_get_errstatus(status, text);
-    fits_clear_errmsg();
+    cfitsio().getErrstatus(status, text);
+    cfitsio().clearErrmsg();
     return text;
 }
 

@@ -32,6 +32,7 @@ struct Memory {
 
 std::vector<std::uint8_t> encodeFits(const Bitmap& bitmap) {
     if (bitmap.isEmpty()) throw SaveError(std::string(kCannotEncode) + kEmpty);
+    codec::loadCfitsio<SaveError>();
     const Bitmap frame = codec::grayFrameToWrite(bitmap);
     const bool sixteen = frame.whiteLevel() > 255;
     const std::size_t sampleBytes = sixteen ? 2 : 1;
@@ -46,44 +47,46 @@ std::vector<std::uint8_t> encodeFits(const Bitmap& bitmap) {
     std::size_t fileSize = 0;
     {
         fitsfile* created = nullptr;
-        fits_create_memfile(&created, &memory.data, &memory.size, kBlock * 64, std::realloc,
-                            &status);
+        codec::cfitsio().createMemfile(&created, &memory.data, &memory.size, kBlock * 64,
+                                       std::realloc, &status);
         if (status != 0) fail(status);
         codec::FitsHandle file(created);
         long axes[2] = {frame.width(), frame.height()};
         // USHORT_IMG: BITPIX 16 with BZERO 32768, the unsigned 16-bit convention.
-        fits_create_img(file.get(), sixteen ? USHORT_IMG : BYTE_IMG, 2, axes, &status);
+        codec::cfitsio().createImg(file.get(), sixteen ? USHORT_IMG : BYTE_IMG, 2, axes, &status);
         const int white = frame.whiteLevel();
         if (white != (sixteen ? 65535 : 255)) {
             int value = white;
-            fits_write_key(file.get(), TINT, "DATAMAX", &value, kWhiteComment, &status);
+            codec::cfitsio().writeKey(file.get(), TINT, "DATAMAX", &value, kWhiteComment, &status);
         }
         for (int y = 0; y < frame.height() && status == 0; ++y) {
             // The first row in the file is the picture's bottom row.
             long first[2] = {1, frame.height() - y};
             if (frame.format() == PixelFormat::Gray16 && sixteen) {
-                fits_write_pix(file.get(), TUSHORT, first, frame.width(),
-                               const_cast<std::uint16_t*>(frame.samples<std::uint16_t>(y)),
-                               &status);
+                codec::cfitsio().writePix(
+                    file.get(), TUSHORT, first, frame.width(),
+                    const_cast<std::uint16_t*>(frame.samples<std::uint16_t>(y)), &status);
             } else if (frame.format() == PixelFormat::Gray8) {
-                fits_write_pix(file.get(), TBYTE, first, frame.width(),
-                               const_cast<std::uint8_t*>(frame.samples<std::uint8_t>(y)), &status);
+                codec::cfitsio().writePix(file.get(), TBYTE, first, frame.width(),
+                                          const_cast<std::uint8_t*>(frame.samples<std::uint8_t>(y)),
+                                          &status);
             } else {
                 // Gray16 of white level up to 255.
                 std::vector<std::uint8_t> narrow(frame.samples<std::uint16_t>(y),
                                                  frame.samples<std::uint16_t>(y) + frame.width());
-                fits_write_pix(file.get(), TBYTE, first, frame.width(), narrow.data(), &status);
+                codec::cfitsio().writePix(file.get(), TBYTE, first, frame.width(), narrow.data(),
+                                          &status);
             }
         }
         // The file ends with its data's last block; the memory may go on.
         LONGLONG headerStart = 0;
         LONGLONG dataStart = 0;
         LONGLONG dataEnd = 0;
-        fits_get_hduaddrll(file.get(), &headerStart, &dataStart, &dataEnd, &status);
+        codec::cfitsio().getHduaddrll(file.get(), &headerStart, &dataStart, &dataEnd, &status);
         fileSize = (static_cast<std::size_t>(dataEnd) + kBlock - 1) / kBlock * kBlock;
         if (status != 0) fail(status);
         // Closing writes what is left; its status must be seen.
-        fits_close_file(file.release(), &status);
+        codec::cfitsio().closeFile(file.release(), &status);
         if (status != 0) fail(status);
     }
     if (fileSize > memory.size) fail(WRITE_ERROR);
