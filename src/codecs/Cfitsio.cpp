@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "codecs/Picture.h"
 #include "codecs/Readers.h"
 #include "codecs/Writers.h"
 
