@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace orlenta {
 
@@ -23,12 +24,18 @@ Colour entryOf(const Bitmap& bitmap, std::size_t index) {
 bool indexedHoldsOnlyGrays(const Bitmap& bitmap) {
     const std::vector<Colour>& table = bitmap.colourTable();
     if (std::all_of(table.begin(), table.end(), isGrayColour)) return true;
-    // A colour entry no pixel uses does not make the picture colour.
-    std::array<bool, 256> used{};
-    for (const std::uint8_t index : bitmap.bytes())
-        used[index] = true;
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        if (used[i] && !isGrayColour(entryOf(bitmap, i))) return false;
+    // A colour entry no pixel uses does not make the picture colour. A
+    // coloured result shows it in its first rows, mostly: the search ends
+    // with the first row that uses one.
+    std::array<std::uint8_t, 256> colour{};
+    for (std::size_t i = 0; i < colour.size(); ++i)
+        colour[i] = isGrayColour(entryOf(bitmap, i)) ? 0 : 1;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const std::uint8_t* row = bitmap.row(y);
+        unsigned found = 0;
+        for (int x = 0; x < bitmap.width(); ++x)
+            found |= colour[row[x]];
+        if (found != 0) return false;
     }
     return true;
 }
@@ -62,13 +69,29 @@ Bitmap grayFromIndexed(const Bitmap& bitmap) {
     return frame;
 }
 
-Bitmap grayFromBgr(const Bitmap& bitmap) {
+// Row y's reds into out; true when every pixel of the row is gray.
+bool grayRow(const Bitmap& bitmap, int y, std::uint8_t* out) {
+    const std::uint8_t* p = bitmap.row(y);
+    // No exit inside a row: the loop stays branch-free and vectorises.
+    unsigned differences = 0;
+    for (int x = 0; x < bitmap.width(); ++x, p += 3) {
+        differences |= static_cast<unsigned>((p[0] ^ p[2]) | (p[1] ^ p[2]));
+        out[x] = p[2];
+    }
+    return differences == 0;
+}
+
+// The Gray8 frame of a 24-bit picture whose pixels are all gray, found and
+// made in one pass; any other picture as it is. A colour photograph shows
+// its colour in the first row mostly, before the frame's memory is taken.
+Bitmap grayOrColour(Bitmap bitmap) {
+    if (bitmap.isEmpty()) return Bitmap(bitmap.width(), bitmap.height(), PixelFormat::Gray8);
+    std::vector<std::uint8_t> first(static_cast<std::size_t>(bitmap.width()));
+    if (!grayRow(bitmap, 0, first.data())) return bitmap;
     Bitmap frame = Bitmap::forOverwrite(bitmap.width(), bitmap.height(), PixelFormat::Gray8);
-    for (int y = 0; y < bitmap.height(); ++y) {
-        const std::uint8_t* p = bitmap.row(y);
-        std::uint8_t* out = frame.samples<std::uint8_t>(y);
-        for (int x = 0; x < bitmap.width(); ++x)
-            out[x] = p[3 * x + 2];
+    std::copy(first.begin(), first.end(), frame.samples<std::uint8_t>(0));
+    for (int y = 1; y < bitmap.height(); ++y) {
+        if (!grayRow(bitmap, y, frame.samples<std::uint8_t>(y))) return bitmap;
     }
     return frame;
 }
@@ -89,9 +112,9 @@ bool holdsOnlyGrays(const Bitmap& bitmap) {
 }
 
 Bitmap asGrayFrame(Bitmap bitmap) {
+    if (bitmap.format() == PixelFormat::Bgr24) return grayOrColour(std::move(bitmap));
     if (bitmap.isGray() || !holdsOnlyGrays(bitmap)) return bitmap;
-    if (bitmap.format() == PixelFormat::Indexed8) return grayFromIndexed(bitmap);
-    return grayFromBgr(bitmap);
+    return grayFromIndexed(bitmap);
 }
 
 Bitmap asWorkingFrame(Bitmap picture) {

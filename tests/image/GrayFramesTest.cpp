@@ -1,6 +1,7 @@
 #include "image/GrayFrames.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdint>
 #include <stdexcept>
@@ -102,6 +103,13 @@ TEST(GrayFrame, MadeFromPicturesThatHoldOnlyGrays) {
     withUnusedColour[200] = 0x0000FFu;
     EXPECT_EQ(asGrayFrame(indexed(withUnusedColour, {3})).format(), PixelFormat::Gray8);
     EXPECT_EQ(asGrayFrame(indexed(withUnusedColour, {200})).format(), PixelFormat::Indexed8);
+    // The colour entry used in the last row only, or in no row.
+    Bitmap rows(3, 4, PixelFormat::Indexed8);
+    rows.setColourTable(withUnusedColour);
+    std::fill(rows.bytes().begin(), rows.bytes().end(), 7);
+    EXPECT_EQ(asGrayFrame(rows).format(), PixelFormat::Gray8);
+    rows.row(3)[2] = 200;
+    EXPECT_EQ(asGrayFrame(rows).format(), PixelFormat::Indexed8);
 
     Bitmap bgr(3, 2);
     bgr.setPixel(2, 1, Graufarbe(200));
